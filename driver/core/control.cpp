@@ -1,0 +1,408 @@
+#include "core/control.h"
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+
+#include "core/ansi.h"
+#include "core/clock.h"
+#include "core/driver_log.h"
+#include "core/files.h"
+#include "core/hex_codec.h"
+#include "core/registry.h"
+#include "links/discovery.h"
+
+namespace ondex {
+
+std::recursive_mutex g_driverLock;
+std::atomic<bool> g_threadActive{false};
+std::atomic<bool> g_stopRequested{false};
+
+namespace {
+
+constexpr char kDebugMarker[] = "debugON.txt";
+constexpr char kStoredText[] = "SetData.bin";
+constexpr char kConfigFile[] = "BreloOndex.cfg";
+constexpr char kEventLog[] = "OndexPlus.log";
+constexpr char kRawCopy[] = "OndexIN.bin";
+
+std::string ReadUpTo(const std::string& path, std::size_t limit, bool& opened) {
+    std::FILE* f = std::fopen(path.c_str(), "r+");
+    opened = f != nullptr;
+    if (!f) return {};
+    std::string data(limit, '\0');
+    std::size_t n = std::fread(data.data(), 1, limit, f);
+    std::fclose(f);
+    data.resize(n);
+    return data;
+}
+
+// Compact text: box width, height and DBL in 1/100 mm, then 128 radii.
+std::string CompactText(const ShapeRecord& s) {
+    char head[64];
+    std::snprintf(head, sizeof head, "%04d%04d%04d", static_cast<int>(s.hboxR * 100), static_cast<int>(s.vboxR * 100),
+                  static_cast<int>(s.dbl * 100));
+    std::string out(head);
+    char field[16];
+    for (int r : s.radius128) {
+        std::snprintf(field, sizeof field, "%4d", r);
+        out += field;
+    }
+    return out;
+}
+
+}  // namespace
+
+COndexPlusCtrl::COndexPlusCtrl() {
+    if (MarkerPresent(kDebugMarker)) m_debugLevel = 3;
+}
+
+COndexPlusCtrl::~COndexPlusCtrl() {
+    if (g_threadActive || !m_workers.empty()) {
+        // Stop cancels the link; the worker then returns promptly and is joined.
+        if (g_threadActive) Stop();
+        ReapWorkers(true);
+    }
+}
+
+bool COndexPlusCtrl::GetProperty(int dispid, long long& value) const {
+    switch (dispid) {
+        case kDispTracerTyp: value = TracerTyp; return true;
+        case kDispCharLength: value = CharLength; return true;
+        case kDispStopLength: value = StopLength; return true;
+        case kDispRate: value = Rate; return true;
+        case kDispParity: value = Parity; return true;
+        case kDispFlowCtrl: value = FlowCtrl; return true;
+        case kDispPort: value = Port; return true;
+        case kDispIPAddress:
+        case kDispIPAddrAlt: value = IPAddress; return true;
+        case kDispIPPort:
+        case kDispIPPortAlt: value = IPPort; return true;
+        default: return false;
+    }
+}
+
+bool COndexPlusCtrl::PutProperty(int dispid, long long v) {
+    switch (dispid) {
+        case kDispTracerTyp: TracerTyp = static_cast<short>(v); return true;
+        case kDispCharLength: CharLength = static_cast<short>(v); return true;
+        case kDispStopLength: StopLength = static_cast<short>(v); return true;
+        case kDispRate: Rate = static_cast<std::int32_t>(v); return true;
+        case kDispParity: Parity = static_cast<short>(v); return true;
+        case kDispFlowCtrl: FlowCtrl = static_cast<short>(v); return true;
+        case kDispPort: Port = static_cast<short>(v); return true;
+        case kDispIPAddress:
+        case kDispIPAddrAlt: IPAddress = static_cast<std::uint32_t>(v); return true;
+        case kDispIPPort:
+        case kDispIPPortAlt: IPPort = static_cast<std::uint32_t>(v); return true;
+        default: return false;
+    }
+}
+
+void COndexPlusCtrl::OnTraceEvent(TraceEventHandler handler) { handler_ = std::move(handler); }
+
+void COndexPlusCtrl::PostTraceEvent(int code, const std::string& text) { queue_.Post(code, text); }
+
+void COndexPlusCtrl::FireTraceEvent(int code, const std::string& text) {
+    std::string utf8 = AnsiToUtf8(text);
+    if (m_debugLevel >= 1) AppendToFile(kEventLog, EventLogLine(CurrentClock().Now(), code, utf8));
+    if (handler_) handler_(static_cast<short>(code), utf8);
+}
+
+int COndexPlusCtrl::Dispatch(int timeoutMs) {
+    if (!queue_.WaitReadable(timeoutMs)) return 0;
+    int raised = 0;
+    while (auto e = queue_.Take()) {
+        FireTraceEvent(e->code, e->text);
+        ++raised;
+    }
+    return raised;
+}
+
+std::shared_ptr<TRACER> COndexPlusCtrl::CurrentDriver() const {
+    std::lock_guard lock(g_driverLock);
+    return m_driver;
+}
+
+void COndexPlusCtrl::ReadConfigFile() {
+    bool opened = false;
+    std::string text = ReadUpTo(DriveCPath(kConfigFile), 4096, opened);
+    if (!opened) return;
+    LinkSettings s{TracerTyp, Port, Rate, CharLength, Parity, StopLength, FlowCtrl, IPAddress, IPPort};
+    int debug = m_debugLevel;
+    ApplyConfigLine(text, s, debug);
+    TracerTyp = s.tracerTyp;
+    Port = s.port;
+    Rate = s.rate;
+    CharLength = s.charLength;
+    Parity = s.parity;
+    StopLength = s.stopLength;
+    FlowCtrl = s.flowCtrl;
+    IPAddress = s.ipAddress;
+    IPPort = s.ipPort;
+    m_debugLevel = debug;
+    FireTraceEvent(99, "Parameter from cfg file imported!");
+}
+
+void COndexPlusCtrl::RunStoredText() {
+    bool opened = false;
+    std::string content = ReadUpTo(kStoredText, kBufferSize, opened);
+    if (!opened) return;
+    FireTraceEvent(0, "Shape from file.");
+    SetData(static_cast<short>(TracerTyp - 1000), Utf16LeToUtf8(content));
+}
+
+short COndexPlusCtrl::Start() {
+    g_stopRequested = false;
+    FireTraceEvent(0, "Tracer started");
+    if (g_threadActive) {
+        Stop();
+        if (g_threadActive) {
+            FireTraceEvent(-993, "Tracer thread already active.");
+            return -1;
+        }
+    }
+    if (MarkerPresent(kDebugMarker)) m_debugLevel = 3;
+    ReadConfigFile();
+    if (TracerTyp > 1000) {
+        RunStoredText();
+        return 0;
+    }
+    if (StopLength > 10) {
+        short sl = StopLength;
+        m_debugLevel = sl / 10;
+        StopLength = static_cast<short>(sl % 10);
+    }
+    LinkSettings s{TracerTyp, Port, Rate, CharLength, Parity, StopLength, FlowCtrl, IPAddress, IPPort};
+    FireTraceEvent(99, StartBanner(s, m_debugLevel));
+
+    ReapWorkers(false);
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    try {
+        // The flag is set here rather than on the thread's first step so that a
+        // Stop right after Start always sees the job.
+        g_threadActive = true;
+        m_workers.push_back({std::thread(&COndexPlusCtrl::TraceThreadProc, this, done), done});
+    } catch (const std::system_error&) {
+        g_threadActive = false;
+        FireTraceEvent(-1, "Creating of tracer-thread failed.");
+        return 0;
+    }
+    FireTraceEvent(1, "Tracer-thread created.");
+    return 0;
+}
+
+short COndexPlusCtrl::Stop() {
+    FireTraceEvent(98, "Stop() called.");
+    g_stopRequested = true;
+    std::shared_ptr<TRACER> driver = CurrentDriver();
+    if (driver) {
+        driver->RequestStop();
+        bool ended = false;
+        for (int sleeps = 0;; ++sleeps) {
+            if (!g_threadActive) {
+                ended = sleeps <= 26;
+                break;
+            }
+            if (sleeps == 27) {
+                FireTraceEvent(98, "Thread still active.");
+                g_threadActive = false;
+                break;
+            }
+            CurrentClock().SleepMs(200);
+        }
+        if (ended) FireTraceEvent(98, "Thread ended.");
+    }
+    {
+        std::lock_guard lock(g_driverLock);
+        if (m_driver) {
+            // A trace thread still inside the job keeps its own reference; the
+            // driver is destroyed when the last one lets go.
+            m_driver.reset();
+            FireTraceEvent(98, "Cleanup.");
+        }
+    }
+    FireTraceEvent(-123, "Tracer stopped .");
+    return 0;
+}
+
+void COndexPlusCtrl::ReapWorkers(bool all) {
+    for (auto it = m_workers.begin(); it != m_workers.end();) {
+        if (all || *it->done) {
+            it->thread.join();
+            it = m_workers.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void COndexPlusCtrl::TraceThreadProc(std::shared_ptr<std::atomic<bool>> done) {
+    g_threadActive = true;
+    RunJob();
+    g_threadActive = false;
+    *done = true;
+}
+
+namespace {
+// Integer exceptions report their negated value; other exceptions -444.
+template <typename Fn>
+bool CatchJobExceptions(Fn&& fn, EventSink& sink, bool textsToo) {
+    constexpr char kText[] = "Tracefunction stopped with error!";
+    try {
+        fn();
+        return true;
+    } catch (int n) {
+        sink.PostTraceEvent(-n, kText);
+    } catch (unsigned n) {
+        sink.PostTraceEvent(-static_cast<int>(n), kText);
+    } catch (long n) {
+        sink.PostTraceEvent(static_cast<int>(-n), kText);
+    } catch (unsigned long n) {
+        sink.PostTraceEvent(-static_cast<int>(n), kText);
+    } catch (short n) {
+        sink.PostTraceEvent(-n, kText);
+    } catch (unsigned short n) {
+        sink.PostTraceEvent(-n, kText);
+    } catch (const char* text) {
+        if (textsToo) sink.PostTraceEvent(-443, text);
+        else sink.PostTraceEvent(-444, kText);
+    } catch (const std::string& text) {
+        if (textsToo) sink.PostTraceEvent(-443, text);
+        else sink.PostTraceEvent(-444, kText);
+    } catch (...) {
+        sink.PostTraceEvent(-444, kText);
+    }
+    return false;
+}
+}  // namespace
+
+void COndexPlusCtrl::RunJob() {
+    std::shared_ptr<TRACER> driver;
+    bool built = CatchJobExceptions(
+        [&] {
+            {
+                std::lock_guard lock(g_driverLock);
+                m_driver.reset();
+            }
+            if (FlowCtrl == 4) FlowCtrl = 3;
+            int type = TracerTyp;
+            std::unique_ptr<TRACER> made;
+            if (auto hook = CurrentDriverOverride()) made = hook(type);
+            const DriverEntry* entry = FindDriver(type);
+            if (!made && entry && entry->make) {
+                if (entry->extra == DriverExtra::FlowCtrlZero) FlowCtrl = 0;
+                made = entry->make();
+                if (made && entry->extra == DriverExtra::TestMode) made->testMode = true;
+            }
+            if (!made) {
+                if (!entry || !entry->make) PostTraceEvent(-2, "Unsupported tracertype.");
+                return;
+            }
+            driver = std::move(made);
+            // A Stop that came before the driver existed still ends its job.
+            if (g_stopRequested) driver->stopRequest = true;
+            std::lock_guard lock(g_driverLock);
+            m_driver = driver;
+        },
+        *this, false);
+    if (!built || !driver) return;
+
+    CatchJobExceptions(
+        [&] {
+            {
+                std::lock_guard lock(g_driverLock);
+                if (!m_driver) return;
+            }
+            driver->window = this;
+            driver->debugLevel = m_debugLevel;
+            driver->tracerType = TracerTyp;
+            driver->SetParams(Port, Rate, CharLength, Parity, StopLength, FlowCtrl, IPAddress, IPPort);
+            int result = driver->Trace();
+            if (result == 0) {
+                WriteWholeFile(kRawCopy, std::string_view(reinterpret_cast<const char*>(driver->buf.get()),
+                                                          static_cast<std::size_t>(driver->len)));
+            } else if (result == -9) {
+                PostTraceEvent(-9, "Tracefunction cancled!");
+            } else {
+                PostTraceEvent(-999, "Tracefunction stopped with error!");
+            }
+        },
+        *this, true);
+}
+
+std::string COndexPlusCtrl::ErrorText(int code, bool fire) {
+    char text[80];
+    std::snprintf(text, sizeof text, "Tracefunction stopped with error %d!", code);
+    if (fire) FireTraceEvent(-998, text);
+    return text;
+}
+
+std::string COndexPlusCtrl::BuildOutput(TRACER& driver, const ShapeRecord& shape, short type) {
+    auto bytes = [](const TRACER& t) {
+        return std::string(reinterpret_cast<const char*>(t.buf.get()), static_cast<std::size_t>(t.len));
+    };
+    switch (type) {
+        case 0: return CompactText(shape);
+        case 1: return ScrambleHex(bytes(driver));
+        case 102: FireTraceEvent(99, "Generating test data."); return "This is test data.";
+        default: break;
+    }
+    const BuilderEntry* entry = FindBuilder(type);
+    if (!entry || !entry->make) {
+        FireTraceEvent(-2, "Unsupported output type.");
+        return ErrorText(-2, true);
+    }
+    std::unique_ptr<TRACER> builder = entry->make(*this, type);
+    if (entry->copyTracerType) builder->tracerType = driver.tracerType;
+    builder->LoadShape(shape);
+    int rc = builder->Build();
+    if (rc == -9) return ErrorText(rc, false);
+    if (rc != 0) return ErrorText(rc, true);
+    std::string out = bytes(*builder);
+    bool writeCopy = entry->debugFile && m_debugLevel > entry->debugMinLevel;
+    if (writeCopy && entry->debugBeforeEncode) WriteWholeFile(entry->debugFile, out);
+    std::string encoded = entry->encoding == OutputEncoding::Scrambled ? ScrambleHex(out) : AnsiToUtf8(out);
+    if (writeCopy && !entry->debugBeforeEncode) WriteWholeFile(entry->debugFile, encoded);
+    return encoded;
+}
+
+std::string COndexPlusCtrl::GetData(short type) {
+    std::lock_guard lock(g_driverLock);
+    if (!m_driver) return "No valid tracer object";
+    // Keep the driver alive even if an event handler replaces it meanwhile.
+    std::shared_ptr<TRACER> driver = m_driver;
+    try {
+        auto shape = std::make_unique<ShapeRecord>();  // value-initialised: all zero
+        int rc = driver->GetShape(*shape);
+        if (rc == -9) return ErrorText(rc, false);
+        if (rc != 0) return ErrorText(rc, true);
+        return BuildOutput(*driver, *shape, type);
+    } catch (...) {
+        return ErrorText(-444, false);
+    }
+}
+
+short COndexPlusCtrl::SetData(short type, const std::string& data) {
+    std::lock_guard lock(g_driverLock);
+    const ImporterEntry* entry = FindImporter(type);
+    if (!entry || !entry->create) {
+        FireTraceEvent(-2, "Unsupported format type.");
+        return -22;
+    }
+    try {
+        ImportContext ctx{*this, m_debugLevel, type};
+        std::shared_ptr<TRACER> driver = entry->create(ctx);
+        // The driver this replaces may still be used by a running trace thread,
+        // which holds its own reference.
+        m_driver = driver;
+        return static_cast<short>(entry->import(*driver, ctx, Utf8ToAnsi(data)));
+    } catch (...) {
+        FireTraceEvent(-87, "ERROR -87.");
+        return -87;
+    }
+}
+
+std::string COndexPlusCtrl::GetIPTracers() { return DiscoverTracers(*this); }
+
+}  // namespace ondex

@@ -1,0 +1,111 @@
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/event_queue.h"
+#include "core/event_sink.h"
+#include "core/tracer.h"
+
+namespace ondex {
+
+// Process-wide state shared by every control and its trace thread.
+// Re-entrant: an event handler may call GetData while a builder on the same
+// thread raises an event.
+extern std::recursive_mutex g_driverLock;
+extern std::atomic<bool> g_threadActive;
+extern std::atomic<bool> g_stopRequested;
+
+// Dispatch ids of the control's properties and methods.
+enum Dispid : int {
+    kDispTracerTyp = 1,
+    kDispCharLength = 2,
+    kDispStopLength = 3,
+    kDispRate = 4,
+    kDispParity = 5,
+    kDispFlowCtrl = 6,
+    kDispPort = 7,
+    kDispStart = 8,
+    kDispStop = 9,
+    kDispGetData = 10,
+    kDispIPAddress = 11,
+    kDispIPPort = 12,
+    kDispGetIPTracers = 13,
+    kDispSetData = 14,
+    kDispIPAddrAlt = 15,
+    kDispIPPortAlt = 16,
+};
+
+// The tracer control: properties, Start/Stop of the trace job, data export.
+// All methods run on the host's thread; events posted by the trace thread wait
+// in a queue until the host calls Dispatch (or polls EventFd).
+class COndexPlusCtrl final : public EventSink {
+public:
+    // Texts handed to the host are UTF-8.
+    using TraceEventHandler = std::function<void(short code, const std::string& text)>;
+
+    COndexPlusCtrl();
+    ~COndexPlusCtrl() override;
+    COndexPlusCtrl(const COndexPlusCtrl&) = delete;
+    COndexPlusCtrl& operator=(const COndexPlusCtrl&) = delete;
+
+    std::atomic<short> TracerTyp{10};
+    std::atomic<short> CharLength{8};
+    std::atomic<short> StopLength{0};
+    std::atomic<std::int32_t> Rate{19200};
+    std::atomic<short> Parity{0};
+    std::atomic<short> FlowCtrl{0};
+    std::atomic<short> Port{1};
+    std::atomic<std::uint32_t> IPAddress{0};
+    std::atomic<std::uint32_t> IPPort{0};
+
+    // Properties by dispatch id; false for an id that is no property.
+    bool GetProperty(int dispid, long long& value) const;
+    bool PutProperty(int dispid, long long value);
+
+    short Start();
+    short Stop();
+    std::string GetData(short type);
+    short SetData(short type, const std::string& data);
+    std::string GetIPTracers();
+
+    void OnTraceEvent(TraceEventHandler handler);
+    int EventFd() const { return queue_.Fd(); }
+    // Raises the waiting events on this thread, in posting order; waits up to
+    // timeoutMs for the first. Returns how many were raised.
+    int Dispatch(int timeoutMs);
+
+    void PostTraceEvent(int code, const std::string& text) override;
+    void FireTraceEvent(int code, const std::string& text) override;
+
+    int DebugLevel() const { return m_debugLevel; }
+    // The current driver (shared with a trace thread that may still run it).
+    std::shared_ptr<TRACER> CurrentDriver() const;
+
+private:
+    struct Worker {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> done;
+    };
+
+    void TraceThreadProc(std::shared_ptr<std::atomic<bool>> done);
+    void RunJob();
+    void ReadConfigFile();
+    void RunStoredText();
+    void ReapWorkers(bool all);
+    std::string BuildOutput(TRACER& driver, const ShapeRecord& shape, short type);
+    std::string ErrorText(int code, bool fire);
+
+    std::atomic<int> m_debugLevel{0};
+    std::shared_ptr<TRACER> m_driver;
+    std::vector<Worker> m_workers;
+    EventQueue queue_;
+    TraceEventHandler handler_;
+};
+
+}  // namespace ondex

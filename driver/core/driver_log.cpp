@@ -1,0 +1,63 @@
+#include "core/driver_log.h"
+
+#include <cstdio>
+
+namespace ondex {
+
+int ApplyConfigLine(std::string_view text, LinkSettings& s, int& debugLevel) {
+    // sscanf needs a terminated line; only the first line counts.
+    std::string line(text.substr(0, text.find_first_of("\r\n")));
+    short typ = s.tracerTyp, port = s.port, charLength = s.charLength, parity = s.parity,
+          stopLength = s.stopLength, flow = s.flowCtrl;
+    int rate = s.rate, debug = debugLevel;
+    long ip = static_cast<long>(s.ipAddress), ipPort = static_cast<long>(s.ipPort);
+    int n = std::sscanf(line.c_str(), "%hd,%hd,%d,%hd,%hd,%hd,%hd,%d,%ld,%ld", &typ, &port, &rate, &charLength,
+                        &parity, &stopLength, &flow, &debug, &ip, &ipPort);
+    if (n < 0) n = 0;
+    s.tracerTyp = typ;
+    s.port = port;
+    s.rate = rate;
+    s.charLength = charLength;
+    s.parity = parity;
+    s.stopLength = stopLength;
+    s.flowCtrl = flow;
+    debugLevel = debug;
+    s.ipAddress = static_cast<std::uint32_t>(ip);
+    s.ipPort = static_cast<std::uint32_t>(ipPort);
+    return n;
+}
+
+std::string DottedAddress(std::uint32_t a) {
+    char out[20];
+    std::snprintf(out, sizeof out, "%u.%u.%u.%u", a >> 24, (a >> 16) & 0xFF, (a >> 8) & 0xFF, a & 0xFF);
+    return out;
+}
+
+std::string StartBanner(const LinkSettings& s, int debugLevel) {
+    char out[200];
+    if (s.port == 99) {
+        std::snprintf(out, sizeof out, "%d TCPIP,%s,%ld ver:%d.%d debug=%d", s.tracerTyp,
+                      DottedAddress(s.ipAddress).c_str(), static_cast<long>(s.ipPort), kVersionMajor, kVersionMinor,
+                      debugLevel);
+    } else if (s.port == 98) {
+        std::snprintf(out, sizeof out, "%d TCPIP PAS,%ld ver:%d.%d debug=%d", s.tracerTyp,
+                      static_cast<long>(s.ipPort), kVersionMajor, kVersionMinor, debugLevel);
+    } else {
+        std::snprintf(out, sizeof out, "%d COM%d,%ld,%d,%d,%d,%d ver:%d.%d Brelo debug=%d", s.tracerTyp, s.port,
+                      static_cast<long>(s.rate), s.charLength, s.parity, s.stopLength, s.flowCtrl, kVersionMajor,
+                      kVersionMinor, debugLevel);
+    }
+    return out;
+}
+
+std::string EventLogLine(const LocalTime& t, int code, std::string_view text) {
+    char stamp[64];
+    std::snprintf(stamp, sizeof stamp, "%04d%02d%02d%02d%02d%02d : %d : ", t.year, t.month, t.day, t.hour, t.minute,
+                  t.second, code);
+    std::string line(stamp);
+    line.append(text);
+    line += "\r\n";
+    return line;
+}
+
+}  // namespace ondex

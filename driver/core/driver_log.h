@@ -1,0 +1,40 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "core/clock.h"
+
+namespace ondex {
+
+inline constexpr int kVersionMajor = 4;
+inline constexpr int kVersionMinor = 42;
+
+// The link and device settings the configuration file and the banner speak of.
+struct LinkSettings {
+    short tracerTyp;
+    short port;
+    int rate;
+    short charLength;
+    short parity;
+    short stopLength;
+    short flowCtrl;
+    std::uint32_t ipAddress;
+    std::uint32_t ipPort;
+};
+
+// Reads the first line of the configuration file text into the settings and
+// the debug level. Fields are taken up to the first one that does not match;
+// the rest keep their values. Returns how many fields were taken.
+int ApplyConfigLine(std::string_view text, LinkSettings& settings, int& debugLevel);
+
+// The start banner fired with code 99.
+std::string StartBanner(const LinkSettings& settings, int debugLevel);
+
+// "a.b.c.d", the most significant byte first.
+std::string DottedAddress(std::uint32_t address);
+
+// One line of the event log, CR LF included.
+std::string EventLogLine(const LocalTime& t, int code, std::string_view text);
+
+}  // namespace ondex

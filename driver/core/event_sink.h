@@ -1,0 +1,17 @@
+#pragma once
+#include <string>
+
+namespace ondex {
+
+// What drivers and builders see of the control: the two ways an event reaches
+// the host. Texts are 8-bit (Windows-1252), as everywhere inside the driver.
+class EventSink {
+public:
+    virtual ~EventSink() = default;
+    // Any thread: queued and raised later on the host's thread, in posting order.
+    virtual void PostTraceEvent(int code, const std::string& text) = 0;
+    // Host thread only: logged and raised at once.
+    virtual void FireTraceEvent(int code, const std::string& text) = 0;
+};
+
+}  // namespace ondex

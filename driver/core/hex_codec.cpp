@@ -1,0 +1,51 @@
+#include "core/hex_codec.h"
+
+namespace ondex {
+namespace {
+
+constexpr char kDigits[] = "0123456789ABCDEF";
+
+int HexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+std::string Encode(std::string_view bytes, bool scramble) {
+    std::string out;
+    out.resize(bytes.size() * 2);
+    std::uint8_t counter = kScrambleStart;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        std::uint8_t b = static_cast<std::uint8_t>(bytes[i]);
+        if (scramble) b ^= counter++;
+        out[2 * i] = kDigits[b >> 4];
+        out[2 * i + 1] = kDigits[b & 0x0F];
+    }
+    return out;
+}
+
+std::optional<std::string> Decode(std::string_view hex, bool scramble) {
+    if (hex.size() % 2 != 0) return std::nullopt;
+    std::string out;
+    out.resize(hex.size() / 2);
+    std::uint8_t counter = kScrambleStart;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        int hi = HexValue(hex[2 * i]);
+        int lo = HexValue(hex[2 * i + 1]);
+        if (hi < 0 || lo < 0) return std::nullopt;
+        std::uint8_t b = static_cast<std::uint8_t>(hi << 4 | lo);
+        if (scramble) b ^= counter++;
+        out[i] = static_cast<char>(b);
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string PlainHex(std::string_view bytes) { return Encode(bytes, false); }
+std::string ScrambleHex(std::string_view bytes) { return Encode(bytes, true); }
+std::optional<std::string> UnscrambleHex(std::string_view hex) { return Decode(hex, true); }
+std::optional<std::string> DecodeHex(std::string_view hex) { return Decode(hex, false); }
+
+}  // namespace ondex

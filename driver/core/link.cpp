@@ -1,0 +1,29 @@
+#include "core/link.h"
+
+#include <mutex>
+
+#include "links/device_link.h"
+
+namespace ondex {
+namespace {
+std::mutex g_factoryMutex;
+LinkFactory g_factory;
+}  // namespace
+
+LinkFactory SetLinkFactory(LinkFactory factory) {
+    std::lock_guard lock(g_factoryMutex);
+    LinkFactory previous = std::move(g_factory);
+    g_factory = std::move(factory);
+    return previous;
+}
+
+std::unique_ptr<Link> CreateLink(const LinkParams& params) {
+    LinkFactory factory;
+    {
+        std::lock_guard lock(g_factoryMutex);
+        factory = g_factory;
+    }
+    return factory ? factory(params) : OpenDeviceLink(params);
+}
+
+}  // namespace ondex

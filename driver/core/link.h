@@ -1,0 +1,65 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace ondex {
+
+// Error record thrown by every link operation. Thrown by value (the caller
+// never has to delete it). code: negative own codes, a negated socket error,
+// or the system error number; port: the COM number or the TCP step; kind:
+// 1 open, 2 reading line settings, 3 configuring, 6 write, 7 read.
+struct KelvosioError {
+    int code;
+    int port;
+    int kind;
+};
+
+// Everything a link needs to open itself, as the driver hands it over.
+struct LinkParams {
+    int port = 1;
+    int rate = 9600;
+    int charLength = 8;
+    std::uint8_t parity = 0;
+    std::uint8_t stopLength = 0;
+    std::uint8_t flowCtrl = 0;
+    std::uint32_t ipAddress = 0;
+    std::uint32_t ipPort = 0;
+    int tracerType = -1;
+    int debugLevel = 0;
+};
+
+// The blocking byte link every protocol talks through; protocol code never
+// knows whether a serial port, a TCP connection or a USB device is behind it.
+// All operations run on the trace thread except Cancel, which may be called
+// from any thread to end a blocked read or write at once.
+class Link {
+public:
+    virtual ~Link() = default;
+    // 1 when a byte came within the read time-out, -1 otherwise.
+    virtual int ReadByte(std::uint8_t& byte) = 0;
+    // Bytes read, fewer than n (down to 0) when the read time-out passed first.
+    virtual int Read(std::uint8_t* buffer, int n) = 0;
+    // Returns 1; throws KelvosioError on failure.
+    virtual int Write(const std::uint8_t* buffer, int n) = 0;
+    int WriteString(const std::string& text) {
+        return Write(reinterpret_cast<const std::uint8_t*>(text.data()), static_cast<int>(text.size()));
+    }
+    // Read time-out: intervalMs between bytes, tenths * 100 ms in all.
+    virtual bool SetTimeouts(int intervalMs, int tenths) = 0;
+    virtual void Purge() = 0;
+    virtual void Cancel() = 0;
+};
+
+// Creates the link for a driver. The default opens a real device link; tests
+// replace it with an in-memory peer.
+using LinkFactory = std::function<std::unique_ptr<Link>(const LinkParams&)>;
+
+// Replaces the process-wide factory; returns the previous one. An empty
+// factory restores the default.
+LinkFactory SetLinkFactory(LinkFactory factory);
+std::unique_ptr<Link> CreateLink(const LinkParams& params);
+
+}  // namespace ondex

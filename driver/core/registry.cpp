@@ -1,0 +1,92 @@
+#include "core/registry.h"
+
+#include <algorithm>
+#include <atomic>
+
+// Driver, builder and importer classes, one include per class family.
+
+namespace ondex {
+
+const std::vector<DriverEntry>& DriverTable() {
+    static const std::vector<DriverEntry> table = {
+        {{10, 52}, "NidekTrc", DriverExtra::None, nullptr},
+        {{11, 12, 31, 33}, "PhiOMA", DriverExtra::None, nullptr},
+        {{13, 53, 80, 100}, "GENOMA", DriverExtra::CrcOffWithMarker, nullptr},
+        {{14}, "NidekLAN", DriverExtra::None, nullptr},
+        {{20}, "NidekTrc", DriverExtra::FlowCtrlZero, nullptr},
+        {{21}, "INDOOMA", DriverExtra::FlowCtrlZero, nullptr},
+        {{32, 34}, "EssX92", DriverExtra::None, nullptr},
+        {{36, 37, 38, 39, 96, 136}, "eTess", DriverExtra::None, nullptr},
+        {{41, 42}, "GT1000", DriverExtra::None, nullptr},
+        {{43, 44}, "GT3000OMA", DriverExtra::None, nullptr},
+        {{45, 46}, "GT5000OMA", DriverExtra::None, nullptr},
+        {{50}, "WecoTrc", DriverExtra::None, nullptr},
+        {{51}, "WECOTRC3", DriverExtra::CrcOffWithMarker, nullptr},
+        {{60}, "FR50", DriverExtra::None, nullptr},
+        {{71}, "BriotSFN2", DriverExtra::None, nullptr},
+        {{72, 73, 74}, "WECOTRC3", DriverExtra::None, nullptr},
+        {{75, 76, 77}, "BriotSrv", DriverExtra::None, nullptr},
+        {{90}, "FD80Trc", DriverExtra::None, nullptr},
+        {{95, 97}, "Huvitz_Excelon", DriverExtra::None, nullptr},
+        {{999}, "GENOMA", DriverExtra::TestMode, nullptr},
+    };
+    return table;
+}
+
+const std::vector<BuilderEntry>& BuilderTable() {
+    using E = OutputEncoding;
+    static const std::vector<BuilderEntry> table = {
+        {10, "VNidekTrc", E::Scrambled, nullptr, 0, false, false, nullptr},
+        {20, "VNidekTrc", E::Scrambled, nullptr, 0, false, false, nullptr},
+        {52, "VNidekTrc", E::Scrambled, nullptr, 0, false, false, nullptr},
+        {12, "VNidekLANTrc", E::Scrambled, nullptr, 0, false, false, nullptr},
+        {35, "VPhiMO1", E::Scrambled, nullptr, 0, false, true, nullptr},
+        {50, "VWeco", E::Scrambled, nullptr, 0, false, false, nullptr},
+        {100, "VOma", E::Scrambled, "OndexOUT.bin", 0, true, false, nullptr},
+        {101, "VOma", E::Plain, "OndexOUT.bin", 0, true, false, nullptr},
+        {106, "VOma", E::Scrambled, "OndexOUT.bin", 0, true, false, nullptr},
+        {1024, "V1024", E::Scrambled, "Ondex1024.csv", 3, false, false, nullptr},
+    };
+    return table;
+}
+
+const std::vector<ImporterEntry>& ImporterTable() {
+    static const std::vector<ImporterEntry> table = {
+        {{10, 20, 52}, "NidekTrc", nullptr, nullptr},
+        {{50}, "WecoTrc", nullptr, nullptr},
+        {{21, 31, 33, 36, 37, 38, 39, 43, 44, 51, 53, 60, 71, 72, 73, 74, 75, 76, 77, 80, 100, 101, 102},
+         "BufferOMA",
+         nullptr,
+         nullptr},
+    };
+    return table;
+}
+
+namespace {
+template <typename Entry, typename Pred>
+const Entry* FindIn(const std::vector<Entry>& table, Pred pred) {
+    auto it = std::find_if(table.begin(), table.end(), pred);
+    return it == table.end() ? nullptr : &*it;
+}
+bool Has(const std::vector<int>& types, int t) { return std::find(types.begin(), types.end(), t) != types.end(); }
+}  // namespace
+
+const DriverEntry* FindDriver(int tracerType) {
+    return FindIn(DriverTable(), [&](const DriverEntry& e) { return Has(e.tracerTypes, tracerType); });
+}
+const BuilderEntry* FindBuilder(int outputType) {
+    return FindIn(BuilderTable(), [&](const BuilderEntry& e) { return e.outputType == outputType; });
+}
+const ImporterEntry* FindImporter(int formatType) {
+    return FindIn(ImporterTable(), [&](const ImporterEntry& e) { return Has(e.formatTypes, formatType); });
+}
+
+}  // namespace ondex
+
+namespace ondex {
+namespace {
+std::atomic<DriverOverride> g_override{nullptr};
+}
+DriverOverride SetDriverOverride(DriverOverride hook) { return g_override.exchange(hook); }
+DriverOverride CurrentDriverOverride() { return g_override.load(); }
+}  // namespace ondex

@@ -1,0 +1,77 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/tracer.h"
+
+namespace ondex {
+
+class EventSink;
+
+// Extra step the trace thread takes for a tracer type.
+enum class DriverExtra {
+    None,
+    CrcOffWithMarker,  // "noCRC.txt" switches the OMA send CRC off (done by the row's make)
+    FlowCtrlZero,      // the FlowCtrl property is set to 0 first
+    TestMode,          // the driver reads a stored file instead of a device
+};
+
+struct DriverEntry {
+    std::vector<int> tracerTypes;
+    const char* className;
+    DriverExtra extra;
+    // Null while the class is not part of this build: the type is unsupported.
+    std::unique_ptr<TRACER> (*make)();
+};
+
+enum class OutputEncoding { Scrambled, Plain };
+
+struct BuilderEntry {
+    int outputType;
+    const char* className;
+    OutputEncoding encoding;
+    const char* debugFile;   // written to the current directory, or null
+    int debugMinLevel;       // the copy is written when the debug level is above this
+    bool debugBeforeEncode;  // the copy holds the output before (true) or after encoding
+    bool copyTracerType;     // the builder gets the driver's tracerType before LoadShape
+    // Constructs the builder, which reports its creation event through `control`.
+    std::unique_ptr<TRACER> (*make)(EventSink& control, int outputType);
+};
+
+struct ImportContext {
+    EventSink& control;
+    int debugLevel;
+    int formatType;
+};
+
+struct ImporterEntry {
+    std::vector<int> formatTypes;
+    const char* className;
+    // Creates the importing driver, configured as the control hands it over.
+    std::shared_ptr<TRACER> (*create)(const ImportContext& ctx);
+    // Imports 8-bit text into the driver; the result is SetData's.
+    int (*import)(TRACER& driver, const ImportContext& ctx, std::string_view ansiText);
+};
+
+// The three tables; adding a class is one row in registry.cpp.
+const std::vector<DriverEntry>& DriverTable();
+const std::vector<BuilderEntry>& BuilderTable();
+const std::vector<ImporterEntry>& ImporterTable();
+
+const DriverEntry* FindDriver(int tracerType);
+const BuilderEntry* FindBuilder(int outputType);
+const ImporterEntry* FindImporter(int formatType);
+
+}  // namespace ondex
+
+namespace ondex {
+
+// Test hook: when set, consulted before the driver table; a null result falls
+// through to the table. Returns the previous hook.
+using DriverOverride = std::unique_ptr<TRACER> (*)(int tracerType);
+DriverOverride SetDriverOverride(DriverOverride hook);
+DriverOverride CurrentDriverOverride();
+
+}  // namespace ondex

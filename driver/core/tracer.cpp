@@ -1,0 +1,83 @@
+#include "core/tracer.h"
+
+#include <new>
+
+#include "core/event_sink.h"
+
+namespace ondex {
+
+TRACER::TRACER() : buf(new (std::nothrow) std::uint8_t[kBufferSize]) {
+    if (!buf) throw "OUT OF MEMORY!";
+}
+
+TRACER::~TRACER() { CloseLink(); }
+
+void TRACER::LoadShape(const ShapeRecord&) {}
+
+int TRACER::Build() { return -123; }
+
+void TRACER::Notify(int code, const std::string& text) {
+    if (window) window->PostTraceEvent(code, text);
+}
+
+void TRACER::SetParams(int port_, int rate_, int charLength_, int parity_, int stopLength_, int flowCtrl_,
+                       std::uint32_t ipAddress_, std::uint32_t ipPort_) {
+    port = port_;
+    rate = rate_;
+    charLength = charLength_;
+    parity = parity_;
+    stopLength = stopLength_;
+    flowCtrl = flowCtrl_;
+    ipAddress = ipAddress_;
+    ipPort = ipPort_;
+    if (port == 0) testMode = true;
+}
+
+Link* TRACER::OpenLink() {
+    Notify(5, "Opening serial port.");
+    LinkParams p;
+    p.port = port;
+    p.rate = rate;
+    p.charLength = charLength;
+    p.parity = static_cast<std::uint8_t>(parity & 0xFF);
+    p.stopLength = static_cast<std::uint8_t>(stopLength & 0xFF);
+    p.flowCtrl = static_cast<std::uint8_t>(flowCtrl & 0xFF);
+    p.ipAddress = ipAddress;
+    p.ipPort = ipPort;
+    p.tracerType = tracerType;
+    p.debugLevel = debugLevel;
+    std::unique_ptr<Link> opened = CreateLink(p);
+    std::lock_guard lock(linkMutex_);
+    link = std::move(opened);
+    return link.get();
+}
+
+void TRACER::CloseLink() {
+    std::unique_ptr<Link> closing;
+    {
+        std::lock_guard lock(linkMutex_);
+        closing = std::move(link);
+    }
+    if (!closing) return;
+    try {
+        closing->Cancel();
+        closing.reset();
+    } catch (...) {
+    }
+}
+
+void TRACER::CancelLink() {
+    std::lock_guard lock(linkMutex_);
+    if (!link) return;
+    try {
+        link->Cancel();
+    } catch (...) {
+    }
+}
+
+void TRACER::RequestStop() {
+    stopRequest = true;
+    CancelLink();
+}
+
+}  // namespace ondex

@@ -1,0 +1,75 @@
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "core/link.h"
+#include "core/shape_record.h"
+
+namespace ondex {
+
+class EventSink;
+
+// Size of every driver's and builder's data buffer.
+inline constexpr int kBufferSize = 50000;
+
+// Abstract base of every device driver and every output builder.
+// Virtual operations keep this order: destructor, GetShape, Trace, LoadShape,
+// Build, Notify; OMA drivers add theirs after these.
+class TRACER {
+public:
+    TRACER();
+    virtual ~TRACER();
+    TRACER(const TRACER&) = delete;
+    TRACER& operator=(const TRACER&) = delete;
+
+    // Drivers: fill the record, 0 = success. Builders: -1.
+    virtual int GetShape(ShapeRecord& shape) = 0;
+    // Drivers: the whole device job on the trace thread: 0 success, -9
+    // cancelled, other negative values errors. Builders: -1.
+    virtual int Trace() = 0;
+    // Builders remember the record for Build.
+    virtual void LoadShape(const ShapeRecord& shape);
+    // Builders write their output into buf/len; 0 = success.
+    virtual int Build();
+    // Device drivers post the event to the control when they know it.
+    virtual void Notify(int code, const std::string& text);
+
+    void SetParams(int port, int rate, int charLength, int parity, int stopLength, int flowCtrl,
+                   std::uint32_t ipAddress, std::uint32_t ipPort);
+    // Reports 5 "Opening serial port.", creates the link and keeps it in `link`.
+    // Throws whatever the link throws; nothing is stored then.
+    Link* OpenLink();
+    // Cancels and destroys the link; errors are swallowed.
+    void CloseLink();
+    // Ends a blocked link operation from another thread (the control's Stop).
+    void CancelLink();
+    // Sets stopRequest and cancels the link (the control's Stop).
+    void RequestStop();
+
+    int port = 1;
+    int rate = 9600;
+    int charLength = 8;
+    int parity = 0;
+    int stopLength = 0;
+    int flowCtrl = 1;
+    std::uint32_t ipAddress = 0;
+    std::uint32_t ipPort = 0;
+    std::unique_ptr<Link> link;
+    bool testMode = false;
+    std::unique_ptr<std::uint8_t[]> buf;
+    int len = 0;
+    int tracerType = -1;
+    bool dataValid = false;
+    int debugLevel = 0;
+    std::atomic<bool> stopRequest{false};
+    EventSink* window = nullptr;
+
+private:
+    // Guards `link` between the trace thread replacing it and Stop cancelling it.
+    std::mutex linkMutex_;
+};
+
+}  // namespace ondex

@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Installs every Debian package that the build, the tools and the tests need.
+# Idempotent: when everything is present it only checks and returns.
+set -euo pipefail
+PKGS=(
+  cmake ninja-build g++ clang libclang-rt-14-dev pkg-config
+  libgtest-dev libgmock-dev libbenchmark-dev
+  libcli11-dev libcurl4-openssl-dev libpugixml-dev libsqlite3-dev libshp-dev libsimpleini-dev
+  libsodium-dev libusb-1.0-0-dev libcpp-httplib-dev
+  qt6-base-dev qt6-base-dev-tools qt6-svg-dev qtkeychain-qt6-dev
+  xvfb xauth fonts-dejavu-core socat curl python3-pyftpdlib
+  dbus gnome-keyring libsecret-1-0 libsecret-tools
+)
+missing=()
+for p in "${PKGS[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if [ ${#missing[@]} -eq 0 ]; then exit 0; fi
+SUDO=""; [ "$(id -u)" -eq 0 ] || SUDO="sudo"
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
