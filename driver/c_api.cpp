@@ -64,6 +64,8 @@ void ondex_on_event(OndexControl* c, OndexEventFn fn, void* user) {
     c->control.OnTraceEvent([fn, user](short code, const std::string& text) { fn(user, code, text.c_str()); });
 }
 
+int ondex_running(OndexControl* c) { return c && ondex::g_threadActive ? 1 : 0; }
+
 int ondex_event_fd(OndexControl* c) { return c ? c->control.EventFd() : -1; }
 int ondex_dispatch(OndexControl* c, int timeout_ms) { return c ? c->control.Dispatch(timeout_ms) : 0; }
 

@@ -287,18 +287,16 @@ void COndexPlusCtrl::RunJob() {
             }
             if (FlowCtrl == 4) FlowCtrl = 3;
             int type = TracerTyp;
+            const DriverEntry* entry = FindDriver(type);
+            if (entry && entry->extra == DriverExtra::FlowCtrlZero) FlowCtrl = 0;
             std::unique_ptr<TRACER> made;
             if (auto hook = CurrentDriverOverride()) made = hook(type);
-            const DriverEntry* entry = FindDriver(type);
-            if (!made && entry && entry->make) {
-                if (entry->extra == DriverExtra::FlowCtrlZero) FlowCtrl = 0;
-                made = entry->make();
-                if (made && entry->extra == DriverExtra::TestMode) made->testMode = true;
-            }
+            if (!made && entry && entry->make) made = entry->make();
             if (!made) {
                 if (!entry || !entry->make) PostTraceEvent(-2, "Unsupported tracertype.");
                 return;
             }
+            if (entry && entry->extra == DriverExtra::TestMode) made->testMode = true;
             driver = std::move(made);
             // A Stop that came before the driver existed still ends its job.
             if (g_stopRequested) driver->stopRequest = true;

@@ -36,6 +36,8 @@ ONDEX_API void ondex_free(char*);
 typedef void (*OndexEventFn)(void* user, int code, const char* text);
 /* Called for every event raised, on the thread that raises it. */
 ONDEX_API void ondex_on_event(OndexControl*, OndexEventFn fn, void* user);
+/* 1 while a trace job runs on its thread, else 0. */
+ONDEX_API int ondex_running(OndexControl*);
 /* Readable while posted events wait. */
 ONDEX_API int ondex_event_fd(OndexControl*);
 /* Raises waiting events on this thread, in order; returns how many; waits up

@@ -1,1 +1,194 @@
-int main(){return 0;}
+// ondex: command-line host of the tracer control, for people and scripts.
+#include <poll.h>
+#include <signal.h>
+#include <sys/signalfd.h>
+#include <unistd.h>
+
+#include <CLI/CLI.hpp>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <iostream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "breloondex.h"
+#include "core/hex_codec.h"
+
+namespace {
+
+struct Options {
+    std::optional<int> type, port, rate, charLength, parity, stopLength, flow, ipPort;
+    std::optional<std::string> ip;
+    std::vector<int> gets;
+    bool decode = false;
+    double timeout = 0;
+    int format = 0;
+};
+
+std::optional<std::uint32_t> ParseDotted(const std::string& text) {
+    unsigned a, b, c, d;
+    char tail;
+    if (std::sscanf(text.c_str(), "%u.%u.%u.%u%c", &a, &b, &c, &d, &tail) != 4) return std::nullopt;
+    if (a > 255 || b > 255 || c > 255 || d > 255) return std::nullopt;
+    return a << 24 | b << 16 | c << 8 | d;
+}
+
+void PrintEvent(void*, int code, const char* text) { std::fprintf(stderr, "event %d %s\n", code, text); }
+
+struct EventLog {
+    bool success = false;
+};
+
+void RecordEvent(void* user, int code, const char* text) {
+    PrintEvent(nullptr, code, text);
+    if (code == 9) static_cast<EventLog*>(user)->success = true;
+}
+
+bool ApplyProperties(OndexControl* c, const Options& o) {
+    auto put = [&](int dispid, const std::optional<int>& v) {
+        if (v) ondex_put(c, dispid, *v);
+    };
+    put(1, o.type);
+    put(2, o.charLength);
+    put(3, o.stopLength);
+    put(4, o.rate);
+    put(5, o.parity);
+    put(6, o.flow);
+    put(7, o.port);
+    put(12, o.ipPort);
+    if (o.ip) {
+        auto address = ParseDotted(*o.ip);
+        if (!address) {
+            std::cerr << "ondex: --ip needs a dotted IPv4 address, got '" << *o.ip << "'\n";
+            return false;
+        }
+        ondex_put(c, 11, *address);
+    }
+    return true;
+}
+
+// Scrambled outputs decode to their bytes; plain texts (and error texts,
+// which are never hex) are printed as they are.
+void PrintOutputs(OndexControl* c, const Options& o) {
+    for (int type : o.gets) {
+        char* data = ondex_get_data(c, type);
+        std::string text = data ? data : "";
+        ondex_free(data);
+        if (o.decode) {
+            if (auto bytes = ondex::UnscrambleHex(text); bytes && !text.empty()) text = *bytes;
+        }
+        std::fwrite(text.data(), 1, text.size(), stdout);
+        std::fputc('\n', stdout);
+    }
+    std::fflush(stdout);
+}
+
+int RunTrace(OndexControl* c, const Options& o) {
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+    int sigfd = signalfd(-1, &signals, SFD_CLOEXEC);
+
+    EventLog log;
+    ondex_on_event(c, RecordEvent, &log);
+    ondex_start(c);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(o.timeout);
+    bool stopped = false;
+    while (ondex_running(c) || ondex_dispatch(c, 0) > 0) {
+        pollfd fds[2] = {{ondex_event_fd(c), POLLIN, 0}, {sigfd, POLLIN, 0}};
+        poll(fds, sigfd >= 0 ? 2 : 1, 100);
+        if (fds[0].revents & POLLIN) ondex_dispatch(c, 0);
+        bool interrupted = sigfd >= 0 && (fds[1].revents & POLLIN);
+        bool late = o.timeout > 0 && std::chrono::steady_clock::now() >= deadline;
+        if (!stopped && (interrupted || late)) {
+            if (late) std::fprintf(stderr, "ondex: time-out after %g s, stopping\n", o.timeout);
+            ondex_stop(c);
+            stopped = true;
+        }
+        if (interrupted) {
+            signalfd_siginfo info;
+            [[maybe_unused]] ssize_t n = read(sigfd, &info, sizeof info);
+        }
+    }
+    ondex_dispatch(c, 0);
+    if (sigfd >= 0) close(sigfd);
+    if (!log.success || stopped) return 1;
+    PrintOutputs(c, o);
+    return 0;
+}
+
+int RunSetData(OndexControl* c, const Options& o) {
+    std::string input{std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>()};
+    while (!input.empty() && (input.back() == '\n' || input.back() == '\r')) input.pop_back();
+    ondex_on_event(c, PrintEvent, nullptr);
+    int result = ondex_set_data(c, o.format, input.c_str());
+    // Some importers post their last event; raise it before the outputs.
+    ondex_dispatch(c, 50);
+    if (result != 0) return 1;
+    PrintOutputs(c, o);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app{"ondex: runs the BreloOndex tracer control from the command line"};
+    app.require_subcommand(1);
+    Options o;
+    app.add_option("--type", o.type, "TracerTyp: tracer type number");
+    app.add_option("--port", o.port, "Port: 1-92 serial COM n, 98 TCP passive, 99 TCP active, 0 test mode");
+    app.add_option("--rate", o.rate, "Rate: baud rate");
+    app.add_option("--char-length", o.charLength, "CharLength: data bits");
+    app.add_option("--parity", o.parity, "Parity: 0 none, 1 odd, 2 even, 3 mark, 4 space");
+    app.add_option("--stop-length", o.stopLength, "StopLength: 0 one, 1 one and a half, 2 two (tens digit: debug level)");
+    app.add_option("--flow", o.flow, "FlowCtrl: bit 0 DSR/DTR, bit 1 CTS/RTS, bit 2 XON/XOFF");
+    app.add_option("--ip", o.ip, "IPAddress of the tracer, dotted");
+    app.add_option("--ip-port", o.ipPort, "IPPort: TCP port");
+
+    auto* trace = app.add_subcommand("trace", "run one trace job and print the requested outputs");
+    trace->add_option("--get", o.gets, "GetData output type to print after success (repeatable)");
+    trace->add_flag("--decode", o.decode, "print scrambled-hex outputs as their bytes");
+    trace->add_option("--timeout", o.timeout, "stop the job after this many seconds")->check(CLI::NonNegativeNumber);
+
+    auto* setData = app.add_subcommand("set-data", "import text from standard input with SetData");
+    setData->add_option("format", o.format, "SetData format type")->required();
+    setData->add_option("--get", o.gets, "GetData output type to print after success (repeatable)");
+    setData->add_flag("--decode", o.decode, "print scrambled-hex outputs as their bytes");
+
+    auto* discover = app.add_subcommand("discover", "list the tracers announcing themselves on the LAN (about 7 s)");
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        int rc = app.exit(e);
+        return rc == 0 ? 0 : 2;
+    }
+
+    OndexControl* c = ondex_create();
+    if (!c) {
+        std::cerr << "ondex: the control could not be created\n";
+        return 1;
+    }
+    int rc = 2;
+    if (ApplyProperties(c, o)) {
+        if (*trace) {
+            rc = RunTrace(c, o);
+        } else if (*setData) {
+            rc = RunSetData(c, o);
+        } else if (*discover) {
+            ondex_on_event(c, PrintEvent, nullptr);
+            char* list = ondex_get_ip_tracers(c);
+            std::string text = list ? list : "";
+            ondex_free(list);
+            std::cout << text << "\n";
+            rc = text.rfind("err ", 0) == 0 ? 1 : 0;
+        }
+    }
+    ondex_destroy(c);
+    return rc;
+}

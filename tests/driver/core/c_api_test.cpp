@@ -1,0 +1,60 @@
+// The C interface, used as a host program uses it.
+#include <gtest/gtest.h>
+#include <poll.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "breloondex.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using Events = std::vector<std::pair<int, std::string>>;
+
+void Collect(void* user, int code, const char* text) { static_cast<Events*>(user)->emplace_back(code, text); }
+
+std::string Take(char* s) {
+    std::string out = s ? s : "";
+    ondex_free(s);
+    return out;
+}
+
+TEST(CInterface, PropertiesByDispatchId) {
+    OndexControl* c = ondex_create();
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(ondex_get(c, 1), 10);
+    EXPECT_EQ(ondex_get(c, 4), 19200);
+    EXPECT_EQ(ondex_put(c, 4, 115200), 0);
+    EXPECT_EQ(ondex_get(c, 4), 115200);
+    EXPECT_EQ(ondex_put(c, 15, 0x7F000001), 0);
+    EXPECT_EQ(ondex_get(c, 11), 0x7F000001);
+    EXPECT_EQ(ondex_put(c, 8, 1), -1);
+    EXPECT_EQ(ondex_put(c, 99, 1), -1);
+    EXPECT_EQ(ondex_get(c, 99), 0);
+    ondex_destroy(c);
+}
+
+TEST(CInterface, EventsOfAFailedJobArriveThroughDispatch) {
+    ondex::test::ScopedTempDir dir;
+    OndexControl* c = ondex_create();
+    Events events;
+    ondex_on_event(c, Collect, &events);
+    ondex_put(c, 1, 1000);  // no driver for this type
+    EXPECT_EQ(ondex_start(c), 0);
+    ASSERT_EQ(events.size(), 3u);
+    EXPECT_EQ(events[0], (std::pair<int, std::string>{0, "Tracer started"}));
+    EXPECT_EQ(events[2], (std::pair<int, std::string>{1, "Tracer-thread created."}));
+    pollfd p{ondex_event_fd(c), POLLIN, 0};
+    ASSERT_EQ(poll(&p, 1, 5000), 1);
+    while (ondex_running(c)) ondex_dispatch(c, 10);
+    ondex_dispatch(c, 0);
+    EXPECT_EQ(events.back(), (std::pair<int, std::string>{-2, "Unsupported tracertype."}));
+    EXPECT_EQ(Take(ondex_get_data(c, 0)), "No valid tracer object");
+    EXPECT_EQ(ondex_set_data(c, 1024, "x"), -22);
+    EXPECT_EQ(ondex_stop(c), 0);
+    ondex_destroy(c);
+}
+
+}  // namespace

@@ -1,0 +1,225 @@
+// Start, the trace thread and Stop: event sequences, results and ownership.
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "test_driver.h"
+
+namespace ondex::test {
+namespace {
+
+using Events = std::vector<std::pair<int, std::string>>;
+
+// Events after the start banner and "Tracer-thread created.".
+Events JobEvents(const EventRecorder& r) {
+    Events out;
+    bool started = false;
+    for (auto& e : r.events) {
+        if (started) out.push_back(e);
+        if (e.first == 1 && e.second == "Tracer-thread created.") started = true;
+    }
+    return out;
+}
+
+struct JobCase {
+    const char* name;
+    std::function<int(ScriptedDriver&)> job;
+    Events expected;
+};
+
+TEST(TraceThread, JobResultsBecomeEvents) {
+    const JobCase cases[] = {
+        {"success", [](ScriptedDriver& d) { d.Notify(9, "Data successfully received."); return 0; },
+         {{9, "Data successfully received."}}},
+        {"cancelled", [](ScriptedDriver&) { return -9; }, {{-9, "Tracefunction cancled!"}}},
+        {"error", [](ScriptedDriver&) { return -5; }, {{-999, "Tracefunction stopped with error!"}}},
+        {"int exception", [](ScriptedDriver&) -> int { throw 7; }, {{-7, "Tracefunction stopped with error!"}}},
+        {"unsigned exception", [](ScriptedDriver&) -> int { throw 12u; },
+         {{-12, "Tracefunction stopped with error!"}}},
+        {"text exception", [](ScriptedDriver&) -> int { throw "Method not implemented"; },
+         {{-443, "Method not implemented"}}},
+        {"other exception", [](ScriptedDriver&) -> int { throw std::runtime_error("x"); },
+         {{-444, "Tracefunction stopped with error!"}}},
+    };
+    for (const JobCase& k : cases) {
+        ScopedTempDir dir;
+        ScriptedFactory factory([&](ScriptedDriver& d) { d.job = k.job; });
+        COndexPlusCtrl c;
+        EventRecorder r;
+        r.Attach(c);
+        EXPECT_EQ(c.Start(), 0);
+        DrainJob(c);
+        EXPECT_EQ(JobEvents(r), k.expected) << k.name;
+        EXPECT_FALSE(g_threadActive) << k.name;
+        // The failed driver stays; it has no valid data.
+        EXPECT_NE(c.CurrentDriver(), nullptr) << k.name;
+    }
+}
+
+TEST(TraceThread, SuccessWritesTheRawDataAndHandsOverTheSettings) {
+    ScopedTempDir dir;
+    ScriptedFactory factory([](ScriptedDriver& d) {
+        d.job = [](ScriptedDriver& self) {
+            self.SetData(std::string("\x1C" "REQ=INI\r\n\x00\xFF", 12));
+            return 0;
+        };
+    });
+    COndexPlusCtrl c;
+    c.TracerTyp = 13;
+    c.Port = 3;
+    c.Rate = 9600;
+    c.Parity = 2;
+    c.StopLength = 1;
+    c.FlowCtrl = 4;
+    c.Start();
+    DrainJob(c);
+    EXPECT_EQ(dir.Read("OndexIN.bin"), std::string("\x1C" "REQ=INI\r\n\x00\xFF", 12));
+    auto seen = ScriptedFactory::LastSeen();
+    EXPECT_EQ(seen.port, 3);
+    EXPECT_EQ(seen.rate, 9600);
+    EXPECT_EQ(seen.parity, 2);
+    EXPECT_EQ(seen.stopLength, 1);
+    EXPECT_EQ(seen.flowCtrl, 3);  // 4 becomes 3 when the job starts
+    EXPECT_EQ(c.FlowCtrl, 3);
+    EXPECT_EQ(seen.tracerType, 13);
+    EXPECT_FALSE(seen.testMode);
+}
+
+TEST(TraceThread, FailedJobWritesNoRawData) {
+    ScopedTempDir dir;
+    ScriptedFactory factory([](ScriptedDriver& d) { d.job = [](ScriptedDriver&) { return -5; }; });
+    COndexPlusCtrl c;
+    c.Start();
+    DrainJob(c);
+    EXPECT_FALSE(dir.Exists("OndexIN.bin"));
+}
+
+TEST(TraceThread, UnknownTypesAreUnsupported) {
+    ScopedTempDir dir;
+    for (int type : {1000, 0, 15, -3}) {
+        COndexPlusCtrl c;
+        EventRecorder r;
+        r.Attach(c);
+        c.TracerTyp = static_cast<short>(type);
+        c.Start();
+        DrainJob(c);
+        EXPECT_EQ(JobEvents(r), (Events{{-2, "Unsupported tracertype."}})) << type;
+        EXPECT_EQ(c.CurrentDriver(), nullptr);
+    }
+}
+
+TEST(TraceThread, PortZeroRunsInTestMode) {
+    ScopedTempDir dir;
+    ScriptedFactory factory([](ScriptedDriver&) {});
+    COndexPlusCtrl c;
+    c.Port = 0;
+    c.Start();
+    DrainJob(c);
+    EXPECT_TRUE(ScriptedFactory::LastSeen().testMode);
+}
+
+TEST(TraceThread, StartWhileRunningStopsTheRunningJobFirst) {
+    ScopedTempDir dir;
+    ScriptedFactory factory([](ScriptedDriver& d) {
+        d.job = [](ScriptedDriver& self) {
+            while (!self.stopRequest) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            return -9;
+        };
+    });
+    COndexPlusCtrl c;
+    EventRecorder r;
+    r.Attach(c);
+    c.Start();
+    while (!c.CurrentDriver()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::weak_ptr<TRACER> first = c.CurrentDriver();
+    r.events.clear();
+
+    EXPECT_EQ(c.Start(), 0);
+    ASSERT_GE(r.events.size(), 6u);
+    EXPECT_EQ(Events(r.events.begin(), r.events.begin() + 5),
+              (Events{{0, "Tracer started"}, {98, "Stop() called."}, {98, "Thread ended."}, {98, "Cleanup."},
+                      {-123, "Tracer stopped ."}}));
+    EXPECT_TRUE(r.Has(1, "Tracer-thread created."));
+    c.Stop();
+    DrainJob(c);
+    EXPECT_TRUE(first.expired());
+    EXPECT_TRUE(r.Has(-9, "Tracefunction cancled!"));
+}
+
+TEST(TraceThread, StopGivesUpOnAStuckThreadWithoutFreeingItsDriver) {
+    ScopedTempDir dir;
+    auto previous = SetClock(std::make_shared<FakeClock>(LocalTime{2024, 1, 31, 14, 5, 2}));
+    Gate release;
+    std::weak_ptr<TRACER> driver;
+    {
+        ScriptedFactory factory([&](ScriptedDriver& d) {
+            d.job = [&](ScriptedDriver& self) {
+                release.Wait();  // ignores the stop request
+                self.SetData("late");
+                return 0;
+            };
+        });
+        COndexPlusCtrl c;
+        EventRecorder r;
+        r.Attach(c);
+        c.Start();
+        while (!c.CurrentDriver()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        driver = c.CurrentDriver();
+        r.events.clear();
+        c.Stop();
+        EXPECT_EQ(r.events, (Events{{98, "Stop() called."}, {98, "Thread still active."}, {98, "Cleanup."},
+                                    {-123, "Tracer stopped ."}}));
+        EXPECT_FALSE(g_threadActive);
+        // The thread still holds the driver: the control dropped only its own reference.
+        EXPECT_FALSE(driver.expired());
+        release.Open();
+        // Destroying the control waits for the thread to return.
+    }
+    EXPECT_TRUE(driver.expired());
+    SetClock(previous);
+}
+
+TEST(TraceThread, StopWhileTheDriverIsBuiltStillEndsItsJob) {
+    ScopedTempDir dir;
+    Gate constructing, proceed;
+    ScriptedFactory factory([&](ScriptedDriver& d) {
+        constructing.Open();
+        proceed.Wait();
+        d.job = [](ScriptedDriver& self) { return self.stopRequest ? -9 : 0; };
+    });
+    COndexPlusCtrl c;
+    EventRecorder r;
+    r.Attach(c);
+    c.Start();
+    constructing.Wait();
+    c.Stop();  // no driver yet: nothing to cancel
+    proceed.Open();
+    DrainJob(c);
+    EXPECT_TRUE(r.Has(-9, "Tracefunction cancled!"));
+}
+
+TEST(StoredText, TypesAboveThousandImportSetDataBinWithoutThread) {
+    ScopedTempDir dir;
+    // "0013" as UTF-16LE: SetData type 13 is no importer.
+    dir.Write("SetData.bin", std::string("0\0000\0001\0003\0", 8));
+    COndexPlusCtrl c;
+    EventRecorder r;
+    r.Attach(c);
+    c.TracerTyp = 1013;
+    EXPECT_EQ(c.Start(), 0);
+    EXPECT_EQ(r.events, (Events{{0, "Tracer started"}, {0, "Shape from file."}, {-2, "Unsupported format type."}}));
+    EXPECT_FALSE(g_threadActive);
+}
+
+TEST(StoredText, MissingFileEndsQuietly) {
+    ScopedTempDir dir;
+    COndexPlusCtrl c;
+    EventRecorder r;
+    r.Attach(c);
+    c.TracerTyp = 1053;
+    EXPECT_EQ(c.Start(), 0);
+    EXPECT_EQ(r.events, (Events{{0, "Tracer started"}}));
+}
+
+}  // namespace
+}  // namespace ondex::test
