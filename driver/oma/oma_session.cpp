@@ -71,7 +71,9 @@ std::string OmaHostDriver::BuildAnswer(std::span<const AnswerRecord> records) {
         switch (r.value) {
             case AnswerValue::Literal: answer += MakeRecord(r.label, r.text); break;
             case AnswerValue::Request: answer += MakeRecord(r.label, parser.reqValue); break;
-            case AnswerValue::Job: answer += MakeRecord(r.label, parser.jobValue); break;
+            case AnswerValue::Job:
+                answer += MakeRecord(r.label, parser.jobValue.empty() ? std::string("?") : parser.jobValue);
+                break;
             case AnswerValue::DefNumbered: answer += MakeRecord(r.label, parser.defValue + ";1234"); break;
             case AnswerValue::TraceFormat: answer += MakeRecord(r.label, formats.trace); break;
             case AnswerValue::ZFormat:

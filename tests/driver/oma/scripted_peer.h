@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,7 @@ public:
         int code;
         std::string text;
         bool operator==(const Event&) const = default;
+        friend void PrintTo(const Event& e, std::ostream* os) { *os << e.code << " \"" << e.text << "\""; }
     };
     void PostTraceEvent(int code, const std::string& text) override { events.push_back({code, text}); }
     void FireTraceEvent(int code, const std::string& text) override { events.push_back({code, text}); }
