@@ -4,31 +4,32 @@
 #include <atomic>
 
 // Driver, builder and importer classes, one include per class family.
+#include "oma/oma_factory.h"
 
 namespace ondex {
 
 const std::vector<DriverEntry>& DriverTable() {
     static const std::vector<DriverEntry> table = {
         {{10, 52}, "NidekTrc", DriverExtra::None, nullptr},
-        {{11, 12, 31, 33}, "PhiOMA", DriverExtra::None, nullptr},
-        {{13, 53, 80, 100}, "GENOMA", DriverExtra::CrcOffWithMarker, nullptr},
+        {{11, 12, 31, 33}, "PhiOMA", DriverExtra::None, MakePhiOMA},
+        {{13, 53, 80, 100}, "GENOMA", DriverExtra::CrcOffWithMarker, MakeGENOMAMarkerCrc},
         {{14}, "NidekLAN", DriverExtra::None, nullptr},
         {{20}, "NidekTrc", DriverExtra::FlowCtrlZero, nullptr},
-        {{21}, "INDOOMA", DriverExtra::FlowCtrlZero, nullptr},
+        {{21}, "INDOOMA", DriverExtra::FlowCtrlZero, MakeINDOOMA},
         {{32, 34}, "EssX92", DriverExtra::None, nullptr},
-        {{36, 37, 38, 39, 96, 136}, "eTess", DriverExtra::None, nullptr},
+        {{36, 37, 38, 39, 96, 136}, "eTess", DriverExtra::None, MakeETess},
         {{41, 42}, "GT1000", DriverExtra::None, nullptr},
-        {{43, 44}, "GT3000OMA", DriverExtra::None, nullptr},
-        {{45, 46}, "GT5000OMA", DriverExtra::None, nullptr},
+        {{43, 44}, "GT3000OMA", DriverExtra::None, MakeGT3000OMA},
+        {{45, 46}, "GT5000OMA", DriverExtra::None, MakeGT5000OMA},
         {{50}, "WecoTrc", DriverExtra::None, nullptr},
-        {{51}, "WECOTRC3", DriverExtra::CrcOffWithMarker, nullptr},
-        {{60}, "FR50", DriverExtra::None, nullptr},
-        {{71}, "BriotSFN2", DriverExtra::None, nullptr},
-        {{72, 73, 74}, "WECOTRC3", DriverExtra::None, nullptr},
-        {{75, 76, 77}, "BriotSrv", DriverExtra::None, nullptr},
+        {{51}, "WECOTRC3", DriverExtra::CrcOffWithMarker, MakeWECOTRC3MarkerCrc},
+        {{60}, "FR50", DriverExtra::None, MakeFR50},
+        {{71}, "BriotSFN2", DriverExtra::None, MakeBriotSFN2},
+        {{72, 73, 74}, "WECOTRC3", DriverExtra::None, MakeWECOTRC3},
+        {{75, 76, 77}, "BriotSrv", DriverExtra::None, MakeBriotSrv},
         {{90}, "FD80Trc", DriverExtra::None, nullptr},
         {{95, 97}, "Huvitz_Excelon", DriverExtra::None, nullptr},
-        {{999}, "GENOMA", DriverExtra::TestMode, nullptr},
+        {{999}, "GENOMA", DriverExtra::TestMode, MakeGENOMA},
     };
     return table;
 }
@@ -56,8 +57,8 @@ const std::vector<ImporterEntry>& ImporterTable() {
         {{50}, "WecoTrc", nullptr, nullptr},
         {{21, 31, 33, 36, 37, 38, 39, 43, 44, 51, 53, 60, 71, 72, 73, 74, 75, 76, 77, 80, 100, 101, 102},
          "BufferOMA",
-         nullptr,
-         nullptr},
+         CreateBufferOMA,
+         ImportBufferOMA},
     };
     return table;
 }

@@ -1,0 +1,76 @@
+#include "oma/excelon_session.h"
+
+#include "core/tracer.h"
+#include "oma/oma_bytes.h"
+
+namespace ondex {
+
+ExcelonSession::ExcelonSession(ExcelonParser& parser, Link* link, const std::atomic<bool>& stopRequest,
+                               bool testMode, Notifier notify)
+    : parser_(parser), link_(link), stop_(stopRequest), testMode_(testMode), notify_(std::move(notify)) {}
+
+std::string ExcelonSession::MakeRecord(std::string_view label, std::string_view value) {
+    std::string r(label);
+    r += '=';
+    r.append(value);
+    r += '\r';
+    return r;
+}
+
+void ExcelonSession::Send(const std::string& text) {
+    notify_(1, "Send message to tracer");
+    if (!link_) throw KelvosioError{-1, 0, 6};
+    std::string framed;
+    framed.reserve(text.size() + 2);
+    framed += kFS;
+    framed += text;
+    framed += kGS;
+    link_->WriteString(framed);
+    if (stop_) throw -9;
+}
+
+std::string ExcelonSession::Receive() {
+    if (!link_) throw KelvosioError{-1, 0, 7};
+    std::string message;
+    for (;;) {
+        std::uint8_t byte = 0;
+        if (link_->ReadByte(byte) == 1 && (!message.empty() || byte == static_cast<std::uint8_t>(kFS))) {
+            message.push_back(static_cast<char>(byte));
+            if (byte == static_cast<std::uint8_t>(kGS) || message.size() >= static_cast<std::size_t>(kBufferSize))
+                break;
+        }
+        if (stop_) throw -9;
+    }
+    const std::uint8_t ack = kACK;
+    link_->Write(&ack, 1);
+    return message;
+}
+
+std::string ExcelonSession::Run() {
+    parser_.Reset();
+    if (!testMode_) notify_(1, "Please press <START> on tracer.");
+    for (;;) {
+        if (testMode_) {
+            notify_(1, "Test modus not supported.");
+            throw -99;
+        }
+        std::string received = Receive();
+        if (stop_) {
+            notify_(2, "Stopping");
+            throw -9;
+        }
+        int kind = parser_.ParseMessage(received);
+        if (kind == -1) throw -100;
+        if (kind == 1) {
+            notify_(3, "JOB requested");
+            Send(MakeRecord("ANS", "TRC") + MakeRecord("JOB", parser_.jobValue) + MakeRecord("STATUS", "0"));
+        } else if (kind == 3) {
+            notify_(2, "Working on JOB");
+            Send(MakeRecord("ANS", "TRC") + MakeRecord("JOB", parser_.jobValue) + MakeRecord("STATUS", "0") +
+                 MakeRecord("CRC", "CRC"));
+            return received;
+        }
+    }
+}
+
+}  // namespace ondex

@@ -1,0 +1,501 @@
+#include "oma/oma_parser.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "oma/label_table.h"
+#include "oma/oma_scanner.h"
+
+namespace ondex {
+
+namespace {
+
+// Every label the reader knows; only some of them have an effect.
+constexpr std::string_view kLabelNames[] = {
+    "ANS", "CRC", "D", "DEF", "DEV", "DO", "DRILL", "DRILLE", "ENDDEF", "HID", "INFO", "JOB", "MESG", "MID",
+    "MNAME", "MODEL", "MSL", "OMAV", "OPERID", "REM", "REQ", "SN", "STATUS", "TIMEOUT", "TRCFMT", "VEN",
+    "ZFMT", "A", "ACCN", "ACOAT", "ADD", "ADD2", "AVAL", "AX", "BACK", "BCOCIN", "BCOCUP", "BCSGIN", "BCSGUP",
+    "BCTHK", "BETHK", "BEVC", "BEVP", "BLKB", "BLKCMP", "BLKD", "BLKTYP", "BPRVA", "BPRVM", "BRGSIZ", "BSIZ",
+    "CIRC", "CIRC3D", "COLR", "CPRVA", "CPRVM", "CRIB", "CSIZ", "CYL", "DBL", "DIA", "EECMP", "ELLH", "ETYP",
+    "EYESIZ", "FBFCUP", "FBFCIN", "FBOCUP", "FBOCIN", "FBSGUP", "FBSGIN", "FCOAT", "FCOCIN", "FCOCUP", "FCOL",
+    "FCRV", "FCSGIN", "FCSGUP", "FINCMP", "FLATA", "FLATB", "FMAT", "FMFR", "FRAM", "FRNT", "FTTHK", "FTYP",
+    "GAX", "GBASE", "GBASEX", "GCROS", "GCROSX", "GPRVA", "GPRVM", "GTHK", "HBOX", "IFRNT", "IPD", "KPRVA",
+    "KPRVM", "LAPBAS", "LAPBASX", "LAPCRS", "LAPCRSX", "LAPM", "LAPPRB", "LENPRB", "LIND", "LMATID",
+    "LMATNAME", "LMATTYPE", "LMFR", "LNAM", "LSIZ", "CTHICK", "LTYP", "MBASE", "MBD", "NPD", "OCHT", "OPC",
+    "OPCF", "OPCB", "OTHK", "PADTHK", "CLIENT", "PINB", "PIND", "POLISH", "PREEDGE", "PRVA", "PRVM", "R",
+    "RNGCMP", "RNGD", "RNGH", "RPRVA", "RPRVM", "RXNM", "SAGBD", "SAGCD", "SAGRD", "SBBCUP", "SBBCIN", "SBEV",
+    "SBFCUP", "SBFCIN", "SBOCUP", "SBOCIN", "SBSGUP", "SBSGIN", "SDEPTH", "SEGHT", "SGOCIN", "SGOCUP", "SLBP",
+    "SLHT", "SLDRP", "SPEED", "SPH", "SVAL", "SWIDTH", "THKA", "THKCMP", "THKP", "THNA", "THNP", "TIND",
+    "TINT", "TPSIZ", "TPTYP", "VBOX", "Z", "ZA", "ZTILT"};
+
+// Longest drillText that still matters: from 1024 characters on it is not
+// copied into the shape, so growing it further would only cost memory.
+constexpr std::size_t kDrillTextCap = 1024;
+constexpr int kDrillLineMax = 80;
+constexpr int kPackedLineMax = 3000;
+
+bool IsLinkControl(unsigned char c) {
+    switch (c) {
+        case 0x1C: case 0x1D: case 0x1E: case 0x06: case 0x15: case 0x11: case 0x13: case 0x1A: case 0x0A:
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- base
+
+OmaParserBase::OmaParserBase()
+    : radiiR(kOmaMaxPoints), radiiL(kOmaMaxPoints), zValuesR(kOmaMaxPoints), zValuesL(kOmaMaxPoints) {}
+
+void OmaParserBase::ResetCommon() {
+    side = -1;
+    reqKind = 99;
+    reqValue.clear();
+    defValue.clear();
+    defNumber = -1;
+    devIsTracer = 99;
+    jobValue.clear();
+    venValue.clear();
+    modelValue.clear();
+    omavValue.clear();
+    mnameValue.clear();
+    midValue.clear();
+    hbox = {};
+    vbox = {};
+    for (auto* v : {&radiiR, &radiiL, &zValuesR, &zValuesL}) std::fill(v->begin(), v->end(), 0);
+    radiusIndex = zIndex = 0;
+    radiiCount = zValuesCount = 0;
+    maxTrcCount = maxTrcFormat = maxZCount = maxZFormat = 0;
+    formats.clear();
+    current_ = -1;
+}
+
+int OmaParserBase::ParseMessage(std::string_view text) {
+    return ParseMessage(reinterpret_cast<const std::uint8_t*>(text.data()), static_cast<int>(text.size()));
+}
+
+int OmaParserBase::ParseMessage(const std::uint8_t* data, int length) {
+    if (length < 0) length = 0;
+    if (!AppendsEnd()) return ParseBytes(reinterpret_cast<const char*>(data), static_cast<std::size_t>(length));
+    // Every text then ends with a record end and both end marks.
+    work_.assign(reinterpret_cast<const char*>(data), static_cast<std::size_t>(length));
+    work_.append("\r\n\x1e\x1d");
+    return ParseBytes(work_.data(), work_.size());
+}
+
+int OmaParserBase::ParseBytes(const char* data, std::size_t size) {
+    OmaScanner s(data, size);
+    OmaScanner::Token t = s.Next(false);
+    if (t.kind != OmaScanner::Kind::Sep || t.sep != kFS) return -1;
+    int result = 99;
+    for (;;) {
+        RecordResult r = ParseRecord(s);
+        if (r == kNoRecord) {
+            t = s.Next(false);
+            if (t.kind == OmaScanner::Kind::End || t.sep == kGS || t.sep == kRS) break;
+            continue;
+        }
+        if (r == kReqRecord) result = 1;
+        if (r == kAnsRecord) result = 3;
+    }
+    // The CRC record after RS is read like any record and not checked.
+    ParseRecord(s);
+    s.Next(false);
+    return result;
+}
+
+OmaParserBase::RecordResult OmaParserBase::ParseRecord(OmaScanner& s) {
+    OmaScanner::Token t = s.Next(false);
+    if (t.kind != OmaScanner::Kind::Word) {
+        s.GiveBack(t);
+        return kNoRecord;
+    }
+    Action a = Lookup(t.word);
+    if (a == kUnknown || a == kNoEffect) {
+        s.SkipLine();
+        return kRecord;
+    }
+    OmaScanner::Token eq = s.Next(false);
+    if (eq.kind != OmaScanner::Kind::Sep || eq.sep != '=') {
+        s.GiveBack(eq);
+        return kRecord;
+    }
+    switch (a) {
+        case kReq: {
+            std::string_view w = s.ReadWord();
+            reqValue.assign(w);
+            reqKind = w == "INI" ? 1 : 2;
+            return kReqRecord;
+        }
+        case kAns:
+            ansKind = s.ReadWord() == "INI" ? 1 : 2;
+            return kAnsRecord;
+        case kDef:
+            defValue.assign(s.ReadWord());
+            if (s.Accept(';')) defNumber = s.ReadInt();
+            break;
+        case kDev:
+            if (s.ReadWord() == "TRC") devIsTracer = 1;
+            break;
+        case kJob: {
+            std::string_view w = s.ReadWord();
+            jobValue.assign(w.empty() && markEmptyJob_ ? std::string_view("?") : w);
+            break;
+        }
+        case kVen: venValue.assign(s.ReadWord()); break;
+        case kModel: modelValue.assign(s.ReadWord()); break;
+        case kOmav: omavValue.assign(s.ReadWord()); break;
+        case kMname: mnameValue.assign(s.ReadWord()); break;
+        case kMid: midValue.assign(s.ReadWord()); break;
+        case kTrcfmt: ReadFormat(s, 1); break;
+        case kZfmt: ReadFormat(s, 2); break;
+        default: Interpret(a, s); break;
+    }
+    return kRecord;
+}
+
+void OmaParserBase::ReadFormat(OmaScanner& s, int kind) {
+    FormatRecord f;
+    f.kind = kind;
+    f.format = s.ReadInt();
+    if (s.Accept(';')) {
+        f.count = s.ReadInt();
+        if (s.Accept(';')) {
+            s.ReadWord();  // "E" or "U": every outline is taken as equiangular
+            if (s.Accept(';')) {
+                std::string_view sideWord = s.ReadWord();
+                if (sideWord == "R") {
+                    f.side = 1;
+                    side = 0;
+                } else if (sideWord == "L") {
+                    f.side = 2;
+                    side = 1;
+                } else if (sideWord == "B") {
+                    f.side = 3;
+                    side = 0;
+                }
+                if (ansKind == 2) {
+                    std::string_view object = "F";
+                    if (s.Accept(';')) object = s.ReadWord();
+                    f.objectType = object == "F" ? 1 : object == "P" ? 2 : object == "D" ? 3 : 0;
+                }
+            }
+        }
+    }
+    if (kind == 1) {
+        radiusIndex = 0;
+        maxTrcFormat = std::max(maxTrcFormat, f.format);
+        maxTrcCount = std::max(maxTrcCount, f.count);
+    } else {
+        zIndex = 0;
+        maxZFormat = std::max(maxZFormat, f.format);
+        maxZCount = std::max(maxZCount, f.count);
+    }
+    formats.push_back(f);
+    current_ = static_cast<int>(formats.size()) - 1;
+    OnFormat(f);
+}
+
+int OmaParserBase::ReadBinary(OmaScanner& s, std::uint8_t* out, int want, bool& complete) {
+    const auto* d = reinterpret_cast<const unsigned char*>(s.data());
+    std::size_t size = s.size();
+    std::size_t pos = s.pos();
+    int got = 0;
+    complete = false;
+    while (got < want) {
+        if (pos >= size) {
+            s.set_pos(pos);
+            return -1;
+        }
+        unsigned char c = d[pos];
+        if (c == 0x1B) {
+            if (pos + 1 >= size) {
+                s.set_pos(pos + 1);
+                return -1;
+            }
+            out[got++] = d[pos + 1] & 0x7F;
+            pos += 2;
+            continue;
+        }
+        if (c == '\r') {
+            s.set_pos(pos);
+            return got;
+        }
+        if (IsLinkControl(c)) {
+            s.set_pos(pos);
+            return -1;
+        }
+        out[got++] = c;
+        ++pos;
+    }
+    complete = true;
+    s.set_pos(pos);
+    return got;
+}
+
+int OmaParserBase::ReadLine(OmaScanner& s, std::uint8_t* out, int max) {
+    const auto* d = reinterpret_cast<const unsigned char*>(s.data());
+    std::size_t size = s.size();
+    std::size_t pos = s.pos();
+    int n = 0;
+    while (pos < size && n < max) {
+        unsigned char c = d[pos];
+        if (c == '\r' || c == '\n') break;
+        if (c == 0x1B) {
+            if (pos + 1 >= size) {
+                ++pos;
+                break;
+            }
+            out[n++] = d[pos + 1] & 0x7F;
+            pos += 2;
+            continue;
+        }
+        out[n++] = c;
+        ++pos;
+    }
+    // Whatever is left of an overlong line is dropped up to its end.
+    while (pos < size && d[pos] != '\r' && d[pos] != '\n') ++pos;
+    s.set_pos(pos);
+    return n;
+}
+
+void OmaParserBase::ReadAscii(OmaScanner& s, std::vector<int>& values, int& index, int& count, bool keepAll,
+                              bool isRadius) {
+    if (index >= kOmaMaxPoints) {
+        s.SkipLine();
+        return;
+    }
+    do {
+        int v = s.ReadInt();
+        bool keep = keepAll || (isRadius ? v > 0 : v != 0);
+        if (keep && index < kOmaMaxPoints) values[index++] = v;
+    } while (s.Accept(';'));
+    count = index;
+}
+
+// ---------------------------------------------------------------- OMAParser
+
+OmaParserBase::Action OMAParser::Lookup(std::string_view label) const {
+    static const LabelTable<Action> table = [] {
+        LabelTable<Action> t;
+        const std::pair<std::string_view, Action> interpreted[] = {
+            {"REQ", kReq},       {"ANS", kAns},       {"DEF", kDef},     {"DEV", kDev},     {"JOB", kJob},
+            {"VEN", kVen},       {"MODEL", kModel},   {"OMAV", kOmav},   {"MNAME", kMname}, {"MID", kMid},
+            {"TRCFMT", kTrcfmt}, {"ZFMT", kZfmt},     {"R", kR},         {"Z", kZ},         {"HBOX", kHbox},
+            {"VBOX", kVbox},     {"CIRC", kCirc},     {"CIRC3D", kCirc3d}, {"FCRV", kFcrv}, {"BEVC", kBevc},
+            {"ZTILT", kZtilt},   {"DBL", kDbl},       {"FTYP", kFtyp},   {"DRILL", kDrill}, {"DRILLE", kDrille},
+        };
+        for (auto [name, action] : interpreted) t.Add(name, action);
+        for (std::string_view name : kLabelNames) t.Add(name, kNoEffect);
+        return t;
+    }();
+    return static_cast<Action>(table.Find(label, kUnknown));
+}
+
+bool OMAParser::IsKnownLabel(std::string_view label) {
+    for (std::string_view name : kLabelNames)
+        if (name == label) return true;
+    return false;
+}
+
+int OMAParser::LabelCount() { return static_cast<int>(std::size(kLabelNames)); }
+
+void OMAParser::Reset() {
+    ResetCommon();
+    circ = {};
+    ztilt = {};
+    fcrv = {};
+    dbl = 0;
+    ftyp = 0;
+    rightSeen = leftSeen = false;
+}
+
+std::string OMAParser::MakeRecord(std::string_view label, std::string_view value) {
+    std::string r;
+    r.reserve(label.size() + value.size() + 3);
+    r.append(label).append("=").append(value).append("\r\n");
+    return r;
+}
+
+std::uint16_t OMAParser::Crc16(const std::uint8_t* data, std::size_t length, std::uint16_t start) {
+    std::uint16_t crc = start;
+    for (std::size_t i = 0; i < length; ++i) {
+        crc = static_cast<std::uint16_t>(crc ^ (static_cast<std::uint16_t>(data[i]) << 8));
+        for (int b = 0; b < 8; ++b)
+            crc = (crc & 0x8000) ? static_cast<std::uint16_t>((crc << 1) ^ 0x1021) : static_cast<std::uint16_t>(crc << 1);
+    }
+    return crc;
+}
+
+int OMAParser::DecodePacked(int* out, const std::uint8_t* in, int inLength, int count) {
+    const long long nibbles = 2LL * (inLength < 0 ? 0 : inLength);
+    long long nib = 0;
+    auto next = [&](int& v) {
+        if (nib >= nibbles) return false;
+        std::uint8_t b = in[nib / 2];
+        v = (nib % 2 == 0) ? (b >> 4) : (b & 0x0F);
+        ++nib;
+        return true;
+    };
+    int mode = 16;
+    int d = 0;
+    int i = 0;
+    while (i < count) {
+        int prev = i > 0 ? out[i - 1] : 0;
+        if (mode == 16) {
+            int n0, n1, n2, n3;
+            if (!next(n0) || !next(n1) || !next(n2) || !next(n3)) return -1;
+            auto raw = static_cast<std::uint16_t>(((n0 << 4) | n1) | (((n2 << 4) | n3) << 8));
+            int v = static_cast<std::int16_t>(raw);
+            if (v == -32768) {
+                mode = 8;
+                continue;
+            }
+            d = i > 0 ? v - prev : v;
+            out[i++] = v;
+        } else if (mode == 8) {
+            int n0, n1;
+            if (!next(n0) || !next(n1)) return -1;
+            int byte = (n0 << 4) | n1;
+            if (byte == 0x80) {
+                mode = 4;
+                continue;
+            }
+            if (byte == 0x81) {
+                mode = 16;
+                continue;
+            }
+            int v = static_cast<std::int8_t>(static_cast<std::uint8_t>(byte));
+            d = v;
+            out[i++] = prev + v;
+        } else {
+            int n;
+            if (!next(n)) return -1;
+            if (n == 8) {
+                mode = 8;
+                continue;
+            }
+            d += n >= 8 ? n - 16 : n;
+            out[i++] = prev + d;
+        }
+    }
+    return static_cast<int>((nib + 1) / 2);
+}
+
+void OMAParser::Interpret(Action action, OmaScanner& s) {
+    switch (action) {
+        case kR: ReadPoints(s, true); break;
+        case kZ: ReadPoints(s, false); break;
+        case kHbox:
+        case kVbox: {
+            SidePair& box = action == kHbox ? hbox : vbox;
+            float r = s.ReadFloat();
+            if (s.Accept(';')) {
+                float l = s.ReadFloat();
+                // Two values above 100 were sent in 1/500 of the unit.
+                box = {r > 100 ? r / 5 : r, l > 100 ? l / 5 : l};
+            } else {
+                box = {r, r};
+            }
+            break;
+        }
+        case kCirc:
+        case kCirc3d:
+        case kFcrv:
+        case kBevc: {
+            SidePair& p = action == kCirc ? circ : action == kCirc3d ? circ3d : fcrv;
+            float r = s.ReadFloat();
+            p = {r, s.Accept(';') ? s.ReadFloat() : r};
+            break;
+        }
+        case kZtilt:
+            ztilt.right = s.ReadFloat();
+            if (s.Accept(';')) ztilt.left = s.ReadFloat();
+            break;
+        case kDbl: dbl = s.ReadFloat(); break;
+        case kFtyp: {
+            std::string_view w = s.ReadWord();
+            if (w == "1" || w == "2" || w == "3") ftyp = w[0] - '0';
+            break;
+        }
+        case kDrill:
+        case kDrille: {
+            std::size_t start = s.pos();
+            std::size_t end = start;
+            while (end < s.size() && s.data()[end] != '\r' && s.data()[end] != '\n') ++end;
+            std::size_t n = std::min<std::size_t>(end - start, kDrillLineMax);
+            if (drillText.size() < kDrillTextCap) {
+                drillText.append(action == kDrill ? "DRILL=" : "DRILLE=");
+                drillText.append(s.data() + start, n);
+                drillText.append("\r\n");
+            }
+            s.set_pos(end);
+            break;
+        }
+        default: s.SkipLine(); break;
+    }
+}
+
+void OMAParser::ReadPoints(OmaScanner& s, bool isRadius) {
+    const FormatRecord* f = currentFormat();
+    if (!f || (side != 0 && side != 1)) {
+        s.SkipLine();
+        return;
+    }
+    if (isRadius) (side == 0 ? rightSeen : leftSeen) = true;
+    std::vector<int>& values = isRadius ? (side == 0 ? radiiR : radiiL) : (side == 0 ? zValuesR : zValuesL);
+    int& index = isRadius ? radiusIndex : zIndex;
+    int& count = isRadius ? radiiCount : zValuesCount;
+    const int n = f->count;
+
+    if (f->format == 1) {
+        ReadAscii(s, values, index, count, false, isRadius);
+        return;
+    }
+    if (f->format < 2 || f->format > 4 || n < 0 || n > kOmaMaxPoints) {
+        s.SkipLine();
+        return;
+    }
+    std::uint8_t bytes[2 * kOmaMaxPoints + 1];
+    if (f->format == 2) {
+        bool complete = false;
+        int got = ReadBinary(s, bytes, 2 * n, complete);
+        if (got < 0 || (!isRadius && !complete)) return;
+        int k = 0;
+        for (int p = 0; p + 1 < got; p += 2) {
+            int v = bytes[p] + 256 * bytes[p + 1];
+            if (isRadius && v == 0) continue;
+            values[k++] = v;
+        }
+        count = index = k;
+    } else if (f->format == 3) {
+        bool complete = false;
+        int got = ReadBinary(s, bytes, n + 1, complete);
+        if (got < 0) return;
+        int k = 0;
+        if (got >= 2) {
+            int v = bytes[0] + 256 * bytes[1];
+            values[k++] = v;
+            for (int p = 2; p < got; ++p) {
+                v += static_cast<std::int8_t>(bytes[p]);
+                values[k++] = v;
+            }
+        }
+        count = index = k;
+    } else {
+        int decoded[kOmaMaxPoints];
+        int lineLength = ReadLine(s, bytes, kPackedLineMax);
+        int used = DecodePacked(decoded, bytes, lineLength, n);
+        int k = 0;
+        if (used == lineLength) {
+            for (int p = 0; p < n; ++p)
+                if (decoded[p] != 0) values[k++] = decoded[p];
+        }
+        count = index = k;
+    }
+}
+
+}  // namespace ondex

@@ -1,0 +1,169 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ondex {
+
+class OmaScanner;
+
+// Entries per side of the radius, Z and angle arrays of a parser.
+inline constexpr int kOmaMaxPoints = 4096;
+
+// One parsed "TRCFMT" (kind 1) or "ZFMT" (kind 2) record.
+struct FormatRecord {
+    int kind = 0;
+    int format = 0;      // data encoding of the following R / Z records
+    int count = 0;       // points announced
+    int side = 0;        // 1 "R", 2 "L", 3 "B", 0 other
+    int objectType = 0;  // 1 "F", 2 "P", 3 "D"; 0 when not read
+};
+
+// A right/left pair of values.
+struct SidePair {
+    float right = 0;
+    float left = 0;
+};
+
+// Record end, message framing and label handling common to both label sets.
+// The parse state survives from message to message until Reset; each message
+// overwrites what its records name.
+class OmaParserBase {
+public:
+    OmaParserBase();
+    virtual ~OmaParserBase() = default;
+
+    // Parses one message from FS to GS. Returns -1 when it does not start with
+    // FS, 1 when the last REQ/ANS record was a REQ, 3 when it was an ANS, 99
+    // when there was neither. Throws kOmaSyntaxError (int) on an unterminated
+    // quoted string.
+    int ParseMessage(std::string_view text);
+    int ParseMessage(const std::uint8_t* data, int length);
+
+    const FormatRecord* currentFormat() const { return current_ < 0 ? nullptr : &formats[current_]; }
+
+    int side = -1;  // 0 right, 1 left, -1 none yet
+    int reqKind = 99;
+    std::string reqValue;
+    int ansKind = 0;  // 1 "INI", 2 another answer; kept by Reset
+    std::string defValue;
+    int defNumber = -1;
+    int devIsTracer = 99;
+    std::string jobValue, venValue, modelValue, omavValue, mnameValue, midValue;
+    SidePair hbox, vbox;
+    std::vector<int> radiiR, radiiL, zValuesR, zValuesL;
+    int radiusIndex = 0, zIndex = 0;
+    int radiiCount = 0, zValuesCount = 0;
+    int maxTrcCount = 0, maxTrcFormat = 0, maxZCount = 0, maxZFormat = 0;
+    std::vector<FormatRecord> formats;
+
+protected:
+    // What a label does; one table per label set maps names to these.
+    enum Action : std::uint8_t {
+        kUnknown,
+        kNoEffect,
+        kReq,
+        kAns,
+        kDef,
+        kDev,
+        kJob,
+        kVen,
+        kModel,
+        kOmav,
+        kMname,
+        kMid,
+        kTrcfmt,
+        kZfmt,
+        kR,
+        kZ,
+        kHbox,
+        kVbox,
+        kCirc,
+        kCirc3d,
+        kFcrv,
+        kBevc,
+        kZtilt,
+        kDbl,
+        kFtyp,
+        kDrill,
+        kDrille,
+        kAngles,
+        kPRCir,
+        kPLCir,
+        kPRFc,
+        kPLFc,
+        kPR3d,
+        kPL3d,
+        kPFpd,
+        kLayout,
+        kFtype,
+        kActionCount
+    };
+
+    void ResetCommon();
+    // An empty JOB value reads as "?" unless a label set keeps it empty.
+    bool markEmptyJob_ = true;
+    // Label name to action, for the label set of the subclass.
+    virtual Action Lookup(std::string_view label) const = 0;
+    // Label-set specific records; the scanner stands after the '='.
+    virtual void Interpret(Action action, OmaScanner& s) = 0;
+    // Whether the text gets CR LF RS GS appended before parsing.
+    virtual bool AppendsEnd() const { return true; }
+    // Called for a new TRCFMT / ZFMT record once it is current.
+    virtual void OnFormat(const FormatRecord&) {}
+
+    void ReadFormat(OmaScanner& s, int kind);
+    // Reads a binary block after '='. Returns the bytes read, or -1 when a
+    // control byte stopped the read; `complete` tells whether all were read.
+    static int ReadBinary(OmaScanner& s, std::uint8_t* out, int want, bool& complete);
+    // The rest of the line with ESC undone, at most `max` bytes.
+    static int ReadLine(OmaScanner& s, std::uint8_t* out, int max);
+
+    // Values of a record: radii or Z of `side`, by encoding of the current format.
+    void ReadAscii(OmaScanner& s, std::vector<int>& values, int& index, int& count, bool keepAll, bool isRadius);
+
+private:
+    enum RecordResult { kNoRecord, kRecord, kReqRecord, kAnsRecord };
+    RecordResult ParseRecord(OmaScanner& s);
+    int ParseBytes(const char* data, std::size_t size);
+
+    int current_ = -1;
+    std::string work_;
+};
+
+// The label set of the OMA tracers (175 labels).
+class OMAParser : public OmaParserBase {
+public:
+    OMAParser() { Reset(); }
+
+    // Clears the parse state except ansKind, CIRC3D and drillText.
+    void Reset();
+
+    // label + "=" + value + CR LF
+    static std::string MakeRecord(std::string_view label, std::string_view value);
+    // CRC-16/XMODEM: polynomial 0x1021, no reflection, no final XOR.
+    static std::uint16_t Crc16(const std::uint8_t* data, std::size_t length, std::uint16_t start);
+    // Decodes `count` packed values; returns the input bytes consumed, or -1
+    // when the input ends first.
+    static int DecodePacked(int* out, const std::uint8_t* in, int inLength, int count);
+
+    static bool IsKnownLabel(std::string_view label);
+    static int LabelCount();
+
+    bool rightSeen = false, leftSeen = false;
+    SidePair circ, circ3d, ztilt, fcrv;
+    float dbl = 0;
+    int ftyp = 0;
+    std::string drillText;
+
+protected:
+    Action Lookup(std::string_view label) const override;
+    void Interpret(Action action, OmaScanner& s) override;
+
+private:
+    void ReadPoints(OmaScanner& s, bool isRadius);
+};
+
+}  // namespace ondex

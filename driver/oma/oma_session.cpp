@@ -1,0 +1,170 @@
+#include "oma/oma_session.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "core/files.h"
+
+namespace ondex {
+
+namespace {
+
+constexpr char kTestFile[] = "test.oma";
+constexpr std::size_t kTestFileMax = 40000;
+const char* const kSituationText[] = {"INI session", "Working on JOB", "INI requested", "JOB requested"};
+
+std::string Formatted(const char* format, int code) {
+    char text[96];
+    std::snprintf(text, sizeof text, format, code);
+    return text;
+}
+
+}  // namespace
+
+int OmaHostDriver::Trace() {
+    const OmaSessionProfile& p = profile_;
+    if (p.refusesTestMode && testMode) {
+        Notify(-3, "Test mode not supported.");
+        dataValid = false;
+        return -3;
+    }
+    auto progress = [&](const char* what) {
+        if (p.reportsProgress) Notify(199, std::string(p.progressName) + what);
+    };
+    progress("::GetForm");
+    int result = 0;
+    try {
+        if (!testMode) {
+            OpenLink();
+            link->SetTimeouts(0, p.readTimeoutTenths);
+        }
+        if (p.announcesStartup) Notify(99, "Session startup...");
+        std::string message = RunSession();
+        progress("::GetForm past session");
+        len = static_cast<int>(std::min<std::size_t>(message.size(), kBufferSize));
+        std::memcpy(buf.get(), message.data(), static_cast<std::size_t>(len));
+        dataValid = true;
+        Notify(9, "Data successfully received.");
+    } catch (int code) {
+        Notify(code, Formatted(p.codeFailureFormat, code));
+        result = code;
+    } catch (const KelvosioError& e) {
+        Notify(e.code, Formatted("Sio Error %d", e.code));
+        result = e.code;
+    } catch (const std::string& text) {
+        Notify(p.textFailureCode, text);
+        result = p.textFailureCode;
+    } catch (...) {
+        CloseLink();
+        throw;
+    }
+    if (!(testMode && p.keepsLinkInTestMode)) CloseLink();
+    return result;
+}
+
+std::string OmaHostDriver::BuildAnswer(std::span<const AnswerRecord> records) {
+    AnswerFormats formats;
+    if (profile_.formats) formats = profile_.formats(parser, tracerType);
+    std::string answer;
+    for (const AnswerRecord& r : records) {
+        switch (r.value) {
+            case AnswerValue::Literal: answer += MakeRecord(r.label, r.text); break;
+            case AnswerValue::Request: answer += MakeRecord(r.label, parser.reqValue); break;
+            case AnswerValue::Job:
+                answer += MakeRecord(r.label, parser.jobValue.empty() ? std::string("?") : parser.jobValue);
+                break;
+            case AnswerValue::DefNumbered: answer += MakeRecord(r.label, parser.defValue + ";1234"); break;
+            case AnswerValue::TraceFormat: answer += MakeRecord(r.label, formats.trace); break;
+            case AnswerValue::ZFormat:
+                if (!formats.z.empty()) answer += MakeRecord(r.label, formats.z);
+                break;
+            case AnswerValue::DrillFormat:
+                if (!formats.drill.empty()) answer += MakeRecord(r.label, formats.drill);
+                break;
+        }
+    }
+    return answer;
+}
+
+std::string OmaHostDriver::ReadTestFile() {
+    std::FILE* f = std::fopen(kTestFile, "rb");
+    if (!f) throw -30;
+    std::string content(kTestFileMax, '\0');
+    content.resize(std::fread(content.data(), 1, kTestFileMax, f));
+    std::fclose(f);
+    Notify(42, "Read Test.oma ...");
+    testFileRead = true;
+    content.resize(std::min(content.size(), content.find('\0')));
+    return content;
+}
+
+void OmaHostDriver::DumpMessage(const std::string& message) {
+    char name[16];
+    std::snprintf(name, sizeof name, "OMA.%03d", ++dumpCounter_);
+    WriteWholeFile(DriveCPath(name), message);
+}
+
+std::string OmaHostDriver::RunSession() {
+    const OmaSessionProfile& p = profile_;
+    auto progress = [&](const char* what) {
+        if (p.reportsProgress) Notify(199, std::string(p.progressName) + what);
+    };
+    if (p.crc == OmaSessionProfile::Crc::Off) useCRC = false;
+    if (p.crc == OmaSessionProfile::Crc::OffByMarker) {
+        // Both spellings: the marker is one file on a case-insensitive system.
+        useCRC = !(MarkerPresent("NoCRC.txt") || MarkerPresent("noCRC.txt"));
+    }
+    if (p.alwaysTalksToDevice) {
+        // Without a device link there is nobody to talk to.
+        if (!link) {
+            Notify(p.testModeEvent, "Test modus not supported.");
+            throw -3;
+        }
+        testMode = false;
+        progress("::Session");
+    }
+    if (!testMode) Notify(8, p.prompt);
+
+    for (;;) {
+        std::string received;
+        if (testMode) {
+            if (!p.readsTestFile) {
+                Notify(p.testModeEvent, "Test modus not supported.");
+                throw p.testModeFailure;
+            }
+            received = ReadTestFile();
+        } else {
+            progress("::Session before getMessage");
+            received = ReceiveMessage();
+            progress("::Session past getMessage");
+            if (p.dumpsMessages && debugLevel > 3) DumpMessage(received);
+            if (p.checksStopAfterReceive && stopRequest) throw -9;
+        }
+
+        if (p.resetsPerMessage) parser.Reset();
+        int kind = parser.ParseMessage(received);
+        if (kind == -1) {
+            progress("::Session SyntaxError");
+            throw p.notOmaFailure;
+        }
+
+        int situation = -1;
+        if (kind == 3) situation = parser.ansKind == 1 ? 0 : 1;
+        if (kind == 1) situation = parser.reqKind == 1 ? 2 : 3;
+        if (situation >= 0) {
+            Notify(p.firstSessionEvent + situation, kSituationText[situation]);
+            const std::span<const AnswerRecord> answers[] = {p.iniSession, p.lastAnswer, p.iniRequested,
+                                                             p.jobRequested};
+            std::string text = BuildAnswer(answers[situation]);
+            if (!testMode) SendMessage(text);
+            if (situation == 1) {
+                progress("::Session ready");
+                return received;
+            }
+        }
+        if (testFileRead) return received;
+    }
+}
+
+}  // namespace ondex

@@ -1,0 +1,98 @@
+#pragma once
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "oma/tracer_oma.h"
+
+namespace ondex {
+
+// Where the value of one answer record comes from.
+enum class AnswerValue : std::uint8_t {
+    Literal,      // the text itself
+    Request,      // the tracer's last REQ value
+    Job,          // the tracer's JOB value
+    DefNumbered,  // the tracer's DEF value + ";1234"
+    TraceFormat,  // computed by the profile's formats rule
+    ZFormat,      // computed; the record is left out when empty
+    DrillFormat,  // computed; the record is left out when empty
+};
+
+struct AnswerRecord {
+    const char* label;
+    AnswerValue value;
+    const char* text = nullptr;
+};
+
+// The computed format values of an answer.
+struct AnswerFormats {
+    std::string trace, z, drill;
+};
+
+// Everything in which the host sessions of the OMA tracers differ. One
+// constant profile per driver class; the session routine is the same for all.
+struct OmaSessionProfile {
+    enum class Crc : std::uint8_t {
+        On,
+        Off,         // never sends a CRC record
+        OffByMarker  // switched off when "NoCRC.txt" exists beside the process
+    };
+
+    const char* prompt;       // event 8 at the start of the session
+    int readTimeoutTenths;    // total read time-out of the link, in 100 ms
+    Crc crc;
+    bool refusesTestMode;     // Trace fails at once with -3 in test mode
+    bool keepsLinkInTestMode; // Trace skips CloseLink in test mode
+    bool alwaysTalksToDevice; // the session clears testMode
+    bool readsTestFile;       // test mode reads "test.oma" instead of a device
+    int testModeEvent;        // code of "Test modus not supported."
+    int testModeFailure;      // the session's failure code in test mode
+    int firstSessionEvent;    // codes of the four situations start here
+    bool checksStopAfterReceive;
+    bool resetsPerMessage;    // each message is judged alone
+    int notOmaFailure;        // a message without FS
+    bool announcesStartup;    // event 99 "Session startup..." before the session
+    int textFailureCode;      // result of a failure with a text
+    const char* codeFailureFormat;  // event text of a numeric failure
+    bool reportsProgress;     // event 199 progress texts
+    bool dumpsMessages;       // debug level above 3: each message to "c:\OMA.%03d"
+    const char* progressName; // prefix of the progress texts
+
+    std::span<const AnswerRecord> iniSession;    // tracer sent ANS=INI
+    std::span<const AnswerRecord> lastAnswer;    // tracer sent another ANS
+    std::span<const AnswerRecord> iniRequested;  // tracer sent REQ=INI
+    std::span<const AnswerRecord> jobRequested;  // tracer sent another REQ
+
+    // Computes the TraceFormat/ZFormat/DrillFormat values; null when the
+    // answers use literal formats only.
+    AnswerFormats (*formats)(const OMAParser& parser, int tracerType) = nullptr;
+};
+
+// An OMA driver that answers the tracer's messages as the host: opens the
+// link, prompts the operator, answers INI and job requests, and ends with the
+// first data answer, which it keeps in buf.
+class OmaHostDriver : public TracerOMA {
+public:
+    explicit OmaHostDriver(const OmaSessionProfile& profile) : profile_(profile) {}
+
+    int Trace() override;
+    // Returns the message that carried the shape, with FS and GS.
+    virtual std::string RunSession();
+
+    const OmaSessionProfile& profile() const { return profile_; }
+
+    // GENOMA: the test file was read in place of a device message.
+    bool testFileRead = false;
+
+protected:
+    std::string BuildAnswer(std::span<const AnswerRecord> records);
+
+private:
+    std::string ReadTestFile();
+    void DumpMessage(const std::string& message);
+
+    const OmaSessionProfile& profile_;
+    int dumpCounter_ = 0;
+};
+
+}  // namespace ondex

@@ -1,0 +1,264 @@
+#include "oma/tracer_oma.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "core/clock.h"
+#include "core/files.h"
+#include "oma/oma_bytes.h"
+
+namespace ondex {
+
+namespace {
+
+constexpr double kPi = 3.1415926538;
+constexpr char kReceiveLog[] = "OndexPlus.log";
+
+// Radius (1/100 mm) of the circle through three points; 0 when they are collinear.
+double CircleRadius(double x1, double y1, double x2, double y2, double x3, double y3) {
+    double cross = (x2 - x1) * (y3 - y1) - (y2 - y1) * (x3 - x1);
+    if (cross == 0) return 0;
+    double a = std::hypot(x2 - x1, y2 - y1);
+    double b = std::hypot(x3 - x2, y3 - y2);
+    double c = std::hypot(x1 - x3, y1 - y3);
+    return a * b * c / (2 * std::fabs(cross));
+}
+
+struct Extremes {
+    double minX = 0, maxX = 0, minY = 0, maxY = 0;
+    void Add(double r, double theta) {
+        double x = r * std::cos(theta), y = r * std::sin(theta);
+        minX = std::min(minX, x);
+        maxX = std::max(maxX, x);
+        minY = std::min(minY, y);
+        maxY = std::max(maxY, y);
+    }
+    float Width() const { return static_cast<float>((maxX - minX) / 100); }
+    float Height() const { return static_cast<float>((maxY - minY) / 100); }
+};
+
+int TraceKind(const FormatRecord* f) {
+    if (!f) return 9;
+    switch (f->objectType) {
+        case 1: return 0;
+        case 2: return 1;
+        case 3: return 2;
+        default: return 9;
+    }
+}
+
+// Frame curve of one side from its outline and heights (1/100 mm).
+float CurveOf(const std::int32_t* r, const std::int32_t* z, int n, int m) {
+    double rho = CircleRadius(r[0], z[0], -static_cast<double>(r[n / 2]), z[m / 2], 0, z[(3 * m) / 4]);
+    return rho / 100 > 0 ? static_cast<float>(525 / (rho / 100)) : 0.0f;
+}
+
+// Tilt of one side in degrees; used only between 0 and 25 degrees.
+float TiltOf(const std::int32_t* r, const std::int32_t* z, int n, int m) {
+    double a = std::atan2(static_cast<double>(z[0]) - z[m / 2], static_cast<double>(r[0]) + r[n / 2]) * 180 / kPi;
+    if (a < 0) a += 360;
+    if (a > 360) a -= 360;
+    return (a > 0 && a < 25) ? static_cast<float>(a) : 0.0f;
+}
+
+void TakeOther(float& a, float& b) {
+    if (a == 0) a = b;
+    if (b == 0) b = a;
+}
+
+}  // namespace
+
+TracerOMA::TracerOMA() {
+    dataValid = false;
+    Notify(1, "Connecting tracer...");
+}
+
+std::string TracerOMA::MakeRecord(std::string_view label, std::string_view value) {
+    return OMAParser::MakeRecord(label, value);
+}
+
+Link& TracerOMA::RequireLink() {
+    if (!link) throw KelvosioError{-1, port, 7};
+    return *link;
+}
+
+void TracerOMA::WireWrite(std::string_view bytes) {
+    Link& l = RequireLink();
+    if (!ScrambledLink()) {
+        l.Write(reinterpret_cast<const std::uint8_t*>(bytes.data()), static_cast<int>(bytes.size()));
+        return;
+    }
+    std::string wire(bytes);
+    for (char& c : wire) c = static_cast<char>(c ^ kWireMask);
+    l.Write(reinterpret_cast<const std::uint8_t*>(wire.data()), static_cast<int>(wire.size()));
+}
+
+void TracerOMA::SendMessage(const std::string& message) {
+    std::string text = message;
+    text += kRS;
+    for (int attempt = 0; attempt < kMaxSendAttempts; ++attempt) {
+        Notify(20, "Send message to tracer");
+        pendingReply = 0;
+        if (testMode) return;
+        WireWrite(std::string_view(&kFS, 1));
+        WireWrite(text);
+        if (useCRC) {
+            Notify(20, "Send CRC to tracer");
+            unsigned crc =
+                OMAParser::Crc16(reinterpret_cast<const std::uint8_t*>(text.data()), text.size(), 0);
+            char record[16];
+            std::snprintf(record, sizeof record, "CRC=%u\r\n", crc);
+            WireWrite(record);
+        }
+        CurrentClock().SleepMs(10);
+        WireWrite(std::string_view(&kGS, 1));
+        CurrentClock().SleepMs(200);
+
+        std::uint8_t reply = 0;
+        if (RequireLink().ReadByte(reply) != 1) reply = kNoReply;
+        if (ScrambledLink()) reply ^= kWireMask;
+        if (reply == kACK) {
+            Notify(28, "ACK got!");
+            return;
+        }
+        if (reply == kNAK) {
+            Notify(29, "NAK got!");
+            if (stopRequest) throw std::string("Send thread cancled");
+            continue;
+        }
+        if (reply != static_cast<std::uint8_t>(kGS)) pendingReply = reply;
+        char text2[16];
+        std::snprintf(text2, sizeof text2, "got: 0x%02X", reply);
+        Notify(28, text2);
+        return;
+    }
+}
+
+std::string TracerOMA::ReceiveMessage() {
+    Notify(31, "Get answer from tracer.");
+    std::string message;
+    for (;;) {
+        std::uint8_t byte = 0;
+        bool have = false;
+        if (pendingReply != 0) {
+            byte = pendingReply;
+            pendingReply = 0;
+            have = true;
+        } else if (RequireLink().ReadByte(byte) == 1) {
+            if (ScrambledLink()) byte ^= kWireMask;
+            have = true;
+        }
+        if (have && !(message.empty() && byte != static_cast<std::uint8_t>(kFS))) {
+            // A NUL travels on as ESC 0x80, which the parser reads back as 0.
+            if (byte == 0) message.append("\x1b\x80");
+            else message.push_back(static_cast<char>(byte));
+        }
+        if (stopRequest) throw -9;
+        if (message.size() >= static_cast<std::size_t>(kMessageLimit)) throw std::string("OMA Message length error");
+        if (have && byte == static_cast<std::uint8_t>(kGS)) {
+            WireWrite(std::string_view(&kACK, 1));
+            if (debugLevel > 0)
+                AppendToFile(DriveCPath(kReceiveLog), "----------RECEIVED----------\r\n" + message);
+            return message;
+        }
+    }
+}
+
+int TracerOMA::GetShape(ShapeRecord& shape) { return FillShape(shape, ShapeRules::Full); }
+
+int TracerOMA::FillShape(ShapeRecord& shape, ShapeRules rules) {
+    if (!dataValid || parser.ansKind != 2) return -99;
+    std::memset(&shape, 0, sizeof shape);
+    shape.tracerType = tracerType;
+    OMAParser& p = parser;
+    const bool right = p.rightSeen, left = p.leftSeen;
+
+    const int n = std::clamp(p.radiiCount, 0, kMaxRadii);
+    Extremes exR, exL;
+    for (int i = 0; i < n; ++i) {
+        const int b = (128 * i) / n;
+        const int mirror = static_cast<int>(1.5 * n - i) % n;
+        const double theta = 2 * kPi * i / n;
+        int placedR, placedL;
+        if (right) {
+            if (shape.radius128[b] == 0) shape.radius128[b] = p.radiiR[i];
+            placedR = shape.radiusR[i] = p.radiiR[i];
+        } else {
+            const int m = ((192 - b) % 128 + 128) % 128;
+            if (shape.radius128[m] == 0) shape.radius128[m] = p.radiiL[i];
+            placedR = shape.radiusR[mirror] = p.radiiL[i];
+        }
+        if (left) placedL = shape.radiusL[i] = p.radiiL[i];
+        else placedL = shape.radiusL[mirror] = p.radiiR[i];
+        exR.Add(placedR, theta);
+        exL.Add(placedL, theta);
+    }
+
+    const int m = std::clamp(p.zValuesCount, 0, kMaxRadii);
+    for (int j = 0; j < m; ++j) {
+        if (right) shape.zR[j] = p.zValuesR[j];
+        if (left) shape.zL[j] = p.zValuesL[j];
+        else shape.zL[static_cast<int>(1.5 * m - j) % m] = p.zValuesR[j];
+    }
+
+    shape.radiusCount = n;
+    shape.zCount = m;
+    shape.dbl = p.dbl;
+    shape.circR = p.circ.right;
+    shape.circL = p.circ.left;
+    shape.ztiltR = p.ztilt.right;
+    shape.ztiltL = p.ztilt.left;
+    shape.fcrvR = p.fcrv.right;
+    shape.fcrvL = p.fcrv.left;
+    shape.traceKind = TraceKind(p.currentFormat());
+
+    if (rules == ShapeRules::Simple) {
+        shape.hboxR = p.hbox.right;
+        shape.hboxL = p.hbox.left;
+        shape.vboxR = p.vbox.right;
+        shape.vboxL = p.vbox.left;
+        shape.sides = 3;
+        return 0;
+    }
+
+    // Box sizes the tracer did not send come from the outline; they stay in
+    // the parser so that a later call sees the same values.
+    if (p.hbox.right < 1) p.hbox.right = exR.Width();
+    if (p.vbox.right < 1) p.vbox.right = exR.Height();
+    if (p.hbox.left < 1) p.hbox.left = exL.Width();
+    if (p.vbox.left < 1) p.vbox.left = exL.Height();
+    shape.hboxR = p.hbox.right;
+    shape.hboxL = p.hbox.left;
+    shape.vboxR = p.vbox.right;
+    shape.vboxL = p.vbox.left;
+    shape.sides = (right ? 1 : 0) | (left ? 2 : 0);
+
+    if (m > 30) {
+        if (shape.fcrvR == 0 && shape.fcrvL == 0) {
+            shape.fcrvR = CurveOf(shape.radiusR, shape.zR, n, m);
+            shape.fcrvL = CurveOf(shape.radiusL, shape.zL, n, m);
+            TakeOther(shape.fcrvR, shape.fcrvL);
+        }
+        if (shape.ztiltR == 0 && shape.ztiltL == 0) {
+            shape.ztiltR = TiltOf(shape.radiusR, shape.zR, n, m);
+            shape.ztiltL = TiltOf(shape.radiusL, shape.zL, n, m);
+            TakeOther(shape.ztiltR, shape.ztiltL);
+        }
+    }
+
+    if (shape.vboxR < 1) shape.vboxR = shape.vboxL;
+    if (shape.hboxR < 1) shape.hboxR = shape.hboxL;
+    if (shape.circR < 1) shape.circR = shape.circL;
+    if (shape.vboxL < 1) shape.vboxL = shape.vboxR;
+    if (shape.hboxL < 1) shape.hboxL = shape.hboxR;
+    if (shape.circL < 1) shape.circL = shape.circR;
+
+    shape.ftyp = p.ftyp;
+    if (!p.drillText.empty() && p.drillText.size() <= 1023)
+        std::memcpy(shape.extraRecords, p.drillText.data(), p.drillText.size());
+    return 0;
+}
+
+}  // namespace ondex

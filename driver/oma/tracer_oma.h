@@ -1,0 +1,55 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "core/tracer.h"
+#include "oma/oma_parser.h"
+
+namespace ondex {
+
+// Base of every OMA device driver: carries one OMA message at a time over the
+// link (framing, CRC record, acknowledgement) and turns the parsed job into a
+// shape record. Failures inside a job are thrown: an int code (-9 for a stop),
+// a std::string text, or the link's KelvosioError.
+class TracerOMA : public TRACER {
+public:
+    TracerOMA();
+
+    int GetShape(ShapeRecord& shape) override;
+
+    // Frames the records (FS, text, RS, CRC record, GS), waits for the
+    // acknowledgement and resends on NAK, at most 5 times. A reply other than
+    // ACK/NAK is kept in pendingReply as the first byte of the next message.
+    virtual void SendMessage(const std::string& text);
+    // One message from FS to GS inclusive, acknowledged with ACK.
+    virtual std::string ReceiveMessage();
+    // label + "=" + value + CR LF
+    virtual std::string MakeRecord(std::string_view label, std::string_view value);
+
+    OMAParser parser;
+    bool useCRC = true;
+    std::uint8_t pendingReply = 0;
+
+    static constexpr int kMaxSendAttempts = 5;
+    static constexpr int kMessageLimit = 50000;
+    // Byte taken when the tracer does not answer a send in time.
+    static constexpr std::uint8_t kNoReply = 0x42;
+    // Tracer type whose wire bytes are all XORed with kWireMask.
+    static constexpr int kScrambledType = 46;
+    static constexpr std::uint8_t kWireMask = 0x48;
+
+protected:
+    // Rules of GetShape: the full one derives missing boxes, curve and tilt
+    // from the outline; the simple one copies what was received.
+    enum class ShapeRules { Full, Simple };
+    int FillShape(ShapeRecord& shape, ShapeRules rules);
+
+    bool ScrambledLink() const { return tracerType == kScrambledType; }
+
+private:
+    Link& RequireLink();
+    void WireWrite(std::string_view bytes);
+};
+
+}  // namespace ondex
