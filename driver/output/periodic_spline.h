@@ -13,21 +13,29 @@ class PeriodicSpline {
 public:
     // Radii in 1/100 mm; n is clamped to 0 ... kMaxRadii.
     void Fit(const std::int32_t* radii, int n);
-    // Sample k of m equal steps from 0° (k < m), in 1/100 mm rounded to the
-    // nearest integer, halves away from zero. An empty fit reads 0.
+    // Sample k of m equal steps from 0° (0 <= k < m), in 1/100 mm rounded to
+    // the nearest integer, halves away from zero. An empty fit reads 0.
     std::int32_t At(int k, int m) const;
-    // All m samples into out.
+    // All m samples (m > 0) into out; the same values as At.
     void Resample(int m, std::int32_t* out) const;
 
 private:
+    // The factors of the linear system depend only on the knot count.
+    void PrepareFactors(int n);
+    std::int32_t Value(int lo, double u) const;
+
     int n_ = 0;
+    int factorsFor_ = 0;
     double h_ = 0.0;
+    double correctionDenominator_ = 0.0;
     // Knot values in mm and one third of the second derivative at each knot.
-    std::array<double, kMaxRadii> y_{};
-    std::array<double, kMaxRadii> m_{};
-    // Elimination factors and the correction vector of the cyclic solve.
-    std::array<double, kMaxRadii> q_{};
-    std::array<double, kMaxRadii> z_{};
+    // Not initialised: Fit writes every entry it later reads.
+    std::array<double, kMaxRadii> y_;
+    std::array<double, kMaxRadii> m_;
+    // Reciprocal pivots of the elimination and the correction vector of the
+    // cyclic solve.
+    std::array<double, kMaxRadii> q_;
+    std::array<double, kMaxRadii> z_;
 };
 
 }  // namespace ondex

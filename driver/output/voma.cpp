@@ -6,6 +6,7 @@
 #include <exception>
 
 #include "output/field_format.h"
+#include "output/periodic_spline.h"
 
 namespace ondex {
 
@@ -136,9 +137,15 @@ void VOma::WriteFormat(std::string_view label, int count, char side, char kind) 
 
 const std::int32_t* VOma::ResampleSpline(const std::int32_t* side, int m) {
     const int n = std::clamp(shape_ ? shape_->radiusCount : 0, 0, kMaxRadii);
-    m = std::clamp(m, 0, kMaxResampled);
-    spline_.Fit(side, n);
-    spline_.Resample(m, samples_);
+    m = std::clamp(m, 1, kMaxResampled);
+    if (n > 0 && n % m == 0) {
+        for (int k = 0; k < m; ++k) samples_[k] = side[k * (n / m)];
+        return samples_;
+    }
+    // The work arrays live on the stack for this call only.
+    PeriodicSpline spline;
+    spline.Fit(side, n);
+    spline.Resample(m, samples_);
     return samples_;
 }
 
@@ -159,7 +166,17 @@ void VOma::WriteSideZ(const std::int32_t* z, int count, char side, char kind) {
     // Resampled modes pick the stored value nearest below each position.
     const int points = pointMode == 8 ? 800 : 1000;
     WriteFormat("ZFMT", points, side, kind);
-    for (int i = 0; i < points; ++i) samples_[i] = z[static_cast<long long>(i) * count / points];
+    // Index i * count / points, walked without a division per value.
+    int index = 0;
+    int rem = 0;
+    for (int i = 0; i < points; ++i) {
+        samples_[i] = z[index];
+        rem += count;
+        while (rem >= points) {
+            rem -= points;
+            ++index;
+        }
+    }
     WriteValues('Z', samples_, points, pointMode == 8 ? 8 : 10);
 }
 

@@ -4,7 +4,6 @@
 #include <memory>
 #include <string_view>
 
-#include "output/periodic_spline.h"
 #include "output/virtual_tracer.h"
 
 namespace ondex {
@@ -26,7 +25,9 @@ public:
     void WriteRecord(std::string_view label, std::string_view value);
 
     // Resamples one side's stored radii to m points (m <= 1000) with the
-    // closed spline; the result stays valid until the next call.
+    // closed spline; the result stays valid until the next call. When every
+    // sample falls on a stored radius (m divides radiusCount) the curve passes
+    // through them and they are taken as they are.
     const std::int32_t* ResampleSpline(const std::int32_t* side, int m);
 
     // Capacity of buf; the text grows it when the largest shapes need more.
@@ -57,7 +58,6 @@ private:
 
     std::size_t capacity_;
     char stepCode_[3] = "A1";
-    PeriodicSpline spline_;
     std::int32_t samples_[kMaxResampled];
 };
 
