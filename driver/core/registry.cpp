@@ -5,6 +5,11 @@
 
 // Driver, builder and importer classes, one include per class family.
 #include "oma/oma_factory.h"
+#include "output/v1024.h"
+#include "output/vnidek.h"
+#include "output/voma.h"
+#include "output/vphimo1.h"
+#include "output/vweco.h"
 
 namespace ondex {
 
@@ -37,16 +42,16 @@ const std::vector<DriverEntry>& DriverTable() {
 const std::vector<BuilderEntry>& BuilderTable() {
     using E = OutputEncoding;
     static const std::vector<BuilderEntry> table = {
-        {10, "VNidekTrc", E::Scrambled, nullptr, 0, false, false, nullptr},
-        {20, "VNidekTrc", E::Scrambled, nullptr, 0, false, false, nullptr},
-        {52, "VNidekTrc", E::Scrambled, nullptr, 0, false, false, nullptr},
-        {12, "VNidekLANTrc", E::Scrambled, nullptr, 0, false, false, nullptr},
-        {35, "VPhiMO1", E::Scrambled, nullptr, 0, false, true, nullptr},
-        {50, "VWeco", E::Scrambled, nullptr, 0, false, false, nullptr},
-        {100, "VOma", E::Scrambled, "OndexOUT.bin", 0, true, false, nullptr},
-        {101, "VOma", E::Plain, "OndexOUT.bin", 0, true, false, nullptr},
-        {106, "VOma", E::Scrambled, "OndexOUT.bin", 0, true, false, nullptr},
-        {1024, "V1024", E::Scrambled, "Ondex1024.csv", 3, false, false, nullptr},
+        {10, "VNidekTrc", E::Scrambled, nullptr, 0, false, false, VNidekTrc::Make},
+        {20, "VNidekTrc", E::Scrambled, nullptr, 0, false, false, VNidekTrc::Make},
+        {52, "VNidekTrc", E::Scrambled, nullptr, 0, false, false, VNidekTrc::Make},
+        {12, "VNidekLANTrc", E::Scrambled, nullptr, 0, false, false, VNidekLANTrc::Make},
+        {35, "VPhiMO1", E::Scrambled, nullptr, 0, false, true, VPhiMO1::Make},
+        {50, "VWeco", E::Scrambled, nullptr, 0, false, false, VWeco::Make},
+        {100, "VOma", E::Scrambled, "OndexOUT.bin", 0, true, false, VOma::Make},
+        {101, "VOma", E::Plain, "OndexOUT.bin", 0, true, false, VOma::Make},
+        {106, "VOma", E::Scrambled, "OndexOUT.bin", 0, true, false, VOma::Make},
+        {1024, "V1024", E::Scrambled, "Ondex1024.csv", 3, false, false, V1024::Make},
     };
     return table;
 }

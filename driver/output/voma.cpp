@@ -1,0 +1,276 @@
+#include "output/voma.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+
+#include "output/field_format.h"
+#include "output/periodic_spline.h"
+
+namespace ondex {
+
+using output::kMaxIntChars;
+using output::PutInt;
+using output::PutPadded;
+
+namespace {
+
+struct ModelNames {
+    const char* mname;
+    const char* model;
+    const char* ven;
+};
+
+ModelNames ModelFor(int tracerType) {
+    switch (tracerType) {
+        case 10: case 11: case 12: return {"LT-900", "LT-900", "NDK"};
+        case 20: case 21: return {"CMAX", "CMAX", "IND"};
+        case 31: case 32: return {"PHI", "PHI", "ESS"};
+        case 33: case 34: return {"KAPPA", "KAPPA", "ESS"};
+        case 36: case 37: return {"TESS", "TESS", "ESS"};
+        case 38: return {"L14001", "L14001", "ESS"};
+        case 41: case 42: case 43: case 44: return {"GT3000V2.6", "GT3000V2.6", "HVC"};
+        case 50: case 52: return {"TRACE2", "TRACE2", "WEC"};
+        case 51: case 53: return {"TRACE3", "TRACE3", "WEC"};
+        case 60: return {"FR50", "FR50", "TOP"};
+        case 71: return {"SCF6", "SCF6", "BRI"};
+        case 72: case 75: return {"AXCEL", "AXCEL", "BRI"};
+        case 73: case 76: return {"SILVER", "SILVER", "BRI"};
+        case 74: return {"ACCURA", "ACCURA", "BRI"};
+        case 77: return {"ACCURA", "SCCURA", "BRI"};
+        case 80: return {"4T", "4T", "NOP"};
+        case 90: return {"FD80", "FD80", "TAKU"};
+        case 95: return {"EXCELON", "EXCELON", "HUV"};
+        case 100: return {"OMA", "OMA", "?"};
+        default: return {"?", "?", "?"};
+    }
+}
+
+std::string_view TextOf(const char* field, std::size_t size) { return {field, strnlen(field, size)}; }
+
+constexpr std::string_view kCrLf = "\r\n";
+
+}  // namespace
+
+VOma::VOma(EventSink& control, int mode)
+    : VirtualTracer(control, "Create virtual OMA tracer ..."), pointMode(mode), capacity_(kBufferSize) {
+    cursor = buf.get();
+    Terminate();
+}
+
+std::unique_ptr<TRACER> VOma::Make(EventSink& control, int outputType) {
+    int mode = outputType == 101 ? 8 : outputType == 106 ? 1 : 0;
+    return std::make_unique<VOma>(control, mode);
+}
+
+int VOma::Build() {
+    try {
+        return BuildText();
+    } catch (...) {
+        Notify(-999, "Exception in voma!");
+        Notify(-999, stepCode_);
+        return -999;
+    }
+}
+
+void VOma::Step(const char* code) { std::memcpy(stepCode_, code, 3); }
+
+void VOma::Reserve(std::size_t bytes) {
+    std::size_t used = static_cast<std::size_t>(cursor - buf.get());
+    std::size_t needed = used + bytes + 1;
+    if (needed <= capacity_) return;
+    std::size_t grown = std::max(capacity_ * 2, needed);
+    auto larger = std::make_unique<std::uint8_t[]>(grown);
+    std::memcpy(larger.get(), buf.get(), used);
+    buf = std::move(larger);
+    capacity_ = grown;
+    cursor = buf.get() + used;
+}
+
+void VOma::Put(std::string_view text) {
+    Reserve(text.size());
+    std::memcpy(cursor, text.data(), text.size());
+    cursor += text.size();
+    Terminate();
+}
+
+void VOma::WriteRecord(std::string_view label, std::string_view value) {
+    Reserve(label.size() + value.size() + 3);
+    Put(label);
+    Put("=");
+    Put(value);
+    Put(kCrLf);
+}
+
+int VOma::WriteValues(char label, const std::int32_t* values, int count, int perRecord) {
+    int largest = 0;
+    for (int i = 0; i < count;) {
+        int inRecord = std::min(perRecord, count - i);
+        Reserve(static_cast<std::size_t>(4 + inRecord * (kMaxIntChars + 1)));
+        char* p = reinterpret_cast<char*>(cursor);
+        *p++ = label;
+        *p++ = '=';
+        for (int j = 0; j < inRecord; ++j, ++i) {
+            largest = std::max(largest, values[i]);
+            p += PutInt(p, values[i]);
+            // A full record ends with its last value; a short one keeps the ';'.
+            if (j != perRecord - 1) *p++ = ';';
+        }
+        *p++ = '\r';
+        *p++ = '\n';
+        cursor = reinterpret_cast<std::uint8_t*>(p);
+    }
+    Terminate();
+    return largest;
+}
+
+void VOma::WriteFormat(std::string_view label, int count, char side, char kind) {
+    char value[32];
+    char* p = value;
+    *p++ = '1';
+    *p++ = ';';
+    p += PutInt(p, count);
+    for (char c : {';', 'E', ';', side, ';', kind}) *p++ = c;
+    WriteRecord(label, {value, static_cast<std::size_t>(p - value)});
+}
+
+const std::int32_t* VOma::ResampleSpline(const std::int32_t* side, int m) {
+    const int n = std::clamp(shape_ ? shape_->radiusCount : 0, 0, kMaxRadii);
+    m = std::clamp(m, 1, kMaxResampled);
+    if (n > 0 && n % m == 0) {
+        for (int k = 0; k < m; ++k) samples_[k] = side[k * (n / m)];
+        return samples_;
+    }
+    // The work arrays live on the stack for this call only.
+    PeriodicSpline spline;
+    spline.Fit(side, n);
+    spline.Resample(m, samples_);
+    return samples_;
+}
+
+float VOma::WriteSideRadii(const std::int32_t* radii, int count, char side, char kind) {
+    const int points = pointMode == 1 ? count : pointMode == 8 ? 800 : 1000;
+    WriteFormat("TRCFMT", points, side, kind);
+    const std::int32_t* values = pointMode == 1 ? radii : ResampleSpline(radii, points);
+    int largest = WriteValues('R', values, points, 8);
+    return static_cast<float>(largest * 0.02);
+}
+
+void VOma::WriteSideZ(const std::int32_t* z, int count, char side, char kind) {
+    if (pointMode == 1) {
+        WriteFormat("ZFMT", count, side, kind);
+        WriteValues('Z', z, count, 8);
+        return;
+    }
+    // Resampled modes pick the stored value nearest below each position.
+    const int points = pointMode == 8 ? 800 : 1000;
+    WriteFormat("ZFMT", points, side, kind);
+    // Index i * count / points, walked without a division per value.
+    int index = 0;
+    int rem = 0;
+    for (int i = 0; i < points; ++i) {
+        samples_[i] = z[index];
+        rem += count;
+        while (rem >= points) {
+            rem -= points;
+            ++index;
+        }
+    }
+    WriteValues('Z', samples_, points, pointMode == 8 ? 8 : 10);
+}
+
+void VOma::WriteMeasurePair(std::string_view label, float right, float left) {
+    char value[128];
+    int n = std::snprintf(value, sizeof value, "%.2f;%.2f", static_cast<double>(right), static_cast<double>(left));
+    WriteRecord(label, {value, static_cast<std::size_t>(std::clamp(n, 0, static_cast<int>(sizeof value) - 1))});
+}
+
+void VOma::WriteDigits() {
+    // 36 groups: angle in tenths of a degree, right radius in tenths of a mm.
+    const ShapeRecord& s = *shape_;
+    const int n = std::clamp(s.radiusCount, 0, kMaxRadii);
+    char value[36 * (2 * kMaxIntChars)];
+    char* p = value;
+    for (int i = 0; i < 36; ++i) {
+        p += PutPadded(p, 4, i * 100);
+        p += PutPadded(p, 3, s.radiusR[i * n / 36] / 10);
+    }
+    WriteRecord("_DIGIT", {value, static_cast<std::size_t>(p - value)});
+}
+
+int VOma::BuildText() {
+    Step("A1");
+    if (!BeginBuild("Build OMA buffer ...")) return -1;
+    const ShapeRecord& s = *shape_;
+    cursor = buf.get();
+    Terminate();
+
+    WriteRecord("REQ", "FIL");
+    WriteRecord("DO", "B");
+    WriteRecord("DEV", "TRC");
+    std::string_view job = TextOf(s.jobNumber, sizeof s.jobNumber);
+    WriteRecord("JOB", job.empty() ? "?" : job);
+
+    Step("A2");
+    ModelNames model = ModelFor(s.tracerType);
+    WriteRecord("MNAME", model.mname);
+    WriteRecord("MODEL", model.model);
+    WriteRecord("VEN", model.ven);
+    WriteRecord("OMAV", "3.07");
+    char number[kMaxIntChars + 1];
+    if (s.ftyp > 0) WriteRecord("FTYP", {number, static_cast<std::size_t>(PutInt(number, s.ftyp))});
+
+    const char kind = s.traceKind != 0 ? 'P' : 'F';
+    const int radiusCount = std::clamp(s.radiusCount, 0, kMaxRadii);
+    float fedR = 0.0f;
+    float fedL = 0.0f;
+    // Both sides whenever there are enough radii: an untraced side holds
+    // what the driver stored for it.
+    Step("A3");
+    if (radiusCount > 50) fedR = WriteSideRadii(s.radiusR, radiusCount, 'R', kind);
+    Step("A4");
+    if (radiusCount > 50) fedL = WriteSideRadii(s.radiusL, radiusCount, 'L', kind);
+
+    Step("A5");
+    const int zCount = std::clamp(s.zCount, 0, kMaxRadii);
+    if (zCount <= 50) {
+        WriteRecord("ZFMT", "0");
+    } else {
+        const bool all = pointMode == 1 || s.traceKind != 0;
+        Step("A6");
+        if (all || (s.sides & 1) != 0) WriteSideZ(s.zR, zCount, 'R', kind);
+        Step("A7");
+        if (all || (s.sides & 2) != 0) WriteSideZ(s.zL, zCount, 'L', kind);
+    }
+
+    Step("A8");
+    WriteMeasurePair("HBOX", s.hboxR, s.hboxL);
+    WriteMeasurePair("VBOX", s.vboxR, s.vboxL);
+    WriteMeasurePair("CIRC", s.circR, s.circL);
+    if (s.circ3dR > 0 || s.circ3dL > 0) WriteMeasurePair("CIRC3D", s.circ3dR, s.circ3dL);
+    WriteMeasurePair("ZTILT", s.ztiltR, s.ztiltL);
+    WriteMeasurePair("FCRV", s.fcrvR, s.fcrvL);
+    WriteMeasurePair("FED", fedR, fedL);
+    if (s.dbl > 1.0f) {
+        char value[64];
+        int n = std::snprintf(value, sizeof value, "%.2f", static_cast<double>(s.dbl));
+        WriteRecord("DBL", {value, static_cast<std::size_t>(std::clamp(n, 0, static_cast<int>(sizeof value) - 1))});
+    }
+    Put(TextOf(s.extraRecords, sizeof s.extraRecords));
+
+    Step("A9");
+    WriteRecord("_CHK_D", "?");
+    WriteRecord("_BOOTNUM", "?");
+    WriteRecord("_TRCSRC", "TRC");
+    WriteDigits();
+    const char* side = s.sides == 1 ? "R" : s.sides == 2 ? "L" : s.sides == 3 ? "B" : "?";
+    WriteRecord("_TRCSIDE", side);
+    WriteRecord("_ONDEXVER", "4.42.Brelo");
+    WriteRecord("_ONDEXID", {number, static_cast<std::size_t>(PutInt(number, s.tracerType))});
+
+    len = static_cast<int>(cursor - buf.get());
+    return 0;
+}
+
+}  // namespace ondex
