@@ -70,14 +70,21 @@ bool ApplyProperties(OndexControl* c, const Options& o) {
     return true;
 }
 
-// Scrambled outputs decode to their bytes; plain texts (and error texts,
-// which are never hex) are printed as they are.
+// Output types that GetData returns as scrambled hex when it succeeds.
+bool IsScrambledType(int type) {
+    for (int t : {1, 10, 12, 20, 35, 50, 52, 100, 106, 1024})
+        if (t == type) return true;
+    return false;
+}
+
+// Scrambled outputs decode to their bytes; plain texts and error texts (which
+// are never hex) are printed as they are.
 void PrintOutputs(OndexControl* c, const Options& o) {
     for (int type : o.gets) {
         char* data = ondex_get_data(c, type);
         std::string text = data ? data : "";
         ondex_free(data);
-        if (o.decode) {
+        if (o.decode && IsScrambledType(type)) {
             if (auto bytes = ondex::UnscrambleHex(text); bytes && !text.empty()) text = *bytes;
         }
         std::fwrite(text.data(), 1, text.size(), stdout);
