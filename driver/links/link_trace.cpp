@@ -1,0 +1,38 @@
+#include "links/link_trace.h"
+
+#include "core/clock.h"
+
+namespace ondex {
+
+LinkTrace::~LinkTrace() { Close(); }
+
+void LinkTrace::Open() {
+    const LocalTime t = CurrentClock().Now();
+    char name[64];
+    std::snprintf(name, sizeof name, "Ondex.%04d%02d%02d%02d%02d%02d.log", t.year, t.month, t.day, t.hour, t.minute,
+                  t.second);
+    std::lock_guard lock(mutex_);
+    if (!file_) file_ = std::fopen(name, "ab+");
+}
+
+bool LinkTrace::IsOpen() {
+    std::lock_guard lock(mutex_);
+    return file_ != nullptr;
+}
+
+void LinkTrace::Text(const std::string& text) {
+    Bytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+}
+
+void LinkTrace::Bytes(const std::uint8_t* data, std::size_t n) {
+    std::lock_guard lock(mutex_);
+    if (file_ && n > 0) std::fwrite(data, 1, n, file_);
+}
+
+void LinkTrace::Close() {
+    std::lock_guard lock(mutex_);
+    if (file_) std::fclose(file_);
+    file_ = nullptr;
+}
+
+}  // namespace ondex

@@ -1,0 +1,16 @@
+#pragma once
+#include <string>
+
+#include "core/link.h"
+
+namespace ondex {
+
+// Device file of COM port n: the value of BRELOONDEX_COM<n> when set,
+// otherwise /dev/ttyS<n-1>.
+std::string SerialDevicePath(int port);
+
+// Puts the open terminal into raw mode with the rate, data bits, parity, stop
+// bits and flow control of the settings. Returns 0 or the system error number.
+int ConfigureSerialLine(int fd, const LinkParams& params);
+
+}  // namespace ondex
