@@ -21,7 +21,11 @@ bool LinkTrace::IsOpen() {
 }
 
 void LinkTrace::Text(const std::string& text) {
-    Bytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+    // Status lines reach the disk at once: they tell why a job stopped.
+    std::lock_guard lock(mutex_);
+    if (!file_) return;
+    std::fwrite(text.data(), 1, text.size(), file_);
+    std::fflush(file_);
 }
 
 void LinkTrace::Bytes(const std::uint8_t* data, std::size_t n) {

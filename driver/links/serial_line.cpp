@@ -40,10 +40,9 @@ std::string SerialDevicePath(int port) {
     return "/dev/ttyS" + std::to_string(port - 1);
 }
 
-int ConfigureSerialLine(int fd, const LinkParams& params) {
-    termios tio{};
-    if (tcgetattr(fd, &tio) != 0) return errno;
+int MakeLineSettings(const LinkParams& params, termios& tio) {
     cfmakeraw(&tio);
+    tio.c_iflag &= ~(INPCK | IXON | IXOFF | IXANY);
     tio.c_cflag |= CLOCAL | CREAD;
     tio.c_cc[VMIN] = 0;
     tio.c_cc[VTIME] = 0;
@@ -93,10 +92,15 @@ int ConfigureSerialLine(int fd, const LinkParams& params) {
         tio.c_iflag |= IXON | IXOFF;
         tio.c_cc[VSTART] = 0x11;
         tio.c_cc[VSTOP] = 0x13;
-    } else {
-        tio.c_iflag &= ~(IXON | IXOFF | IXANY);
     }
 
+    return 0;
+}
+
+int ConfigureSerialLine(int fd, const LinkParams& params) {
+    termios tio{};
+    if (tcgetattr(fd, &tio) != 0) return errno;
+    if (const int error = MakeLineSettings(params, tio); error != 0) return error;
     if (tcsetattr(fd, TCSANOW, &tio) != 0) return errno;
     return 0;
 }

@@ -1,4 +1,6 @@
 #pragma once
+#include <termios.h>
+
 #include <string>
 
 #include "core/link.h"
@@ -8,6 +10,10 @@ namespace ondex {
 // Device file of COM port n: the value of BRELOONDEX_COM<n> when set,
 // otherwise /dev/ttyS<n-1>.
 std::string SerialDevicePath(int port);
+
+// Turns the settings into raw-mode terminal settings on top of `tio`.
+// Returns 0 or EINVAL for a value the line cannot take.
+int MakeLineSettings(const LinkParams& params, termios& tio);
 
 // Puts the open terminal into raw mode with the rate, data bits, parity, stop
 // bits and flow control of the settings. Returns 0 or the system error number.
