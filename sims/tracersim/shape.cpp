@@ -27,7 +27,7 @@ bool Inside(ShapeKind kind, double x, double y) {
             // side than at the nose and flattened at the top.
             const double hw = 2650;
             const double top = 1750, bottom = 2000;
-            const double nasalCut = x < 0 ? 1.0 + 0.18 * (-x / hw) * (y < 0 ? 1.0 : 0.3) : 1.0;
+            const double nasalCut = x < 0 ? 1.0 + 0.18 * (-x / hw) * (0.65 - 0.35 * std::tanh(y / 400.0)) : 1.0;
             const double u = std::abs(x) / hw * nasalCut;
             const double v = std::abs(y) / (y >= 0 ? top : bottom);
             return std::pow(u, 3.2) + std::pow(v, 2.6) <= 1.0;
