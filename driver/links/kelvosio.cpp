@@ -147,7 +147,18 @@ void Kelvosio::FailRead(int code, int port) {
     throw KelvosioError{code, port, 7};
 }
 
-int Kelvosio::ReadByte(std::uint8_t& byte) { return Read(&byte, 1) == 1 ? 1 : -1; }
+int Kelvosio::ReadByte(std::uint8_t& byte) {
+    {
+        // Most bytes of a message are already read ahead.
+        std::lock_guard lock(ioMutex_);
+        if (aheadPos_ < aheadLen_ && !cancelled_) {
+            byte = ahead_[static_cast<std::size_t>(aheadPos_++)];
+            trace_.Bytes(&byte, 1);
+            return 1;
+        }
+    }
+    return Read(&byte, 1) == 1 ? 1 : -1;
+}
 
 int Kelvosio::Read(std::uint8_t* buffer, int n) {
     if (n <= 0) return 0;
@@ -157,8 +168,7 @@ int Kelvosio::Read(std::uint8_t* buffer, int n) {
 
 int Kelvosio::ReadSerial(std::uint8_t* buffer, int n) {
     if (cancelled_ || !fd_.Valid()) FailRead(EBADF, portNumber_);
-    const auto start = SteadyClock::now();
-    const auto deadline = start + std::chrono::milliseconds(totalMs_);
+    const auto deadline = SteadyClock::now() + std::chrono::milliseconds(totalMs_);
     int got = 0;
     while (got < n) {
         if (aheadPos_ < aheadLen_) {

@@ -13,6 +13,7 @@ void LinkTrace::Open() {
                   t.second);
     std::lock_guard lock(mutex_);
     if (!file_) file_ = std::fopen(name, "ab+");
+    open_ = file_ != nullptr;
 }
 
 bool LinkTrace::IsOpen() {
@@ -29,6 +30,7 @@ void LinkTrace::Text(const std::string& text) {
 }
 
 void LinkTrace::Bytes(const std::uint8_t* data, std::size_t n) {
+    if (!MaybeOpen()) return;
     std::lock_guard lock(mutex_);
     if (file_ && n > 0) std::fwrite(data, 1, n, file_);
 }
@@ -37,6 +39,7 @@ void LinkTrace::Close() {
     std::lock_guard lock(mutex_);
     if (file_) std::fclose(file_);
     file_ = nullptr;
+    open_ = false;
 }
 
 }  // namespace ondex

@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -21,6 +22,8 @@ public:
     // a file that cannot be opened leaves the trace off.
     void Open();
     bool IsOpen();
+    // Cheap check without the lock, for the per-byte path; Bytes checks again.
+    bool MaybeOpen() const { return open_.load(std::memory_order_relaxed); }
     void Text(const std::string& text);
     void Bytes(const std::uint8_t* data, std::size_t n);
     void Close();
@@ -28,6 +31,7 @@ public:
 private:
     std::mutex mutex_;
     std::FILE* file_ = nullptr;
+    std::atomic<bool> open_{false};
 };
 
 }  // namespace ondex
