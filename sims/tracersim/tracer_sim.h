@@ -1,0 +1,107 @@
+#pragma once
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "shape.h"
+#include "transport.h"
+
+namespace tracersim {
+
+// Who opens the exchange: the tracer (it requests an initialisation, the
+// host answers) or the host, which asks a tracer in server mode for its data.
+enum class Role { TracerDriven, HostDriven };
+
+// How the simulated tracer misbehaves during one session.
+enum class Fault {
+    None,
+    Silence,   // never sends anything
+    Garbage,   // noise before every FS
+    Nak,       // refuses the first nakCount messages of the host
+    Drop,      // drops the connection in the middle of the shape message
+    NoGs,      // sends an endless shape message without GS
+    BadCrc,    // every CRC record it sends is wrong
+    Slow,      // sends byte by byte with byteDelayMs between bytes
+};
+
+bool ParseFault(const std::string& name, Fault& fault);
+bool ParseRole(const std::string& name, Role& role);
+
+// Which eyes the tracer measured: right only, left only, both, or one
+// outline labelled "B".
+enum class Sides { Right, Left, Both, Single };
+bool ParseSides(const std::string& name, Sides& sides);
+
+struct SimConfig {
+    Role role = Role::TracerDriven;
+    Outline outline = MakeOutline(ShapeKind::Frame, 1000);
+    Sides sides = Sides::Both;
+    bool withZ = true;
+    // Formats the tracer announces in its initialisation.
+    int format = 1;
+    int count = 400;
+    int zFormat = 1;
+    int zCount = 400;
+    std::string job = "4711";
+    double dbl = 18.5;
+    Fault fault = Fault::None;
+    int nakCount = 1;
+    int byteDelayMs = 1;
+    bool scrambled = false;
+    // Longest wait for any byte of the host.
+    int replyTimeoutMs = 40000;
+};
+
+// What the tracer sent as the shape, as the host should see it.
+struct SentShape {
+    int format = 0;
+    int count = 0;
+    int zFormat = 0;
+    int zCount = 0;
+    std::vector<int> right;  // empty when the right side was not sent
+    std::vector<int> left;
+    std::vector<int> zRight;
+    std::vector<int> zLeft;
+    std::string hbox;  // record values as sent
+    std::string vbox;
+    std::string dbl;
+};
+
+struct SessionResult {
+    bool completed = false;  // the shape message went out and was acknowledged
+    std::string error;       // why the session ended otherwise
+    std::vector<std::string> received;  // the host's messages: records between FS and RS
+    SentShape shape;
+    int naksSent = 0;
+    int badCrcsSeen = 0;
+};
+
+// The tracer's side of the OMA exchange over one connection.
+class TracerSim {
+public:
+    using Log = std::function<void(const std::string&)>;
+    explicit TracerSim(SimConfig config, Log log = {});
+    SessionResult Run(Transport& link);
+
+private:
+    struct Failure {
+        std::string text;
+    };
+
+    void RunTracerDriven(Transport& link, SessionResult& result);
+    void RunHostDriven(Transport& link, SessionResult& result);
+    // Frames and sends one message, then waits for the host's acknowledgement.
+    void Send(Transport& link, const std::string& records, SessionResult& result);
+    // Receives one message of the host, checks its CRC and acknowledges it.
+    std::string Receive(Transport& link, SessionResult& result);
+    std::string Frame(const std::string& records) const;
+    void Put(Transport& link, const std::string& wire) const;
+    int Get(Transport& link) const;
+    std::string ShapeMessage(const std::string& requested, const std::string& job, SessionResult& result) const;
+    void Note(const std::string& text) const;
+
+    SimConfig config_;
+    Log log_;
+};
+
+}  // namespace tracersim

@@ -1,0 +1,261 @@
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <thread>
+
+#include "core/control.h"
+#include "link_test_support.h"
+#include "links/kelvosio.h"
+#include "links/link_tuning.h"
+#include "support/temp_dir.h"
+
+namespace ondex {
+namespace {
+
+using test::SecondsSince;
+
+constexpr std::uint32_t kLoopback = 0x7F000001;
+
+// A listening loopback socket on a free port.
+class Listener {
+public:
+    Listener() {
+        fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(kLoopback);
+        bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        listen(fd_, 4);
+        socklen_t size = sizeof a;
+        getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &size);
+        port_ = ntohs(a.sin_port);
+    }
+    ~Listener() {
+        if (fd_ >= 0) close(fd_);
+    }
+    int Accept() const { return accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC); }
+    std::uint16_t port() const { return port_; }
+    void Close() {
+        close(fd_);
+        fd_ = -1;
+    }
+
+private:
+    int fd_ = -1;
+    std::uint16_t port_ = 0;
+};
+
+// A port nobody listens on right now.
+std::uint16_t FreePort() {
+    Listener l;
+    return l.port();
+}
+
+int ConnectTo(std::uint16_t port) {
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(kLoopback);
+    a.sin_port = htons(port);
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        if (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) return fd;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    close(fd);
+    return -1;
+}
+
+LinkParams Tcp(int port, std::uint32_t address, std::uint32_t ipPort) {
+    LinkParams p;
+    p.port = port;
+    p.ipAddress = address;
+    p.ipPort = ipPort;
+    p.debugLevel = 1;
+    return p;
+}
+
+KelvosioError ErrorOf(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const KelvosioError& e) {
+        return e;
+    }
+    ADD_FAILURE() << "no link error";
+    return {};
+}
+
+std::string Recv(int fd, std::size_t n) {
+    std::string out(n, '\0');
+    std::size_t got = 0;
+    while (got < n) {
+        const ssize_t k = recv(fd, out.data() + got, n - got, 0);
+        if (k <= 0) break;
+        got += static_cast<std::size_t>(k);
+    }
+    out.resize(got);
+    return out;
+}
+
+class TcpLinkTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_stopRequested = false;
+        timing_ = CurrentTcpTiming();
+    }
+    void TearDown() override {
+        g_stopRequested = false;
+        SetTcpTiming(timing_);
+    }
+    test::ScopedTempDir dir;
+    test::ScopedFixedClock clock;
+    TcpTiming timing_;
+};
+
+TEST_F(TcpLinkTest, ActiveRoleConnectsAndCarriesBytesBothWays) {
+    Listener server;
+    {
+        Kelvosio link(Tcp(99, kLoopback, server.port()));
+        EXPECT_TRUE(link.IsTcp());
+        const int peer = server.Accept();
+        ASSERT_GE(peer, 0);
+        link.WriteString("REQ=INI");
+        EXPECT_EQ(Recv(peer, 7), "REQ=INI");
+        send(peer, "ACK!", 4, 0);
+        std::uint8_t block[8];
+        int got = 0;
+        while (got < 4) got += link.Read(block + got, 4 - got);
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(block), 4), "ACK!");
+        close(peer);
+    }
+    EXPECT_EQ(dir.Read(test::kTraceName),
+              "Kelvosio open\r\nopen TCPIP ACT\r\nIP : 2130706433\r\nREQ=INIACK!\r\nClose KelvoSio");
+}
+
+TEST_F(TcpLinkTest, ActiveRoleWithoutListenerFailsToConnect) {
+    const std::uint16_t port = FreePort();
+    const KelvosioError e = ErrorOf([&] { Kelvosio link(Tcp(99, kLoopback, port)); });
+    EXPECT_EQ(e.code, -ECONNREFUSED);
+    EXPECT_EQ(e.port, 99);
+    EXPECT_EQ(e.kind, 1);
+    const std::string trace = dir.Read(test::kTraceName);
+    EXPECT_NE(trace.find("Could not connect\r\n"), std::string::npos) << trace;
+}
+
+TEST_F(TcpLinkTest, PassiveRoleAcceptsOneTracerOnBothPortSelectors) {
+    for (int selector : {98, 99}) {
+        SCOPED_TRACE(selector);
+        std::remove(test::kTraceName);
+        const std::uint16_t port = FreePort();
+        int peer = -1;
+        std::thread tracer([&] { peer = ConnectTo(port); });
+        {
+            Kelvosio link(Tcp(selector, 0, port));
+            tracer.join();
+            ASSERT_GE(peer, 0);
+            EXPECT_TRUE(link.Connected());
+            send(peer, "\x1C", 1, 0);
+            std::uint8_t byte = 0;
+            EXPECT_EQ(link.ReadByte(byte), 1);
+            EXPECT_EQ(byte, 0x1C);
+        }
+        close(peer);
+        EXPECT_EQ(dir.Read(test::kTraceName),
+                  "Kelvosio open\r\nopen TCPIP PAS\r\nPort : " + std::to_string(port) +
+                      "\r\nConnection requested...\r\nClinetIP:127.0.0.1\r\n\x1C\r\nClose KelvoSio");
+    }
+}
+
+TEST_F(TcpLinkTest, PassiveWaitEndsSoonAfterStopAndTheLinkThenFails) {
+    const std::uint16_t port = FreePort();
+    std::thread stopper([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        g_stopRequested = true;
+    });
+    const auto start = std::chrono::steady_clock::now();
+    Kelvosio link(Tcp(98, 0, port));
+    const double elapsed = SecondsSince(start);
+    stopper.join();
+    EXPECT_LT(elapsed, 2.5);
+    EXPECT_FALSE(link.Connected());
+    EXPECT_NE(dir.Read(test::kTraceName).find("CANCELED\r\n"), std::string::npos);
+
+    std::uint8_t byte = 0;
+    const KelvosioError read = ErrorOf([&] { link.ReadByte(byte); });
+    EXPECT_EQ(read.code, -ENOTSOCK);
+    EXPECT_EQ(read.port, 99);
+    EXPECT_EQ(read.kind, 7);
+    EXPECT_EQ(ErrorOf([&] { link.WriteString("x"); }).kind, 6);
+}
+
+TEST_F(TcpLinkTest, PassiveWaitWithoutTracerTimesOut) {
+    SetTcpTiming({3, 50, 10, 1000});
+    const KelvosioError e = ErrorOf([&] { Kelvosio link(Tcp(98, 0, FreePort())); });
+    EXPECT_EQ(e.code, -4243);
+    EXPECT_EQ(e.port, 98);
+    EXPECT_EQ(e.kind, 1);
+    const std::string trace = dir.Read(test::kTraceName);
+    EXPECT_NE(trace.find("Timeout\r\n"), std::string::npos) << trace;
+}
+
+TEST_F(TcpLinkTest, PassiveRoleOnATakenPortFailsToBind) {
+    Listener other;
+    const KelvosioError e = ErrorOf([&] { Kelvosio link(Tcp(98, 0, other.port())); });
+    EXPECT_EQ(e.code, -EADDRINUSE);
+    EXPECT_EQ(e.port, 98);
+    EXPECT_NE(dir.Read(test::kTraceName).find("Could not bind\r\n"), std::string::npos);
+}
+
+TEST_F(TcpLinkTest, ClosedPeerGivesZeroBytesThenAReadError) {
+    Listener server;
+    Kelvosio link(Tcp(99, kLoopback, server.port()));
+    const int peer = server.Accept();
+    send(peer, "A", 1, 0);
+    close(peer);
+    std::uint8_t block[4];
+    EXPECT_EQ(link.Read(block, 4), 1);
+    EXPECT_EQ(link.Read(block, 4), 0);
+    const KelvosioError e = ErrorOf([&] { link.Read(block, 4); });
+    EXPECT_EQ(e.code, -ENOTCONN);
+    EXPECT_EQ(e.kind, 7);
+}
+
+TEST_F(TcpLinkTest, ReadWaitsPastTheReadTimeoutForData) {
+    Listener server;
+    Kelvosio link(Tcp(99, kLoopback, server.port()));
+    link.SetTimeouts(0, 1);
+    const int peer = server.Accept();
+    std::thread late([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        send(peer, "L", 1, 0);
+    });
+    std::uint8_t byte = 0;
+    EXPECT_EQ(link.ReadByte(byte), 1);
+    EXPECT_EQ(byte, 'L');
+    late.join();
+    close(peer);
+}
+
+TEST_F(TcpLinkTest, CancelEndsABlockedReceiveAtOnce) {
+    Listener server;
+    Kelvosio link(Tcp(99, kLoopback, server.port()));
+    const int peer = server.Accept();
+    std::thread stopper([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        link.Cancel();
+    });
+    const auto start = std::chrono::steady_clock::now();
+    std::uint8_t byte = 0;
+    const KelvosioError e = ErrorOf([&] { link.ReadByte(byte); });
+    stopper.join();
+    EXPECT_LT(SecondsSince(start), 3.0);
+    EXPECT_EQ(e.code, -ECANCELED);
+    EXPECT_EQ(e.kind, 7);
+    close(peer);
+}
+
+}  // namespace
+}  // namespace ondex
