@@ -1,0 +1,21 @@
+#pragma once
+#include <span>
+
+namespace lumetra {
+
+// One point of a lens outline: distance from the box centre in mm and angle
+// in degrees (x = radius * cos, y = radius * sin, y upwards). Radius -1 marks
+// an empty slot; a new slot is empty.
+struct PolarPoint {
+    double radius = -1;
+    double angle = -1;
+};
+
+// A shape is a span of slots 0...capacity holding its points from slot 0 in
+// ascending angle. The number of points is the 1-based index of the last slot
+// that is not empty; a side whose slot 0 is empty is absent.
+int CountPoints(std::span<const PolarPoint> points);
+inline bool SidePresent(std::span<const PolarPoint> points) { return !points.empty() && points[0].radius != -1; }
+void ClearShape(std::span<PolarPoint> points);
+
+}  // namespace lumetra

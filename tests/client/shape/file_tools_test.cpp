@@ -1,0 +1,74 @@
+#include "shape/file_tools.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+#include <unistd.h>
+
+namespace lumetra {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(FileTools, LogLinesCarryDateTimeAndMilliseconds) {
+    ondex::test::ScopedTempDir dir;
+    AppendLogLine("lumetra.log", "Start Tracing ....");
+    AppendLogLine("lumetra.log", "second \xE4 line");
+    const std::string log = dir.Read("lumetra.log");
+    const std::string stamp = "[0-9]{2}\\.[0-9]{2}\\.[0-9]{4} [0-9]{2}:[0-9]{2}:[0-9]{2}\\.[0-9]{3} ";
+    EXPECT_TRUE(std::regex_match(log, std::regex(stamp + "Start Tracing \\.\\.\\.\\.\r\n" + stamp + "second \xE4 line\r\n")))
+        << log;
+}
+
+TEST(FileTools, LogWriterStaysSilentWhenItCannotWrite) {
+    ondex::test::ScopedTempDir dir;
+    AppendLogLine("", "nothing");
+    AppendLogLine("missing/dir/log.txt", "nothing");
+    fs::create_directory("adir");
+    AppendLogLine("adir", "nothing");
+    EXPECT_TRUE(fs::is_empty(dir.path() + "/adir"));
+    EXPECT_FALSE(fs::exists("missing"));
+    dir.Write("readonly.log", "kept\r\n");
+    fs::permissions("readonly.log", fs::perms::owner_read, fs::perm_options::replace);
+    AppendLogLine("readonly.log", "nothing");
+    // The superuser may write to read-only files; everybody else must not.
+    if (geteuid() != 0) {
+        EXPECT_EQ(dir.Read("readonly.log"), "kept\r\n");
+    }
+}
+
+TEST(FileTools, ReadTextFileEndsEveryLineWithCrLf) {
+    ondex::test::ScopedTempDir dir;
+    const struct {
+        std::string content;
+        std::string text;
+    } cases[] = {
+        {"a\r\nb\nc\rd", "a\r\nb\r\nc\r\nd\r\n"},
+        {"x\n\ny\n", "x\r\n\r\ny\r\n"},
+        {"\r\n", "\r\n"},
+        {"", ""},
+        {"R=\x80\xFF\x1B\x89\n", "R=\x80\xFF\x1B\x89\r\n"},
+    };
+    for (const auto& c : cases) {
+        dir.Write("f.oma", c.content);
+        EXPECT_EQ(ReadTextFile("f.oma"), c.text);
+    }
+    EXPECT_EQ(ReadTextFile("missing.oma"), "");
+}
+
+TEST(FileTools, DeleteFileIfPresentRemovesReadOnlyFiles) {
+    ondex::test::ScopedTempDir dir;
+    dir.Write("old.txt", "x");
+    fs::permissions("old.txt", fs::perms::owner_read, fs::perm_options::replace);
+    EXPECT_TRUE(DeleteFileIfPresent("old.txt"));
+    EXPECT_FALSE(dir.Exists("old.txt"));
+    EXPECT_FALSE(DeleteFileIfPresent("old.txt"));
+    fs::create_directory("adir");
+    EXPECT_FALSE(DeleteFileIfPresent("adir"));
+    EXPECT_TRUE(fs::exists("adir"));
+}
+
+}  // namespace
+}  // namespace lumetra
