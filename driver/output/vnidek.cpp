@@ -10,7 +10,7 @@ namespace ondex {
 using output::LinearAt;
 using output::PutWord;
 using output::Scaled;
-using output::TruncToInt;
+using ondex::TruncToInt;
 
 namespace {
 
