@@ -5,6 +5,7 @@
 #include "shape/text_tools.h"
 
 #include <algorithm>
+#include <charconv>
 #include <vector>
 
 namespace lumetra {
@@ -16,7 +17,8 @@ constexpr int kMaxValues = 4096;
 
 void AppendValue(std::string& line, long long value, int index) {
     line += index % 10 == 0 ? "\r\nR=" : ";";
-    line += std::to_string(value);
+    char digits[24];
+    line.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
 }
 
 // "R=" records of ten values a line from a binary value.
@@ -24,6 +26,7 @@ std::string AsciiRadii(std::string_view d, int n) {
     const DecodedValue first = DecodeBinaryValue(d, 2, false);
     long long r = first.value;
     std::string line = "R=" + std::to_string(r);
+    line.reserve(static_cast<std::size_t>(std::clamp(n, 0, kMaxValues)) * 6 + 16);
     int count = 1;
     std::size_t pos = static_cast<std::size_t>(2 + first.escapes);
     int step = 0;

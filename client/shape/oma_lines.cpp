@@ -117,10 +117,12 @@ SideTexts ReadSideTexts(const std::vector<std::string_view>& lines, SideReader r
         if (s.format == "1") {
             SplitFields(value, ";", fields, 100);
             for (std::string_view field : fields) {
-                const long long v = ParseInt(field);
                 if (left || !normalize) {
                     digits += PadText(field, 4, true);
-                } else if (differenceMode) {
+                    continue;
+                }
+                const long long v = ParseInt(field);
+                if (differenceMode) {
                     // Later values count as differences to the previous one.
                     current += v - previous;
                     previous = v;

@@ -14,6 +14,15 @@ struct PolarPoint {
 // A shape is a span of slots 0...capacity holding its points from slot 0 in
 // ascending angle. The number of points is the 1-based index of the last slot
 // that is not empty; a side whose slot 0 is empty is absent.
+// x and y of a point in mm. Angles on the 0.36-degree grid of the client's
+// 1000-point shapes come from a table that holds exactly what the
+// trigonometric functions give for them.
+struct PointXy {
+    double x = 0;
+    double y = 0;
+};
+PointXy ToXy(double radius, double angle);
+
 int CountPoints(std::span<const PolarPoint> points);
 inline bool SidePresent(std::span<const PolarPoint> points) { return !points.empty() && points[0].radius != -1; }
 void ClearShape(std::span<PolarPoint> points);
