@@ -32,7 +32,11 @@ double AppendWebSide(std::string& out, std::span<const PolarPoint> side, std::si
     double perimeter = 0;
     double firstX = 0, firstY = 0, lastX = 0, lastY = 0;
     for (std::size_t k = 0; k < n; ++k) {
-        out += k % 10 == 0 ? (k == 0 ? "R=" : "\r\nR=") : ";";
+        if (k % 10 != 0) {
+            out.push_back(';');
+        } else {
+            out.append(k == 0 ? "R=" : "\r\nR=", k == 0 ? 2 : 4);
+        }
         AppendNumber(out, oma::RoundHundredths(side[k].radius));
         const auto [x, y] = ToXy(side[k].radius, side[k].angle);
         if (k == 0) {

@@ -10,18 +10,27 @@ namespace {
 
 constexpr char kHexDigits[] = "0123456789ABCDEF";
 
-void PutPair(char* out, std::uint8_t b) {
-    out[0] = kHexDigits[b >> 4];
-    out[1] = kHexDigits[b & 0x0F];
-}
+// The two digits of every byte value, precomputed.
+struct PairTable {
+    char digits[256][2];
+    constexpr PairTable() : digits{} {
+        for (int b = 0; b < 256; ++b) {
+            digits[b][0] = kHexDigits[b >> 4];
+            digits[b][1] = kHexDigits[b & 0x0F];
+        }
+    }
+};
+constexpr PairTable kPairs;
 
 void PutPairs(std::string& out, std::string_view bytes, bool scramble) {
     out.resize(bytes.size() * 2);
     char* p = out.data();
     std::uint8_t counter = ondex::kScrambleStart;
     for (char c : bytes) {
-        const auto b = static_cast<std::uint8_t>(c);
-        PutPair(p, scramble ? static_cast<std::uint8_t>(b ^ counter++) : b);
+        auto b = static_cast<std::uint8_t>(c);
+        if (scramble) b = static_cast<std::uint8_t>(b ^ counter++);
+        p[0] = kPairs.digits[b][0];
+        p[1] = kPairs.digits[b][1];
         p += 2;
     }
 }

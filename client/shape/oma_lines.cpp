@@ -6,12 +6,29 @@
 #include "shape/text_tools.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 namespace lumetra::oma {
 namespace {
 
-void AppendPadded(std::string& digits, long long value) { digits += PadText(std::to_string(value), 4, true); }
+void AppendPadded(std::string& digits, long long value) {
+    char text[24];
+    AppendPadText(digits, std::string_view(text, static_cast<std::size_t>(std::to_chars(text, text + sizeof text, value).ptr - text)), 4, true);
+}
+
+// ParseInt of a right-aligned field; plain blanks-then-digits fields are read directly.
+int ReadPadded(std::string_view field) {
+    std::size_t i = 0;
+    while (i < field.size() && field[i] == ' ') ++i;
+    if (i == field.size()) return 0;
+    int value = 0;
+    for (std::size_t j = i; j < field.size(); ++j) {
+        if (field[j] < '0' || field[j] > '9') return ParseInt(field);
+        value = value * 10 + (field[j] - '0');
+    }
+    return value;
+}
 
 }  // namespace
 
@@ -36,6 +53,7 @@ TrcFormat ReadTrcFormat(std::string_view line) {
 void AppendBinaryRadii(std::string& out, std::span<const PolarPoint> points, std::size_t count) {
     count = std::min(count, points.size());
     if (count == 0) return;
+    out.reserve(out.size() + 3 + 2 * count);
     long long running = std::clamp(RoundHundredths(points[0].radius), 0LL, 65535LL);
     if ((running & 0xFF) == 0x0D) ++running;  // the encoder writes it so, to avoid a CR byte
     AppendBinaryValue(out, static_cast<int>(running), false, 2);
@@ -106,7 +124,7 @@ SideTexts ReadSideTexts(const std::vector<std::string_view>& lines, SideReader r
             std::string& angles = left ? s.anglesL : s.anglesR;
             if (s.format == "1") {
                 SplitFields(value, ";", fields, 100);
-                for (std::string_view field : fields) angles += PadText(field, 5, true);
+                for (std::string_view field : fields) AppendPadText(angles, field, 5, true);
             } else if (s.format == "5" && normalize) {
                 SplitFields(value, ";", fields, 100);
                 for (std::string_view field : fields) angles += PadText(std::to_string(ParseInt(field)), 5, true);
@@ -118,7 +136,7 @@ SideTexts ReadSideTexts(const std::vector<std::string_view>& lines, SideReader r
             SplitFields(value, ";", fields, 100);
             for (std::string_view field : fields) {
                 if (left || !normalize) {
-                    digits += PadText(field, 4, true);
+                    AppendPadText(digits, field, 4, true);
                     continue;
                 }
                 const long long v = ParseInt(field);
@@ -128,7 +146,7 @@ SideTexts ReadSideTexts(const std::vector<std::string_view>& lines, SideReader r
                     previous = v;
                     AppendPadded(digits, current);
                 } else if (v < 10001) {
-                    digits += PadText(field, 4, true);
+                    AppendPadText(digits, field, 4, true);
                 } else {
                     differenceMode = true;
                     const std::string encoded = "\r" + EncodeBinaryValue(static_cast<int>(std::min(v, 65535LL)), false, 2);
@@ -168,7 +186,7 @@ std::size_t SidePoints(std::string_view digits, std::string_view angles, bool un
                        std::span<PolarPoint> out) {
     const std::size_t count = std::min(out.size(), static_cast<std::size_t>(std::max(n, 0)));
     for (std::size_t i = 0; i < count; ++i) {
-        const double radius = ParseInt(SubText(digits, 4 * i, 4)) / 100.0;
+        const double radius = ReadPadded(SubText(digits, 4 * i, 4)) / 100.0;
         double angle = 0;
         if (unequal && angles.size() >= 5 * i + 5) {
             angle = ParseDecimal(angles.substr(5 * i, 5)) / 100.0;
