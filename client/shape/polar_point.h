@@ -23,6 +23,13 @@ struct PointXy {
 };
 PointXy ToXy(double radius, double angle);
 
+// To the nearest integer, ties to even (the default rounding of the FPU).
+inline double RoundEven(double v) {
+    constexpr double kShift = 6755399441055744.0;  // 1.5 * 2^52: adding it drops the fraction
+    if (!(v > -2251799813685248.0 && v < 2251799813685248.0)) return v;
+    return v >= 0 ? (v + kShift) - kShift : -((-v + kShift) - kShift);
+}
+
 int CountPoints(std::span<const PolarPoint> points);
 inline bool SidePresent(std::span<const PolarPoint> points) { return !points.empty() && points[0].radius != -1; }
 void ClearShape(std::span<PolarPoint> points);

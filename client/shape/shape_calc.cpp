@@ -149,7 +149,7 @@ void ResampleChord(std::span<PolarPoint> points, int n) {
         const double t = angleQ != angleP ? (theta - angleP) / (angleQ - angleP) : 0.0;
         const double sx = xy[p].x - (xy[p].x - q.x) * t;
         const double sy = xy[p].y - (xy[p].y - q.y) * t;
-        result[static_cast<std::size_t>(k)] = {std::nearbyint(std::sqrt(sx * sx + sy * sy) * 100.0) / 100.0, theta};
+        result[static_cast<std::size_t>(k)] = {RoundEven(std::sqrt(sx * sx + sy * sy) * 100.0) / 100.0, theta};
     }
     std::copy(result.begin(), result.end(), points.begin());
 }
