@@ -5,6 +5,7 @@
 #include "shape/text_tools.h"
 
 #include <algorithm>
+#include <charconv>
 #include <vector>
 
 namespace lumetra {
@@ -16,14 +17,15 @@ constexpr int kMaxValues = 4096;
 
 void AppendValue(std::string& line, long long value, int index) {
     line += index % 10 == 0 ? "\r\nR=" : ";";
-    line += std::to_string(value);
+    char digits[24];
+    line.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
 }
 
 // "R=" records of ten values a line from a binary value.
-std::string AsciiRadii(std::string_view d, int n) {
+void AppendRadii(std::string& line, std::string_view d, int n) {
     const DecodedValue first = DecodeBinaryValue(d, 2, false);
     long long r = first.value;
-    std::string line = "R=" + std::to_string(r);
+    line += "R=" + std::to_string(r);
     int count = 1;
     std::size_t pos = static_cast<std::size_t>(2 + first.escapes);
     int step = 0;
@@ -33,50 +35,55 @@ std::string AsciiRadii(std::string_view d, int n) {
     }
     // A short record repeats its last value up to the announced count.
     for (const int target = std::min(n, kMaxValues); count < target;) AppendValue(line, r, count++);
-    return line;
 }
 
 }  // namespace
 
 std::string BinaryToAsciiOma(std::string_view text, double dbl) {
-    std::vector<std::string_view> fields;
-    SplitFields(text, "\r", fields, kLineCapacity);
-    std::vector<std::string> lines(fields.begin(), fields.end());
+    std::vector<std::string_view> lines;
+    SplitFields(text, "\r", lines, kLineCapacity);
+    // DO= comes before the TRCFMT lines, so the sides are looked up first.
     bool right = false;
     bool left = false;
-    int n = 0;
-    for (std::size_t li = 0; li < lines.size(); ++li) {
-        std::string& line = lines[li];
-        if (oma::StartsWith(line, "TRCFMT=")) {
-            const oma::TrcFormat f = oma::ReadTrcFormat(line);
-            right = right || f.side == "R";
-            left = left || f.side == "L";
-            n = f.points;
-            line = "TRCFMT=1;" + f.count + ";E;" + f.side + ";F";
-        } else if (oma::StartsWith(line, "R=")) {
-            std::string d = line.substr(2);
-            if (d.empty() && li + 1 < lines.size()) d = "\r" + lines[li + 1];
-            line = AsciiRadii(d, n);
-        }
+    for (std::string_view line : lines) {
+        if (!oma::StartsWith(line, "TRCFMT=")) continue;
+        const std::string side = oma::ReadTrcFormat(line).side;
+        right = right || side == "R";
+        left = left || side == "L";
     }
 
     const std::string dblLine = "DBL=" + FormatFixed(dbl, 6, 2);
     std::string out = "REQ=FIL\r\nDEV=TRC\r\nJOB=?\r\n";
+    out.reserve(text.size() * 3);
     bool dblWritten = false;
-    for (const std::string& line : lines) {
-        std::string_view kept = line;
-        if (oma::StartsWith(line, "ANS=")) {
-            kept = "OMAV=3.07";
+    int n = 0;
+    for (std::size_t li = 0; li < lines.size(); ++li) {
+        const std::string_view line = lines[li];
+        if (oma::StartsWith(line, "TRCFMT=")) {
+            const oma::TrcFormat f = oma::ReadTrcFormat(line);
+            n = f.points;
+            out += "TRCFMT=1;" + f.count + ";E;" + f.side + ";F";
+        } else if (oma::StartsWith(line, "R=")) {
+            std::string_view d = line.substr(2);
+            std::string joined;
+            if (d.empty() && li + 1 < lines.size()) {
+                joined = "\r" + std::string(lines[li + 1]);
+                d = joined;
+            }
+            AppendRadii(out, d, n);
+        } else if (oma::StartsWith(line, "ANS=")) {
+            out += "OMAV=3.07";
         } else if (oma::StartsWith(line, "DBL=")) {
-            kept = dblLine;
+            out += dblLine;
             dblWritten = true;
         } else if (oma::StartsWith(line, "JOB=")) {
-            kept = right && left ? "DO=B" : right ? "DO=R" : "DO=L";
+            out += right && left ? "DO=B" : right ? "DO=R" : "DO=L";
         } else if (oma::StartsWith(line, "ZFMT=") || oma::StartsWith(line, "CRC=") ||
                    oma::StartsWith(line, "STATUS=") || oma::StartsWith(line, "Z=") || line.empty()) {
             continue;
+        } else {
+            out += line;
         }
-        out += kept;
         out += "\r\n";
     }
     if (!dblWritten) out += dblLine + "\r\n";

@@ -29,6 +29,21 @@ std::string EncodeBinaryValue(int value, bool isSigned, int byteCount) {
 
 DecodedValue DecodeBinaryValue(std::string_view text, int byteCount, bool isSigned) {
     byteCount = std::clamp(byteCount, 1, 2);
+    if (byteCount == 1 && !text.empty()) {
+        // The common one-byte step: a byte, or ESC and a byte.
+        auto b = static_cast<std::uint8_t>(text[0]);
+        DecodedValue result;
+        if (b == static_cast<std::uint8_t>(kEsc)) {
+            if (text.size() < 2) return {0, 0, false};
+            const auto next = static_cast<std::uint8_t>(text[1]);
+            if (next != static_cast<std::uint8_t>(kEsc)) {
+                b = next & 0x7F;
+                result.escapes = 1;
+            }
+        }
+        result.value = isSigned ? static_cast<int>(static_cast<std::int8_t>(b)) : b;
+        return result;
+    }
     std::uint8_t window[4] = {};
     std::size_t length = std::min<std::size_t>(text.size(), 4);
     for (std::size_t i = 0; i < length; ++i) window[i] = static_cast<std::uint8_t>(text[i]);

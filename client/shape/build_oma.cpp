@@ -5,8 +5,8 @@
 #include "shape/text_tools.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <numbers>
 
 namespace lumetra {
 namespace {
@@ -17,6 +17,12 @@ std::size_t Written(std::span<const PolarPoint> side, int count) {
     return std::min(side.size(), static_cast<std::size_t>(std::max(count, 0)));
 }
 
+void AppendNumber(std::string& out, long long value) {
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    out.append(digits, end);
+}
+
 std::string Trimmed(double value, int width) { return std::string(TrimText(FormatFixed(value, width, 2))); }
 
 // The side's TRCFMT and R= records; returns the perimeter of its outline in mm.
@@ -25,23 +31,25 @@ double AppendWebSide(std::string& out, std::span<const PolarPoint> side, std::si
     double perimeter = 0;
     double firstX = 0, firstY = 0, lastX = 0, lastY = 0;
     for (std::size_t k = 0; k < n; ++k) {
-        out += k % 10 == 0 ? (k == 0 ? "R=" : "\r\nR=") : ";";
-        out += std::to_string(oma::RoundHundredths(side[k].radius));
-        const double rad = side[k].angle * std::numbers::pi / 180.0;
-        const double x = side[k].radius * std::cos(rad);
-        const double y = side[k].radius * std::sin(rad);
+        if (k % 10 != 0) {
+            out.push_back(';');
+        } else {
+            out.append(k == 0 ? "R=" : "\r\nR=", k == 0 ? 2 : 4);
+        }
+        AppendNumber(out, oma::RoundHundredths(side[k].radius));
+        const auto [x, y] = ToXy(side[k].radius, side[k].angle);
         if (k == 0) {
             firstX = x;
             firstY = y;
         } else {
-            perimeter += std::hypot(x - lastX, y - lastY);
+            perimeter += std::sqrt((x - lastX) * (x - lastX) + (y - lastY) * (y - lastY));
         }
         lastX = x;
         lastY = y;
     }
     out += "\r\n";
     // The outline is closed: the last point connects back to the first.
-    if (n > 1) perimeter += std::hypot(firstX - lastX, firstY - lastY);
+    if (n > 1) perimeter += std::sqrt((firstX - lastX) * (firstX - lastX) + (firstY - lastY) * (firstY - lastY));
     return perimeter;
 }
 

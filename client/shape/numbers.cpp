@@ -26,10 +26,12 @@ std::optional<std::uint64_t> ReadDigits(std::string_view digits, int base, std::
     if (digits.empty()) return std::nullopt;
     std::uint64_t value = 0;
     for (char c : digits) {
-        int d = DigitValue(c, base);
+        const int d = DigitValue(c, base);
         if (d < 0) return std::nullopt;
-        if (value > (limit - static_cast<std::uint64_t>(d)) / static_cast<std::uint64_t>(base)) return std::nullopt;
-        value = value * static_cast<std::uint64_t>(base) + static_cast<std::uint64_t>(d);
+        if (__builtin_mul_overflow(value, static_cast<std::uint64_t>(base), &value) ||
+            __builtin_add_overflow(value, static_cast<std::uint64_t>(d), &value) || value > limit) {
+            return std::nullopt;
+        }
     }
     return value;
 }
@@ -40,6 +42,15 @@ T ParseInteger(std::string_view text) {
     constexpr std::uint64_t kMax = static_cast<std::uint64_t>(std::numeric_limits<T>::max());
     text = TrimText(text);
     if (text.empty()) return 0;
+    // Most texts are short plain decimal numbers.
+    if (text.size() <= 9) {
+        std::size_t i = text[0] == '-' || text[0] == '+' ? 1 : 0;
+        T value = 0;
+        for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) value = static_cast<T>(value * 10 + (text[i] - '0'));
+        if (i == text.size() && text.size() > (text[0] == '-' || text[0] == '+' ? 1u : 0u)) {
+            return text[0] == '-' ? static_cast<T>(-value) : value;
+        }
+    }
     bool negative = false;
     std::string_view body = text;
     if (body[0] == '+' || body[0] == '-') {

@@ -6,17 +6,34 @@
 #include "shape/text_tools.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 namespace lumetra::oma {
 namespace {
 
-void AppendPadded(std::string& digits, long long value) { digits += PadText(std::to_string(value), 4, true); }
+void AppendPadded(std::string& digits, long long value) {
+    char text[24];
+    AppendPadText(digits, std::string_view(text, static_cast<std::size_t>(std::to_chars(text, text + sizeof text, value).ptr - text)), 4, true);
+}
+
+// ParseInt of a right-aligned field; plain blanks-then-digits fields are read directly.
+int ReadPadded(std::string_view field) {
+    std::size_t i = 0;
+    while (i < field.size() && field[i] == ' ') ++i;
+    if (i == field.size()) return 0;
+    int value = 0;
+    for (std::size_t j = i; j < field.size(); ++j) {
+        if (field[j] < '0' || field[j] > '9') return ParseInt(field);
+        value = value * 10 + (field[j] - '0');
+    }
+    return value;
+}
 
 }  // namespace
 
 long long RoundHundredths(double mm) {
-    const double v = std::nearbyint(mm * 100.0);
+    const double v = RoundEven(mm * 100.0);
     if (!(v > -1e15 && v < 1e15)) return 0;
     return static_cast<long long>(v);
 }
@@ -36,6 +53,7 @@ TrcFormat ReadTrcFormat(std::string_view line) {
 void AppendBinaryRadii(std::string& out, std::span<const PolarPoint> points, std::size_t count) {
     count = std::min(count, points.size());
     if (count == 0) return;
+    out.reserve(out.size() + 3 + 2 * count);
     long long running = std::clamp(RoundHundredths(points[0].radius), 0LL, 65535LL);
     if ((running & 0xFF) == 0x0D) ++running;  // the encoder writes it so, to avoid a CR byte
     AppendBinaryValue(out, static_cast<int>(running), false, 2);
@@ -48,6 +66,22 @@ void AppendBinaryRadii(std::string& out, std::span<const PolarPoint> points, std
 
 bool ReadBinary(std::string_view text, std::size_t& pos, int byteCount, bool isSigned, int& value) {
     if (pos >= text.size()) return false;
+    if (byteCount == 1) {
+        // One step, read as DecodeBinaryValue reads it: a byte, or ESC and a byte.
+        auto b = static_cast<std::uint8_t>(text[pos]);
+        std::size_t used = 1;
+        if (b == static_cast<std::uint8_t>(kEsc)) {
+            if (pos + 1 >= text.size()) return false;
+            const auto next = static_cast<std::uint8_t>(text[pos + 1]);
+            if (next != static_cast<std::uint8_t>(kEsc)) {
+                b = next & 0x7F;
+                used = 2;
+            }
+        }
+        value = isSigned ? static_cast<int>(static_cast<std::int8_t>(b)) : b;
+        pos += used;
+        return true;
+    }
     const DecodedValue d = DecodeBinaryValue(text.substr(pos, 4), byteCount, isSigned);
     if (!d.complete) return false;
     pos += static_cast<std::size_t>(byteCount + d.escapes);
@@ -106,7 +140,7 @@ SideTexts ReadSideTexts(const std::vector<std::string_view>& lines, SideReader r
             std::string& angles = left ? s.anglesL : s.anglesR;
             if (s.format == "1") {
                 SplitFields(value, ";", fields, 100);
-                for (std::string_view field : fields) angles += PadText(field, 5, true);
+                for (std::string_view field : fields) AppendPadText(angles, field, 5, true);
             } else if (s.format == "5" && normalize) {
                 SplitFields(value, ";", fields, 100);
                 for (std::string_view field : fields) angles += PadText(std::to_string(ParseInt(field)), 5, true);
@@ -117,16 +151,18 @@ SideTexts ReadSideTexts(const std::vector<std::string_view>& lines, SideReader r
         if (s.format == "1") {
             SplitFields(value, ";", fields, 100);
             for (std::string_view field : fields) {
-                const long long v = ParseInt(field);
                 if (left || !normalize) {
-                    digits += PadText(field, 4, true);
-                } else if (differenceMode) {
+                    AppendPadText(digits, field, 4, true);
+                    continue;
+                }
+                const long long v = ParseInt(field);
+                if (differenceMode) {
                     // Later values count as differences to the previous one.
                     current += v - previous;
                     previous = v;
                     AppendPadded(digits, current);
                 } else if (v < 10001) {
-                    digits += PadText(field, 4, true);
+                    AppendPadText(digits, field, 4, true);
                 } else {
                     differenceMode = true;
                     const std::string encoded = "\r" + EncodeBinaryValue(static_cast<int>(std::min(v, 65535LL)), false, 2);
@@ -166,7 +202,7 @@ std::size_t SidePoints(std::string_view digits, std::string_view angles, bool un
                        std::span<PolarPoint> out) {
     const std::size_t count = std::min(out.size(), static_cast<std::size_t>(std::max(n, 0)));
     for (std::size_t i = 0; i < count; ++i) {
-        const double radius = ParseInt(SubText(digits, 4 * i, 4)) / 100.0;
+        const double radius = ReadPadded(SubText(digits, 4 * i, 4)) / 100.0;
         double angle = 0;
         if (unequal && angles.size() >= 5 * i + 5) {
             angle = ParseDecimal(angles.substr(5 * i, 5)) / 100.0;

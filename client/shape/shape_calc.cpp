@@ -18,32 +18,47 @@ bool AscendingAngles(std::span<const PolarPoint> points) {
     return true;
 }
 
-// Index of the first point whose angle is at least (orStrictlyAbove: above)
-// theta; points.size() when there is none. Uses a binary search on ascending
-// angles, else the plain scan the definition describes.
-std::size_t FirstReaching(std::span<const PolarPoint> points, bool ascending, double theta, bool strictlyAbove) {
-    if (ascending) {
-        const auto below = [](const PolarPoint& p, double t) { return p.angle < t; };
-        const auto above = [](double t, const PolarPoint& p) { return t < p.angle; };
-        auto it = strictlyAbove ? std::upper_bound(points.begin(), points.end(), theta, above)
-                                : std::lower_bound(points.begin(), points.end(), theta, below);
-        return static_cast<std::size_t>(it - points.begin());
-    }
-    for (std::size_t i = 0; i < points.size(); ++i) {
-        if (strictlyAbove ? points[i].angle > theta : points[i].angle >= theta) return i;
-    }
-    return points.size();
-}
+// Index of the first point whose angle is at least (strictlyAbove: above)
+// theta, or the number of points when there is none; theta must rise from
+// call to call. On ascending angles a cursor moves forward, otherwise every
+// call scans from the start, as the definition reads.
+class FirstReaching {
+public:
+    FirstReaching(std::span<const PolarPoint> points, bool ascending, bool strictlyAbove)
+        : points_(points), ascending_(ascending), strictlyAbove_(strictlyAbove) {}
 
-struct Xy {
-    double x;
-    double y;
+    std::size_t operator()(double theta) {
+        std::size_t i = ascending_ ? next_ : 0;
+        while (i < points_.size() && !Reaches(points_[i].angle, theta)) ++i;
+        if (ascending_) next_ = i;
+        return i;
+    }
+
+private:
+    bool Reaches(double angle, double theta) const { return strictlyAbove_ ? angle > theta : angle >= theta; }
+
+    std::span<const PolarPoint> points_;
+    bool ascending_;
+    bool strictlyAbove_;
+    std::size_t next_ = 0;
 };
 
-Xy ToXy(double radius, double angle) {
-    const double rad = angle * kDegToRad;
-    return {radius * std::cos(rad), radius * std::sin(rad)};
-}
+using Xy = PointXy;
+
+struct FineGrid {
+    double angle[1000];
+    double cos[1000];
+    double sin[1000];
+    FineGrid() {
+        for (int k = 0; k < 1000; ++k) {
+            angle[k] = 0.36 * k;
+            cos[k] = std::cos(angle[k] * kDegToRad);
+            sin[k] = std::sin(angle[k] * kDegToRad);
+        }
+    }
+};
+
+const FineGrid kGrid;
 
 void ExchangeSort(std::span<PolarPoint> points) {
     for (std::size_t i = 0; i < points.size(); ++i) {
@@ -54,6 +69,17 @@ void ExchangeSort(std::span<PolarPoint> points) {
 }
 
 }  // namespace
+
+PointXy ToXy(double radius, double angle) {
+    const FineGrid& grid = kGrid;
+    const double step = angle * (1 / 0.36);
+    if (step >= 0 && step < 999.5) {
+        const auto k = static_cast<std::size_t>(step + 0.5);
+        if (grid.angle[k] == angle) return {radius * grid.cos[k], radius * grid.sin[k]};
+    }
+    const double rad = angle * kDegToRad;
+    return {radius * std::cos(rad), radius * std::sin(rad)};
+}
 
 int CountPoints(std::span<const PolarPoint> points) {
     for (std::size_t i = points.size(); i > 0; --i) {
@@ -74,13 +100,13 @@ void ResamplePolar(std::span<PolarPoint> points, int n) {
     std::vector<PolarPoint> source(points.begin(), points.begin() + static_cast<std::ptrdiff_t>(m));
     source.push_back(closing);
     const bool ascending = AscendingAngles(source);
-    const std::span<const PolarPoint> candidates = std::span<const PolarPoint>(source).subspan(1);
+    FirstReaching above(std::span<const PolarPoint>(source).subspan(1), ascending, true);
 
     std::vector<PolarPoint> result(static_cast<std::size_t>(n));
     result[0] = source[0];
     for (int k = 1; k < n; ++k) {
         const double theta = 360.0 / n * k;
-        const std::size_t i = std::min(FirstReaching(candidates, ascending, theta, true), m - 1) + 1;
+        const std::size_t i = std::min(above(theta), m - 1) + 1;
         const PolarPoint& lo = source[i - 1];
         const PolarPoint& hi = source[i];
         // The radius difference is kept in single precision.
@@ -102,9 +128,10 @@ void ResampleChord(std::span<PolarPoint> points, int n) {
     const bool ascending = AscendingAngles(input);
 
     std::vector<PolarPoint> result(input.size());
+    FirstReaching reaching(input, ascending, false);
     for (int k = 0; k < n; ++k) {
         const double theta = 360.0 / n * k;
-        const std::size_t j = FirstReaching(input, ascending, theta, false);
+        const std::size_t j = reaching(theta);
         std::size_t p = 0;
         double angleP = 0;
         double angleQ = 0;
@@ -122,7 +149,7 @@ void ResampleChord(std::span<PolarPoint> points, int n) {
         const double t = angleQ != angleP ? (theta - angleP) / (angleQ - angleP) : 0.0;
         const double sx = xy[p].x - (xy[p].x - q.x) * t;
         const double sy = xy[p].y - (xy[p].y - q.y) * t;
-        result[static_cast<std::size_t>(k)] = {std::nearbyint(std::sqrt(sx * sx + sy * sy) * 100.0) / 100.0, theta};
+        result[static_cast<std::size_t>(k)] = {RoundEven(std::sqrt(sx * sx + sy * sy) * 100.0) / 100.0, theta};
     }
     std::copy(result.begin(), result.end(), points.begin());
 }
@@ -136,14 +163,16 @@ void ResampleFine(std::span<const PolarPoint> points, int count, std::span<Polar
     }
     const std::span<const PolarPoint> input = points.first(n);
     const bool ascending = AscendingAngles(input);
+    FirstReaching above(input, true, true);
+    FirstReaching reaching(input, ascending, false);
     for (std::size_t k = 0; k < total; ++k) {
         const double theta = 0.36 * static_cast<double>(k);
         std::size_t lower = n;
         std::size_t upper = n;
         // The last point lying exactly at theta is both neighbours.
         if (ascending) {
-            const std::size_t above = FirstReaching(input, true, theta, true);
-            if (above > 0 && input[above - 1].angle == theta) lower = upper = above - 1;
+            const std::size_t past = above(theta);
+            if (past > 0 && input[past - 1].angle == theta) lower = upper = past - 1;
         } else {
             for (std::size_t i = n; i > 0; --i) {
                 if (input[i - 1].angle == theta) {
@@ -153,7 +182,7 @@ void ResampleFine(std::span<const PolarPoint> points, int count, std::span<Polar
             }
         }
         if (upper == n) {
-            upper = FirstReaching(input, ascending, theta, false);
+            upper = reaching(theta);
             if (upper == n) {
                 upper = 0;
                 lower = n - 1;

@@ -28,8 +28,11 @@ int SplitFields(std::string_view text, std::string_view separator, std::vector<s
         fields.push_back(piece);
         return static_cast<int>(fields.size()) < capacity;
     };
+    const auto findSeparator = [&separator](std::string_view text) {
+        return separator.size() == 1 ? text.find(separator[0]) : text.find(separator);
+    };
     if (!separator.empty()) {
-        for (std::size_t cut = rest.find(separator); cut != std::string_view::npos; cut = rest.find(separator)) {
+        for (std::size_t cut = findSeparator(rest); cut != std::string_view::npos; cut = findSeparator(rest)) {
             std::string_view piece = rest.substr(0, cut);
             if (!keep(mode == SplitMode::Trimmed ? TrimText(piece) : piece)) return capacity;
             rest = rest.substr(cut + separator.size());
@@ -61,17 +64,23 @@ std::string ReplaceAll(std::string_view text, std::string_view find, std::string
     return out;
 }
 
-std::string PadText(std::string_view text, int width, bool rightAlign) {
+void AppendPadText(std::string& out, std::string_view text, int width, bool rightAlign) {
     const std::size_t w = static_cast<std::size_t>(std::max(width, 0));
-    std::string out;
-    if (rightAlign) {
-        if (text.size() < w) out.assign(w - text.size(), ' ');
+    if (!rightAlign) {
+        const std::string_view kept = text.substr(0, w);
+        out.append(kept);
+        out.append(w - kept.size(), ' ');
+    } else if (text.size() <= w) {
+        out.append(w - text.size(), ' ');
         out.append(text);
-        if (out.size() > w) out = out.substr(out.size() - 1 - w, w);
     } else {
-        out.assign(text.substr(0, w));
-        out.append(w - out.size(), ' ');
+        out.append(text.substr(text.size() - 1 - w, w));
     }
+}
+
+std::string PadText(std::string_view text, int width, bool rightAlign) {
+    std::string out;
+    AppendPadText(out, text, width, rightAlign);
     return out;
 }
 

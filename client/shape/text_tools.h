@@ -34,6 +34,8 @@ std::string ReplaceAll(std::string_view text, std::string_view find, std::string
 // left-aligned text keeps its first width characters, a longer right-aligned
 // text the width characters that end one before its last character.
 std::string PadText(std::string_view text, int width, bool rightAlign);
+// PadText appended to out.
+void AppendPadText(std::string& out, std::string_view text, int width, bool rightAlign);
 std::string RepeatChar(char c, int count);
 std::string IfThenText(bool flag, std::string_view a, std::string_view b);
 

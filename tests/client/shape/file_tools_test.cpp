@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <regex>
+#include <cctype>
 #include <unistd.h>
 
 namespace lumetra {
@@ -12,14 +12,27 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// "DD.MM.YYYY HH:MM:SS.mmm " at the start of line: '9' stands for a digit.
+bool HasStamp(const std::string& line) {
+    const std::string pattern = "99.99.9999 99:99:99.999 ";
+    if (line.size() < pattern.size()) return false;
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        if (pattern[i] == '9' ? !std::isdigit(static_cast<unsigned char>(line[i])) : line[i] != pattern[i]) return false;
+    }
+    return true;
+}
+
 TEST(FileTools, LogLinesCarryDateTimeAndMilliseconds) {
     ondex::test::ScopedTempDir dir;
     AppendLogLine("lumetra.log", "Start Tracing ....");
     AppendLogLine("lumetra.log", "second \xE4 line");
     const std::string log = dir.Read("lumetra.log");
-    const std::string stamp = "[0-9]{2}\\.[0-9]{2}\\.[0-9]{4} [0-9]{2}:[0-9]{2}:[0-9]{2}\\.[0-9]{3} ";
-    EXPECT_TRUE(std::regex_match(log, std::regex(stamp + "Start Tracing \\.\\.\\.\\.\r\n" + stamp + "second \xE4 line\r\n")))
-        << log;
+    const std::size_t second = log.find("\r\n") + 2;
+    ASSERT_EQ(log.size(), second + 24 + 13 + 2);
+    EXPECT_TRUE(HasStamp(log));
+    EXPECT_EQ(log.substr(24, second - 24), "Start Tracing ....\r\n");
+    EXPECT_TRUE(HasStamp(log.substr(second)));
+    EXPECT_EQ(log.substr(second + 24), "second \xE4 line\r\n");
 }
 
 TEST(FileTools, LogWriterStaysSilentWhenItCannotWrite) {
