@@ -2,6 +2,7 @@
 // SetData / GetData path.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "core/control.h"
@@ -144,6 +145,23 @@ TEST_F(ControlImport, StoredTextPathOfStart) {
     EXPECT_EQ(Codes(), (std::vector<int>{0, 0, 301, 302, 303, 9}));
     EXPECT_EQ(events[1].text, "Shape from file.");
     EXPECT_EQ(control->GetData(0), Compact("500040001825", 2500));
+}
+
+TEST_F(ControlImport, TraceJobThroughTheControl) {
+    auto peer = std::make_shared<ScriptedPeer>();
+    PeerScope scope(peer);
+    peer->Send(kShape).Send("\x06");
+    control->TracerTyp = 53;
+    control->Port = 1;
+    ASSERT_EQ(control->Start(), 0);
+    const EventLog::Event success{9, "Data successfully received."};
+    for (int i = 0; i < 100 && std::find(events.begin(), events.end(), success) == events.end(); ++i)
+        control->Dispatch(50);
+    for (int i = 0; i < 100 && g_threadActive; ++i) control->Dispatch(10);
+    EXPECT_FALSE(g_threadActive);
+    EXPECT_EQ(dir.Read("OndexIN.bin"), kShape);
+    EXPECT_EQ(control->GetData(0), Compact("500040001825", 2500));
+    EXPECT_NE(peer->written.find("ANS=TRC\r\nSTATUS=0\r\nJOB=?\r\n"), std::string::npos);
 }
 
 }  // namespace

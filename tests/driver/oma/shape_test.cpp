@@ -5,7 +5,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
-#include <regex>
+#include <sstream>
 #include <string>
 
 #include "oma/oma_drivers.h"
@@ -189,7 +189,10 @@ TEST(OmaShape, PublicFilesBoxSizesMatchTheirOwn) {
         own.ParseMessage(Msg(file));
         ASSERT_GT(own.hbox.right, 1);
         // Without its box records the sizes come from the radii alone.
-        const std::string stripped = std::regex_replace(file, std::regex("(^|\n)[HV]BOX=[^\n]*"), "$1");
+        std::string stripped, line;
+        std::istringstream lines(file);
+        while (std::getline(lines, line))
+            if (line.rfind("HBOX=", 0) != 0 && line.rfind("VBOX=", 0) != 0) stripped += line + "\n";
         Job<PlainOma> job({Msg("ANS=TRC\n" + stripped)});
         ASSERT_EQ(job.rc, 0);
         EXPECT_EQ(job.shape->sides, 3);
