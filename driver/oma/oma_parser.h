@@ -145,8 +145,8 @@ public:
     static std::string MakeRecord(std::string_view label, std::string_view value);
     // CRC-16/XMODEM: polynomial 0x1021, no reflection, no final XOR.
     static std::uint16_t Crc16(const std::uint8_t* data, std::size_t length, std::uint16_t start);
-    // Decodes `count` packed values; returns the input bytes consumed, or -1
-    // when the input ends first.
+    // Decodes `count` packed values (at most kOmaMaxPoints); returns the
+    // input bytes consumed, or -1 when the input ends first.
     static int DecodePacked(int* out, const std::uint8_t* in, int inLength, int count);
 
     static bool IsKnownLabel(std::string_view label);
