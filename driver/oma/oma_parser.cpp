@@ -262,6 +262,18 @@ int OmaParserBase::ReadLine(OmaScanner& s, std::uint8_t* out, int max) {
     return n;
 }
 
+void OmaParserBase::ReadBox(OmaScanner& s, SidePair& box, bool singleForBoth) {
+    float r = s.ReadFloat();
+    if (s.Accept(';')) {
+        // A pair is taken in fifths where a value is above 100.
+        float l = s.ReadFloat();
+        box = {r > 100 ? r / 5 : r, l > 100 ? l / 5 : l};
+    } else {
+        box.right = r;
+        if (singleForBoth) box.left = r;
+    }
+}
+
 void OmaParserBase::ReadAscii(OmaScanner& s, std::vector<int>& values, int& index, int& count, bool keepAll,
                               bool isRadius) {
     if (index >= kOmaMaxPoints) {
@@ -389,18 +401,7 @@ void OMAParser::Interpret(Action action, OmaScanner& s) {
         case kR: ReadPoints(s, true); break;
         case kZ: ReadPoints(s, false); break;
         case kHbox:
-        case kVbox: {
-            SidePair& box = action == kHbox ? hbox : vbox;
-            float r = s.ReadFloat();
-            if (s.Accept(';')) {
-                float l = s.ReadFloat();
-                // Two values above 100 were sent in 1/500 of the unit.
-                box = {r > 100 ? r / 5 : r, l > 100 ? l / 5 : l};
-            } else {
-                box = {r, r};
-            }
-            break;
-        }
+        case kVbox: ReadBox(s, action == kHbox ? hbox : vbox, true); break;
         case kCirc:
         case kCirc3d:
         case kFcrv:

@@ -121,6 +121,8 @@ protected:
     // The rest of the line with ESC undone, at most `max` bytes.
     static int ReadLine(OmaScanner& s, std::uint8_t* out, int max);
 
+    // HBOX / VBOX: one value or a right;left pair.
+    static void ReadBox(OmaScanner& s, SidePair& box, bool singleForBoth);
     // Values of a record: radii or Z of `side`, by encoding of the current format.
     void ReadAscii(OmaScanner& s, std::vector<int>& values, int& index, int& count, bool keepAll, bool isRadius);
 
