@@ -68,17 +68,7 @@ void ExcelonParser::Interpret(Action action, OmaScanner& s) {
         case kZ: ReadZ(s); break;
         case kAngles: ReadAngles(s); break;
         case kHbox:
-        case kVbox: {
-            SidePair& box = action == kHbox ? hbox : vbox;
-            float r = s.ReadFloat();
-            if (s.Accept(';')) {
-                float l = s.ReadFloat();
-                box = {r > 100 ? r / 5 : r, l > 100 ? l / 5 : l};
-            } else {
-                box.right = r;
-            }
-            break;
-        }
+        case kVbox: ReadBox(s, action == kHbox ? hbox : vbox, false); break;
         case kPRCir: circ.right = s.ReadFloat() / 1000; break;
         case kPLCir: circ.left = s.ReadFloat() / 1000; break;
         case kPRFc:

@@ -262,6 +262,18 @@ int OmaParserBase::ReadLine(OmaScanner& s, std::uint8_t* out, int max) {
     return n;
 }
 
+void OmaParserBase::ReadBox(OmaScanner& s, SidePair& box, bool singleForBoth) {
+    float r = s.ReadFloat();
+    if (s.Accept(';')) {
+        // A pair is taken in fifths where a value is above 100.
+        float l = s.ReadFloat();
+        box = {r > 100 ? r / 5 : r, l > 100 ? l / 5 : l};
+    } else {
+        box.right = r;
+        if (singleForBoth) box.left = r;
+    }
+}
+
 void OmaParserBase::ReadAscii(OmaScanner& s, std::vector<int>& values, int& index, int& count, bool keepAll,
                               bool isRadius) {
     if (index >= kOmaMaxPoints) {
@@ -331,55 +343,54 @@ std::uint16_t OMAParser::Crc16(const std::uint8_t* data, std::size_t length, std
 }
 
 int OMAParser::DecodePacked(int* out, const std::uint8_t* in, int inLength, int count) {
-    const long long nibbles = 2LL * (inLength < 0 ? 0 : inLength);
-    long long nib = 0;
-    auto next = [&](int& v) {
-        if (nib >= nibbles) return false;
-        std::uint8_t b = in[nib / 2];
-        v = (nib % 2 == 0) ? (b >> 4) : (b & 0x0F);
-        ++nib;
+    if (count > kOmaMaxPoints) return -1;
+    const std::size_t nibbles = 2 * static_cast<std::size_t>(inLength < 0 ? 0 : inLength);
+    std::size_t nib = 0;
+    // Reads `n` nibbles, high nibble of each byte first, as one number.
+    auto take = [&](int n, int& v) {
+        if (nibbles - nib < static_cast<std::size_t>(n)) return false;
+        v = 0;
+        for (int k = 0; k < n; ++k, ++nib) v = (v << 4) | ((in[nib >> 1] >> ((nib & 1) ? 0 : 4)) & 0x0F);
         return true;
     };
     int mode = 16;
     int d = 0;
     int i = 0;
+    int prev = 0;  // the value before out[i]; 0 before the first
     while (i < count) {
-        int prev = i > 0 ? out[i - 1] : 0;
         if (mode == 16) {
-            int n0, n1, n2, n3;
-            if (!next(n0) || !next(n1) || !next(n2) || !next(n3)) return -1;
-            auto raw = static_cast<std::uint16_t>(((n0 << 4) | n1) | (((n2 << 4) | n3) << 8));
-            int v = static_cast<std::int16_t>(raw);
+            int low, high;
+            if (!take(2, low) || !take(2, high)) return -1;
+            const int v = static_cast<std::int16_t>(static_cast<std::uint16_t>(low | (high << 8)));
             if (v == -32768) {
                 mode = 8;
                 continue;
             }
             d = i > 0 ? v - prev : v;
-            out[i++] = v;
+            out[i++] = prev = v;
         } else if (mode == 8) {
-            int n0, n1;
-            if (!next(n0) || !next(n1)) return -1;
-            int byte = (n0 << 4) | n1;
-            if (byte == 0x80) {
-                mode = 4;
+            int byte;
+            if ((nib & 1) == 0 && nibbles - nib >= 2) {
+                byte = in[nib >> 1];
+                nib += 2;
+            } else if (!take(2, byte)) {
+                return -1;
+            }
+            if (byte == 0x80 || byte == 0x81) {
+                mode = byte == 0x80 ? 4 : 16;
                 continue;
             }
-            if (byte == 0x81) {
-                mode = 16;
-                continue;
-            }
-            int v = static_cast<std::int8_t>(static_cast<std::uint8_t>(byte));
-            d = v;
-            out[i++] = prev + v;
+            d = static_cast<std::int8_t>(static_cast<std::uint8_t>(byte));
+            out[i++] = prev += d;
         } else {
             int n;
-            if (!next(n)) return -1;
+            if (!take(1, n)) return -1;
             if (n == 8) {
                 mode = 8;
                 continue;
             }
             d += n >= 8 ? n - 16 : n;
-            out[i++] = prev + d;
+            out[i++] = prev += d;
         }
     }
     return static_cast<int>((nib + 1) / 2);
@@ -390,18 +401,7 @@ void OMAParser::Interpret(Action action, OmaScanner& s) {
         case kR: ReadPoints(s, true); break;
         case kZ: ReadPoints(s, false); break;
         case kHbox:
-        case kVbox: {
-            SidePair& box = action == kHbox ? hbox : vbox;
-            float r = s.ReadFloat();
-            if (s.Accept(';')) {
-                float l = s.ReadFloat();
-                // Two values above 100 were sent in 1/500 of the unit.
-                box = {r > 100 ? r / 5 : r, l > 100 ? l / 5 : l};
-            } else {
-                box = {r, r};
-            }
-            break;
-        }
+        case kVbox: ReadBox(s, action == kHbox ? hbox : vbox, true); break;
         case kCirc:
         case kCirc3d:
         case kFcrv:

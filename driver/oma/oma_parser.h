@@ -121,6 +121,8 @@ protected:
     // The rest of the line with ESC undone, at most `max` bytes.
     static int ReadLine(OmaScanner& s, std::uint8_t* out, int max);
 
+    // HBOX / VBOX: one value or a right;left pair.
+    static void ReadBox(OmaScanner& s, SidePair& box, bool singleForBoth);
     // Values of a record: radii or Z of `side`, by encoding of the current format.
     void ReadAscii(OmaScanner& s, std::vector<int>& values, int& index, int& count, bool keepAll, bool isRadius);
 
@@ -145,8 +147,8 @@ public:
     static std::string MakeRecord(std::string_view label, std::string_view value);
     // CRC-16/XMODEM: polynomial 0x1021, no reflection, no final XOR.
     static std::uint16_t Crc16(const std::uint8_t* data, std::size_t length, std::uint16_t start);
-    // Decodes `count` packed values; returns the input bytes consumed, or -1
-    // when the input ends first.
+    // Decodes `count` packed values (at most kOmaMaxPoints); returns the
+    // input bytes consumed, or -1 when the input ends first.
     static int DecodePacked(int* out, const std::uint8_t* in, int inLength, int count);
 
     static bool IsKnownLabel(std::string_view label);

@@ -2,6 +2,7 @@
 // Tokenizer shared by the OMA parsers. Works on a byte range owned by the
 // caller; tokens are views into it, so reading a token never allocates.
 #include <charconv>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -121,7 +122,8 @@ public:
         if (!w.empty() && w.front() == '+') w.remove_prefix(1);
         if (w.empty()) return false;
         auto [p, ec] = std::from_chars(w.data(), w.data() + w.size(), out, std::chars_format::general);
-        return ec == std::errc() && p == w.data() + w.size();
+        // "inf" and "nan" are words, not numbers.
+        return ec == std::errc() && p == w.data() + w.size() && std::isfinite(out);
     }
 
 private:

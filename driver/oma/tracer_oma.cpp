@@ -129,9 +129,9 @@ void TracerOMA::SendMessage(const std::string& message) {
             continue;
         }
         if (reply != static_cast<std::uint8_t>(kGS)) pendingReply = reply;
-        char text2[16];
-        std::snprintf(text2, sizeof text2, "got: 0x%02X", reply);
-        Notify(28, text2);
+        char reported[16];
+        std::snprintf(reported, sizeof reported, "got: 0x%02X", reply);
+        Notify(28, reported);
         return;
     }
 }

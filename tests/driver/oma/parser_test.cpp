@@ -76,9 +76,14 @@ TEST(OmaParser, RecordInterpretation) {
 
 TEST(OmaParser, BadValuesAreDroppedAndParsingGoesOn) {
     OMAParser p;
-    EXPECT_EQ(p.ParseMessage(Msg("DBL=abc\r\nHBOX 5\r\nFTYP=2\r\nDEF=X;notanumber\r\n;;@\r\nANS=TRC\r\n")), 3);
+    EXPECT_EQ(p.ParseMessage(Msg("DBL=abc\r\nHBOX 5\r\nFTYP=2\r\nDEF=X;notanumber\r\n;;@\r\nVBOX=nan;inf\r\n"
+                                 "CIRC=1e60\r\nANS=TRC\r\n")),
+              3);
     EXPECT_FLOAT_EQ(p.dbl, 0);
     EXPECT_FLOAT_EQ(p.hbox.right, 0);
+    EXPECT_FLOAT_EQ(p.vbox.right, 0);
+    EXPECT_FLOAT_EQ(p.vbox.left, 0);
+    EXPECT_FLOAT_EQ(p.circ.right, 0);
     EXPECT_EQ(p.ftyp, 2);
     EXPECT_EQ(p.defNumber, 0);
 }
