@@ -9,6 +9,7 @@
 #include "core/driver_log.h"
 #include "core/files.h"
 #include "core/hex_codec.h"
+#include "core/numeric.h"
 #include "core/registry.h"
 #include "links/discovery.h"
 
@@ -40,8 +41,8 @@ std::string ReadUpTo(const std::string& path, std::size_t limit, bool& opened) {
 // Compact text: box width, height and DBL in 1/100 mm, then 128 radii.
 std::string CompactText(const ShapeRecord& s) {
     char head[64];
-    std::snprintf(head, sizeof head, "%04d%04d%04d", static_cast<int>(s.hboxR * 100), static_cast<int>(s.vboxR * 100),
-                  static_cast<int>(s.dbl * 100));
+    std::snprintf(head, sizeof head, "%04d%04d%04d", TruncToInt(s.hboxR * 100), TruncToInt(s.vboxR * 100),
+                  TruncToInt(s.dbl * 100));
     std::string out(head);
     char field[16];
     for (int r : s.radius128) {

@@ -5,6 +5,18 @@ namespace {
 
 constexpr char kDigits[] = "0123456789ABCDEF";
 
+// The two hex digits of every byte value, so encoding is one copy per byte.
+struct HexPairs {
+    char pair[256][2];
+    constexpr HexPairs() : pair() {
+        for (int b = 0; b < 256; ++b) {
+            pair[b][0] = kDigits[b >> 4];
+            pair[b][1] = kDigits[b & 0x0F];
+        }
+    }
+};
+constexpr HexPairs kPairs;
+
 int HexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
@@ -19,8 +31,8 @@ std::string Encode(std::string_view bytes, bool scramble) {
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         std::uint8_t b = static_cast<std::uint8_t>(bytes[i]);
         if (scramble) b ^= counter++;
-        out[2 * i] = kDigits[b >> 4];
-        out[2 * i + 1] = kDigits[b & 0x0F];
+        out[2 * i] = kPairs.pair[b][0];
+        out[2 * i + 1] = kPairs.pair[b][1];
     }
     return out;
 }

@@ -6,18 +6,10 @@
 #include <cstring>
 #include <limits>
 
+#include "core/numeric.h"
+
 // Number helpers shared by the output builders.
 namespace ondex::output {
-
-// Drops the fraction (toward zero). The record formats never hold values
-// beyond int, so a NaN reads 0 and anything outside the range saturates
-// instead of being undefined.
-inline int TruncToInt(double v) {
-    if (std::isnan(v)) return 0;
-    if (v >= 2147483647.0) return std::numeric_limits<int>::max();
-    if (v <= -2147483648.0) return std::numeric_limits<int>::min();
-    return static_cast<int>(v);
-}
 
 // A float measure times 10 or 100 in float arithmetic, fraction dropped.
 inline int Scaled(float v, float factor) { return TruncToInt(static_cast<double>(v * factor)); }

@@ -8,7 +8,7 @@ namespace ondex {
 
 using output::LinearAt;
 using output::PutFixed;
-using output::TruncToInt;
+using ondex::TruncToInt;
 
 V1024::V1024(EventSink& control) : VirtualTracer(control, "Create virtual 1024 tracer ...") {}
 

@@ -19,8 +19,6 @@ public:
     void LoadShape(const ShapeRecord& shape) override;
     void Notify(int code, const std::string& text) override;
 
-    EventSink& control() const { return control_; }
-
 protected:
     // Raises event 50 with the creation text.
     VirtualTracer(EventSink& control, const char* creationText);

@@ -10,7 +10,7 @@ namespace ondex {
 using output::LinearAt;
 using output::PutWord;
 using output::Scaled;
-using output::TruncToInt;
+using ondex::TruncToInt;
 
 namespace {
 
@@ -23,23 +23,24 @@ void WriteHead(std::uint8_t* out, const ShapeRecord& s, bool bigEndian) {
     out[0] = s.traceKind != 0 ? 'P' : 'F';
     out[1] = 1;
 
+    // Sums are taken in 64 bits; the fields keep their low bits.
     // A missing tilt side counts as the other one.
-    auto tiltOf = [&](float own, float other) {
+    auto tiltOf = [&](float own, float other) -> long long {
         return Present(own) ? Scaled(own, 10.0f) : Present(other) ? Scaled(other, 10.0f) : 0;
     };
     out[2] = static_cast<std::uint8_t>(tiltOf(s.ztiltR, s.ztiltL) + tiltOf(s.ztiltL, s.ztiltR));
 
     // Mean of the present sides, or the one present.
-    auto meanOf = [](float r, float l, float factor) {
-        if (Present(r) && Present(l)) return (Scaled(r, factor) + Scaled(l, factor)) / 2;
+    auto meanOf = [](float r, float l, float factor) -> long long {
+        if (Present(r) && Present(l)) return (static_cast<long long>(Scaled(r, factor)) + Scaled(l, factor)) / 2;
         if (Present(r)) return Scaled(r, factor);
         if (Present(l)) return Scaled(l, factor);
         return 0;
     };
     out[3] = static_cast<std::uint8_t>(meanOf(s.fcrvR, s.fcrvL, 10.0f));
 
-    int distance = s.dbl > 0.1f ? meanOf(s.hboxR, s.hboxL, 100.0f) + Scaled(s.dbl, 100.0f) : 0;
-    PutWord(out + 4, distance, bigEndian);
+    long long distance = s.dbl > 0.1f ? meanOf(s.hboxR, s.hboxL, 100.0f) + Scaled(s.dbl, 100.0f) : 0;
+    PutWord(out + 4, static_cast<int>(distance & 0xFFFF), bigEndian);
 }
 
 // 1000 radii resampled linearly (fraction dropped): a 16-bit first radius

@@ -30,10 +30,6 @@ public:
     // through them and they are taken as they are.
     const std::int32_t* ResampleSpline(const std::int32_t* side, int m);
 
-    // Capacity of buf; the text grows it when the largest shapes need more.
-    std::size_t capacity() const { return capacity_; }
-    const char* stepCode() const { return stepCode_; }
-
     const int pointMode;
     // Next write position in buf; a zero byte always follows the text.
     std::uint8_t* cursor = nullptr;
@@ -56,7 +52,10 @@ private:
     void WriteMeasurePair(std::string_view label, float right, float left);
     void WriteDigits();
 
+    // Bytes allocated in buf: the base's 50,000, grown when the largest
+    // shapes written as stored need more.
     std::size_t capacity_;
+    // Section reached, reported when building fails.
     char stepCode_[3] = "A1";
     std::int32_t samples_[kMaxResampled];
 };

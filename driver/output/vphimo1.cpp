@@ -14,7 +14,7 @@ namespace ondex {
 using output::PutFixed;
 using output::PutWord;
 using output::Scaled;
-using output::TruncToInt;
+using ondex::TruncToInt;
 
 namespace {
 

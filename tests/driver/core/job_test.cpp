@@ -3,6 +3,8 @@
 
 #include <stdexcept>
 
+#include "core/hex_codec.h"
+
 #include "test_driver.h"
 
 namespace ondex::test {
@@ -83,6 +85,17 @@ TEST(TraceThread, SuccessWritesTheRawDataAndHandsOverTheSettings) {
     EXPECT_EQ(c.FlowCtrl, 3);
     EXPECT_EQ(seen.tracerType, 13);
     EXPECT_FALSE(seen.testMode);
+}
+
+TEST(TraceThread, IndoTracersRunWithoutFlowControl) {
+    ScopedTempDir dir;
+    COndexPlusCtrl c;
+    c.TracerTyp = 21;
+    c.Port = 0;  // no device: the job ends quickly, after the driver was set up
+    c.FlowCtrl = 3;
+    c.Start();
+    DrainJob(c);
+    EXPECT_EQ(c.FlowCtrl, 0);
 }
 
 TEST(TraceThread, FailedJobWritesNoRawData) {
@@ -209,6 +222,32 @@ TEST(StoredText, TypesAboveThousandImportSetDataBinWithoutThread) {
     EXPECT_EQ(c.Start(), 0);
     EXPECT_EQ(r.events, (Events{{0, "Tracer started"}, {0, "Shape from file."}, {-2, "Unsupported format type."}}));
     EXPECT_FALSE(g_threadActive);
+}
+
+TEST(StoredText, OmaAnswerInSetDataBinBecomesTheShape) {
+    ScopedTempDir dir;
+    std::string message = "\x1C" "ANS=TRC\r\nTRCFMT=1;4;E;R;F\r\nR=2500;2500;2500;2500\r\n\x1E\x1D";
+    std::string utf16;
+    for (char ch : PlainHex(message)) {
+        utf16 += ch;
+        utf16 += '\0';
+    }
+    dir.Write("SetData.bin", utf16);
+    COndexPlusCtrl c;
+    EventRecorder r;
+    r.Attach(c);
+    c.TracerTyp = 1053;
+    EXPECT_EQ(c.Start(), 0);
+    EXPECT_EQ(r.events, (Events{{0, "Tracer started"},
+                                {0, "Shape from file."},
+                                {301, "Generate OMA Reader."},
+                                {302, "OMA Reader."},
+                                {303, "Scanning OMA data ..."},
+                                {9, "Data successfully scanned."}}));
+    std::string compact = c.GetData(0);
+    ASSERT_EQ(compact.size(), 524u);
+    EXPECT_EQ(compact.substr(0, 8), "50005000");  // a circle of 25 mm radius
+    EXPECT_EQ(compact.substr(12, 4), "2500");
 }
 
 TEST(StoredText, MissingFileEndsQuietly) {

@@ -2,9 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <limits>
+#include <map>
 #include <cstring>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "core/control.h"
@@ -152,6 +153,48 @@ TEST_F(GetDataTest, BuilderFailureBecomesTheErrorText) {
     EXPECT_EQ(events_[2], std::make_pair(-999, std::string("Exception in voma!")));
     EXPECT_EQ(events_[3], std::make_pair(-999, std::string("A1")));
     EXPECT_EQ(events_[4], std::make_pair(-998, std::string("Tracefunction stopped with error -999!")));
+}
+
+// Counts out of range, unterminated texts and unusable measures: every
+// builder still writes its whole output and stays inside the record.
+TEST(BuilderRows, EveryRowBuildsAHostileRecordSafely) {
+    auto s = NewShape();
+    std::memset(s.get(), 0x7F, sizeof(ShapeRecord));  // huge radii, unterminated texts
+    s->radiusCount = 5000;
+    s->zCount = 9999;
+    s->sides = -1;
+    s->traceKind = -7;
+    s->tracerType = 2147483647;
+    s->dbl = std::numeric_limits<float>::quiet_NaN();
+    s->hboxR = std::numeric_limits<float>::infinity();
+    s->circR = -3.0e38f;
+    for (int count : {5000, -5, 0, 3}) {
+        s->radiusCount = count;
+        s->zCount = -count;
+        for (const BuilderEntry& row : BuilderTable()) {
+            SCOPED_TRACE(std::to_string(row.outputType) + " with " + std::to_string(count) + " radii");
+            ASSERT_NE(row.make, nullptr);
+            RecordingSink sink;
+            auto b = row.make(sink, row.outputType);
+            b->LoadShape(*s);
+            ASSERT_EQ(b->Build(), 0);
+            const std::string name = row.className;
+            const std::map<std::string, int> fixedLength = {{"V1024", V1024::kLength},
+                                                            {"VNidekTrc", VNidekTrc::kLength},
+                                                            {"VNidekLANTrc", VNidekLANTrc::kLength},
+                                                            {"VPhiMO1", VPhiMO1::kLength},
+                                                            {"VWeco", 0}};
+            if (auto it = fixedLength.find(name); it != fixedLength.end()) {
+                EXPECT_EQ(b->len, it->second);
+            } else {
+                ASSERT_EQ(name, "VOma");
+                std::string text(reinterpret_cast<const char*>(b->buf.get()), static_cast<std::size_t>(b->len));
+                EXPECT_NE(text.find("JOB=" + std::string(128, '\x7F') + "\r\n"), std::string::npos);
+                EXPECT_NE(text.find(std::string(1024, '\x7F') + "_CHK_D=?\r\n"), std::string::npos);
+                EXPECT_NE(text.find("_ONDEXID=2147483647\r\n"), std::string::npos);
+            }
+        }
+    }
 }
 
 TEST(GetDataRows, DebugCopies) {

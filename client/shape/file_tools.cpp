@@ -1,0 +1,64 @@
+#include "shape/file_tools.h"
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace lumetra {
+
+void AppendLogLine(const std::string& path, std::string_view text) {
+    if (path.empty()) return;
+    const auto now = std::chrono::system_clock::now();
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+    const auto millis =
+        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    char stamp[64];
+    std::snprintf(stamp, sizeof stamp, "%02d.%02d.%04d %02d:%02d:%02d.%03d ", local.tm_mday, local.tm_mon + 1,
+                  local.tm_year + 1900, local.tm_hour, local.tm_min, local.tm_sec, static_cast<int>(millis));
+    std::FILE* file = std::fopen(path.c_str(), "ab");
+    if (!file) return;
+    std::string line = stamp;
+    line.append(text);
+    line.append("\r\n");
+    std::fwrite(line.data(), 1, line.size(), file);
+    std::fclose(file);
+}
+
+std::string ReadTextFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return {};
+    const std::string raw{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::string out;
+    out.reserve(raw.size() + raw.size() / 16);
+    std::size_t start = 0;
+    while (start < raw.size()) {
+        std::size_t end = raw.find_first_of("\r\n", start);
+        if (end == std::string::npos) end = raw.size();
+        out.append(raw, start, end - start);
+        out.append("\r\n");
+        start = end;
+        if (start < raw.size()) {
+            const char lineEnd = raw[start++];
+            if (lineEnd == '\r' && start < raw.size() && raw[start] == '\n') ++start;
+        }
+    }
+    return out;
+}
+
+bool DeleteFileIfPresent(const std::string& path) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec)) return false;
+    fs::permissions(path, fs::perms::owner_write, fs::perm_options::add, ec);
+    std::FILE* probe = std::fopen(path.c_str(), "rb");
+    if (!probe) return false;
+    std::fclose(probe);
+    return fs::remove(path, ec);
+}
+
+}  // namespace lumetra

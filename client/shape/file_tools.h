@@ -1,0 +1,16 @@
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace lumetra {
+
+// Appends "DD.MM.YYYY HH:MM:SS.mmm text" and CR LF (local time). Does nothing
+// when path is empty or the file cannot be opened; never reports.
+void AppendLogLine(const std::string& path, std::string_view text);
+// All lines of the file, each followed by CR LF; CR LF, LF and CR all end a
+// line. Empty when the file cannot be read.
+std::string ReadTextFile(const std::string& path);
+// Makes the file writable and deletes it; true when it was deleted.
+bool DeleteFileIfPresent(const std::string& path);
+
+}  // namespace lumetra

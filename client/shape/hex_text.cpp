@@ -1,0 +1,86 @@
+#include "shape/hex_text.h"
+
+#include "driver/core/hex_codec.h"
+#include "shape/numbers.h"
+
+#include <cstdint>
+
+namespace lumetra {
+namespace {
+
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+
+// The two digits of every byte value, precomputed.
+struct PairTable {
+    char digits[256][2];
+    constexpr PairTable() : digits{} {
+        for (int b = 0; b < 256; ++b) {
+            digits[b][0] = kHexDigits[b >> 4];
+            digits[b][1] = kHexDigits[b & 0x0F];
+        }
+    }
+};
+constexpr PairTable kPairs;
+
+void PutPairs(std::string& out, std::string_view bytes, bool scramble) {
+    out.resize(bytes.size() * 2);
+    char* p = out.data();
+    std::uint8_t counter = ondex::kScrambleStart;
+    for (char c : bytes) {
+        auto b = static_cast<std::uint8_t>(c);
+        if (scramble) b = static_cast<std::uint8_t>(b ^ counter++);
+        p[0] = kPairs.digits[b][0];
+        p[1] = kPairs.digits[b][1];
+        p += 2;
+    }
+}
+
+struct DigitTable {
+    signed char value[256];
+    constexpr DigitTable() : value{} {
+        for (int c = 0; c < 256; ++c) {
+            value[c] = c >= '0' && c <= '9' ? static_cast<signed char>(c - '0')
+                       : c >= 'A' && c <= 'F' ? static_cast<signed char>(c - 'A' + 10)
+                       : c >= 'a' && c <= 'f' ? static_cast<signed char>(c - 'a' + 10)
+                                              : static_cast<signed char>(-1);
+        }
+    }
+};
+constexpr DigitTable kDigitValues;
+
+int PairValue(char hi, char lo) {
+    const int h = kDigitValues.value[static_cast<std::uint8_t>(hi)];
+    const int l = kDigitValues.value[static_cast<std::uint8_t>(lo)];
+    return h < 0 || l < 0 ? 0 : h * 16 + l;
+}
+
+}  // namespace
+
+std::string HexEncode(std::string_view text) {
+    std::string out;
+    PutPairs(out, text, false);
+    return out;
+}
+
+std::string ScrambleHex(std::string_view bytes) {
+    std::string out;
+    PutPairs(out, bytes, true);
+    return out;
+}
+
+std::string UnscrambleHex(std::string_view text) {
+    std::string out(text.size() / 2, '\0');
+    char* p = out.data();
+    std::size_t length = 0;
+    std::uint8_t counter = ondex::kScrambleStart;
+    for (std::size_t i = 0; i + 1 < text.size(); i += 2) {
+        if (text[i] == '\r' || text[i] == '\n') continue;
+        // Same value as HexByte of the pair, without building a text for it.
+        const int value = PairValue(text[i], text[i + 1]);
+        p[length++] = static_cast<char>(static_cast<std::uint8_t>(value) ^ counter++);
+    }
+    out.resize(length);
+    return out;
+}
+
+}  // namespace lumetra

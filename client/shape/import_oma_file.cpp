@@ -1,0 +1,57 @@
+#include "shape/hex_text.h"
+#include "shape/oma_lines.h"
+#include "shape/oma_shape.h"
+#include "shape/shape_calc.h"
+#include "shape/text_tools.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace lumetra {
+namespace {
+
+constexpr int kLineCapacity = 1000;
+// Points kept a side; OMA records carry no more.
+constexpr std::size_t kMaxPoints = 4096;
+
+}  // namespace
+
+ImportedOma ImportOmaFile(std::string_view text) {
+    std::vector<std::string_view> lines;
+    SplitFields(text, "\r", lines, kLineCapacity);
+    const oma::SideTexts s = oma::ReadSideTexts(lines, oma::SideReader::Import);
+    ImportedOma result;
+    result.dbl = s.dbl;
+    if (s.format != "1" && s.format != "2") {
+        result.shapeHex = ScrambleHex(ReplaceAll(text, "\n", ""));
+        return result;
+    }
+    const std::size_t nR = std::min(s.digitsR.size() / 4, kMaxPoints);
+    const std::size_t nL = std::min(s.digitsL.size() / 4, kMaxPoints);
+    if (nR == 0 && nL == 0) return result;
+
+    std::vector<PolarPoint> right(std::max<std::size_t>(nR, nL)), left(right.size());
+    oma::SidePoints(s.digitsR, s.anglesR, s.unequal, static_cast<int>(nR), false, right);
+    oma::SidePoints(s.digitsL, s.anglesL, s.unequal, static_cast<int>(nL), false, left);
+    std::size_t countR = nR, countL = nL;
+    if (countR == 0) {
+        std::copy_n(left.begin(), countL, right.begin());
+        MirrorShape(right, static_cast<int>(countL));
+        countR = countL;
+    } else if (countL == 0) {
+        std::copy_n(right.begin(), countR, left.begin());
+        MirrorShape(left, static_cast<int>(countR));
+        countL = countR;
+    }
+    SortByAngle(right, static_cast<int>(countR) - 1);
+    SortByAngle(left, static_cast<int>(countL) - 1);
+    std::vector<PolarPoint> fineR(1000), fineL(1000);
+    ResampleFine(right, static_cast<int>(countR), fineR);
+    ResampleFine(left, static_cast<int>(countL), fineL);
+    const BinaryOma binary = BuildBinaryOma(fineR, 1000, fineL, 1000, s.dbl);
+    result.shapeHex = ScrambleHex(binary.text);
+    result.box = binary.box;
+    return result;
+}
+
+}  // namespace lumetra

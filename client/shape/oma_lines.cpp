@@ -1,0 +1,221 @@
+#include "shape/oma_lines.h"
+
+#include "shape/binary_value.h"
+#include "shape/numbers.h"
+#include "shape/oma_shape.h"
+#include "shape/text_tools.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+namespace lumetra::oma {
+namespace {
+
+void AppendPadded(std::string& digits, long long value) {
+    char text[24];
+    AppendPadText(digits, std::string_view(text, static_cast<std::size_t>(std::to_chars(text, text + sizeof text, value).ptr - text)), 4, true);
+}
+
+// ParseInt of a right-aligned field; plain blanks-then-digits fields are read directly.
+int ReadPadded(std::string_view field) {
+    std::size_t i = 0;
+    while (i < field.size() && field[i] == ' ') ++i;
+    if (i == field.size()) return 0;
+    int value = 0;
+    for (std::size_t j = i; j < field.size(); ++j) {
+        if (field[j] < '0' || field[j] > '9') return ParseInt(field);
+        value = value * 10 + (field[j] - '0');
+    }
+    return value;
+}
+
+}  // namespace
+
+long long RoundHundredths(double mm) {
+    const double v = RoundEven(mm * 100.0);
+    if (!(v > -1e15 && v < 1e15)) return 0;
+    return static_cast<long long>(v);
+}
+
+TrcFormat ReadTrcFormat(std::string_view line) {
+    std::vector<std::string_view> fields;
+    TrcFormat f;
+    f.fieldCount = SplitFields(SubText(line, 7, std::string_view::npos), ";", fields, 1000);
+    f.format = FieldAt(fields, 0);
+    f.count = FieldAt(fields, 1);
+    f.kind = FieldAt(fields, 2);
+    f.side = FieldAt(fields, 3);
+    f.points = ParseInt(f.count);
+    return f;
+}
+
+void AppendBinaryRadii(std::string& out, std::span<const PolarPoint> points, std::size_t count) {
+    count = std::min(count, points.size());
+    if (count == 0) return;
+    out.reserve(out.size() + 3 + 2 * count);
+    long long running = std::clamp(RoundHundredths(points[0].radius), 0LL, 65535LL);
+    if ((running & 0xFF) == 0x0D) ++running;  // the encoder writes it so, to avoid a CR byte
+    AppendBinaryValue(out, static_cast<int>(running), false, 2);
+    for (std::size_t i = 1; i < count; ++i) {
+        const long long step = std::clamp(RoundHundredths(points[i].radius) - running, -128LL, 127LL);
+        AppendBinaryValue(out, static_cast<int>(step), true, 1);
+        running += step;
+    }
+}
+
+bool ReadBinary(std::string_view text, std::size_t& pos, int byteCount, bool isSigned, int& value) {
+    if (pos >= text.size()) return false;
+    if (byteCount == 1) {
+        // One step, read as DecodeBinaryValue reads it: a byte, or ESC and a byte.
+        auto b = static_cast<std::uint8_t>(text[pos]);
+        std::size_t used = 1;
+        if (b == static_cast<std::uint8_t>(kEsc)) {
+            if (pos + 1 >= text.size()) return false;
+            const auto next = static_cast<std::uint8_t>(text[pos + 1]);
+            if (next != static_cast<std::uint8_t>(kEsc)) {
+                b = next & 0x7F;
+                used = 2;
+            }
+        }
+        value = isSigned ? static_cast<int>(static_cast<std::int8_t>(b)) : b;
+        pos += used;
+        return true;
+    }
+    const DecodedValue d = DecodeBinaryValue(text.substr(pos, 4), byteCount, isSigned);
+    if (!d.complete) return false;
+    pos += static_cast<std::size_t>(byteCount + d.escapes);
+    value = d.value;
+    return true;
+}
+
+SideTexts ReadSideTexts(const std::vector<std::string_view>& lines, SideReader reader) {
+    SideTexts s;
+    for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
+        if (StartsWith(*it, "TRCFMT")) {
+            TrcFormat f = ReadTrcFormat(*it);
+            s.format = f.format;
+            s.side = f.side;
+            s.count = f.points;
+            break;
+        }
+    }
+    const bool normalize = reader == SideReader::Normalize;
+    bool inBlock = false;
+    bool differenceMode = false;
+    long long current = 0;
+    long long previous = 0;
+    std::vector<std::string_view> fields;
+    for (std::size_t li = 0; li < lines.size(); ++li) {
+        const std::string_view line = lines[li];
+        const bool radiusLine = StartsWith(line, "R=");
+        const bool angleLine = StartsWith(line, "A=");
+        if (!radiusLine && !angleLine) inBlock = false;
+        if (StartsWith(line, "TRCFMT")) {
+            TrcFormat f = ReadTrcFormat(line);
+            s.format = f.format;
+            s.side = f.side;
+            s.count = f.points;
+            if (f.fieldCount > 2) {
+                if (f.kind == "U") {
+                    s.unequal = true;
+                    inBlock = true;
+                }
+                if (f.side == "R") {
+                    inBlock = true;
+                    s.digitsR.clear();
+                } else if (f.side == "L") {
+                    inBlock = true;
+                    s.digitsL.clear();
+                }
+            }
+            continue;
+        }
+        if (!normalize && StartsWith(line, "DBL=")) s.dbl = ParseDecimal(line.substr(4));
+        if (!inBlock || (!radiusLine && !angleLine)) continue;
+
+        const bool left = s.side == "L";
+        const std::string_view value = line.substr(2);
+        if (angleLine) {
+            std::string& angles = left ? s.anglesL : s.anglesR;
+            if (s.format == "1") {
+                SplitFields(value, ";", fields, 100);
+                for (std::string_view field : fields) AppendPadText(angles, field, 5, true);
+            } else if (s.format == "5" && normalize) {
+                SplitFields(value, ";", fields, 100);
+                for (std::string_view field : fields) angles += PadText(std::to_string(ParseInt(field)), 5, true);
+            }
+            continue;
+        }
+        std::string& digits = left ? s.digitsL : s.digitsR;
+        if (s.format == "1") {
+            SplitFields(value, ";", fields, 100);
+            for (std::string_view field : fields) {
+                if (left || !normalize) {
+                    AppendPadText(digits, field, 4, true);
+                    continue;
+                }
+                const long long v = ParseInt(field);
+                if (differenceMode) {
+                    // Later values count as differences to the previous one.
+                    current += v - previous;
+                    previous = v;
+                    AppendPadded(digits, current);
+                } else if (v < 10001) {
+                    AppendPadText(digits, field, 4, true);
+                } else {
+                    differenceMode = true;
+                    const std::string encoded = "\r" + EncodeBinaryValue(static_cast<int>(std::min(v, 65535LL)), false, 2);
+                    current = DecodeBinaryValue(encoded, 2, false).value;
+                    previous = v;
+                    AppendPadded(digits, current);
+                }
+            }
+        } else if (s.format == "2" || (s.format == "3" && normalize)) {
+            const std::string_view next = li + 1 < lines.size() ? lines[li + 1] : std::string_view{};
+            const std::string v =
+                RepairFirstRadius(normalize ? RepairVariant::B : RepairVariant::A, value, next);
+            const DecodedValue first = DecodeBinaryValue(v, 2, false);
+            if (v.empty() || first.value == 0) continue;
+            AppendPadded(digits, first.value);
+            long long running = first.value;
+            std::size_t pos = static_cast<std::size_t>(2 + first.escapes);
+            const bool steps = s.format == "3";
+            int read = 1;
+            int item = 0;
+            while (read < s.count && ReadBinary(v, pos, steps ? 1 : 2, steps, item)) {
+                running = steps ? running + item : item;
+                AppendPadded(digits, running);
+                ++read;
+            }
+        } else if (s.format == "5" && normalize) {
+            SplitFields(value, ";", fields, 100);
+            for (std::string_view field : fields) {
+                AppendPadded(digits, static_cast<long long>(std::nearbyint(ParseInt(field) / 10.0)));
+            }
+        }
+    }
+    return s;
+}
+
+std::size_t SidePoints(std::string_view digits, std::string_view angles, bool unequal, int n, bool format5,
+                       std::span<PolarPoint> out) {
+    const std::size_t count = std::min(out.size(), static_cast<std::size_t>(std::max(n, 0)));
+    for (std::size_t i = 0; i < count; ++i) {
+        const double radius = ReadPadded(SubText(digits, 4 * i, 4)) / 100.0;
+        double angle = 0;
+        if (unequal && angles.size() >= 5 * i + 5) {
+            angle = ParseDecimal(angles.substr(5 * i, 5)) / 100.0;
+        } else if (format5) {
+            angle = 270.0 - 360.0 / n * static_cast<double>(i);
+            if (angle > 360) angle -= 360;
+            if (angle < 0) angle += 360;
+        } else {
+            angle = 360.0 / n * static_cast<double>(i);
+        }
+        out[i] = {radius, angle};
+    }
+    return count;
+}
+
+}  // namespace lumetra::oma

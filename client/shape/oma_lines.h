@@ -1,0 +1,63 @@
+#pragma once
+#include "shape/polar_point.h"
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Pieces shared by the OMA conversions: line tests, TRCFMT fields, binary
+// radius runs and the reading of radius and angle records into digit texts.
+namespace lumetra::oma {
+
+inline bool StartsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
+
+// mm to 1/100 mm, to the nearest integer with ties to even.
+long long RoundHundredths(double mm);
+
+// Fields of a TRCFMT line from its eighth character on.
+struct TrcFormat {
+    std::string format;  // field 1
+    std::string count;   // field 2, as written
+    std::string kind;    // field 3, "E" or "U"
+    std::string side;    // field 4
+    int points = 0;      // field 2 read as a number
+    int fieldCount = 0;
+};
+TrcFormat ReadTrcFormat(std::string_view line);
+
+// The first radius (two bytes) and steps (one signed byte each) of count
+// points, appended to out. Each step goes from the radius written so far
+// to the point's own rounded radius, so rounding never accumulates; a step
+// beyond -128...127 is written as the largest step and the rest carried into
+// the following steps, which keeps the outline and every byte valid.
+void AppendBinaryRadii(std::string& out, std::span<const PolarPoint> points, std::size_t count);
+
+// One binary value at pos; advances pos. False when the text ends before the
+// value is complete.
+bool ReadBinary(std::string_view text, std::size_t& pos, int byteCount, bool isSigned, int& value);
+
+// Radii and angles of both sides collected as right-aligned digit texts
+// (four characters a radius in 1/100 mm, five an angle in 1/100 degree).
+struct SideTexts {
+    std::string format;  // of the last TRCFMT line read
+    std::string side;
+    int count = 0;
+    bool unequal = false;
+    std::string digitsR, digitsL, anglesR, anglesL;
+    double dbl = 0;  // DBL record (file import only)
+};
+// Normalise reads formats 1 (with the difference mode), 2, 3 and 5 and
+// repairs R= values with variant B; Import reads formats 1 and 2, repairs
+// with variant A and reads DBL.
+enum class SideReader { Normalize, Import };
+SideTexts ReadSideTexts(const std::vector<std::string_view>& lines, SideReader reader);
+
+// Points of a side from its digit and angle texts: n points at steps of
+// 360/n degrees, or at the recorded angles when unequal; format 5 counts
+// from 270 degrees downwards. Returns the number written (at most out.size()).
+std::size_t SidePoints(std::string_view digits, std::string_view angles, bool unequal, int n, bool format5,
+                       std::span<PolarPoint> out);
+
+}  // namespace lumetra::oma

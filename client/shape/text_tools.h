@@ -1,0 +1,52 @@
+#pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace lumetra {
+
+// Texts are 8-bit (Windows-1252) byte strings; every byte value 0-255 is kept.
+
+// Blanks are every byte up to and including the space character: control
+// characters such as CR, LF, ESC and the OMA framing bytes count as blanks.
+bool IsBlankByte(char c);
+std::string_view TrimText(std::string_view text);
+std::string_view TrimLeftText(std::string_view text);
+
+// How SplitFields trims: Trimmed trims the whole text, every piece and the
+// rest after each cut; LeftTrimmed trims the whole text and the rest after
+// each cut on the left only; Raw trims nothing.
+enum class SplitMode { Trimmed, LeftTrimmed, Raw };
+
+// Cuts the text at each occurrence of separator. The rest after the last cut
+// becomes a further field when it is not blank. At most capacity fields are
+// kept (the rest is dropped); returns their number. The fields point into
+// text, which must outlive them.
+int SplitFields(std::string_view text, std::string_view separator, std::vector<std::string_view>& fields,
+                int capacity, SplitMode mode = SplitMode::Trimmed);
+
+// The first "," becomes ".".
+std::string CommaToDot(std::string_view text);
+// Every occurrence of find, scanning forwards behind each replacement; an
+// empty find leaves the text as it is.
+std::string ReplaceAll(std::string_view text, std::string_view find, std::string_view replacement);
+// Pads with blanks to width (in front when rightAlign) and cuts to width: a
+// left-aligned text keeps its first width characters, a longer right-aligned
+// text the width characters that end one before its last character.
+std::string PadText(std::string_view text, int width, bool rightAlign);
+// PadText appended to out.
+void AppendPadText(std::string& out, std::string_view text, int width, bool rightAlign);
+std::string RepeatChar(char c, int count);
+std::string IfThenText(bool flag, std::string_view a, std::string_view b);
+
+// Field i (0-based) or an empty view when there are fewer fields.
+inline std::string_view FieldAt(const std::vector<std::string_view>& fields, std::size_t i) {
+    return i < fields.size() ? fields[i] : std::string_view{};
+}
+
+// Up to count characters from offset; empty when offset is past the end.
+inline std::string_view SubText(std::string_view text, std::size_t offset, std::size_t count) {
+    return offset < text.size() ? text.substr(offset, count) : std::string_view{};
+}
+
+}  // namespace lumetra

@@ -1,0 +1,87 @@
+#include "shape/file_tools.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <cctype>
+#include <unistd.h>
+
+namespace lumetra {
+namespace {
+
+namespace fs = std::filesystem;
+
+// "DD.MM.YYYY HH:MM:SS.mmm " at the start of line: '9' stands for a digit.
+bool HasStamp(const std::string& line) {
+    const std::string pattern = "99.99.9999 99:99:99.999 ";
+    if (line.size() < pattern.size()) return false;
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        if (pattern[i] == '9' ? !std::isdigit(static_cast<unsigned char>(line[i])) : line[i] != pattern[i]) return false;
+    }
+    return true;
+}
+
+TEST(FileTools, LogLinesCarryDateTimeAndMilliseconds) {
+    ondex::test::ScopedTempDir dir;
+    AppendLogLine("lumetra.log", "Start Tracing ....");
+    AppendLogLine("lumetra.log", "second \xE4 line");
+    const std::string log = dir.Read("lumetra.log");
+    const std::size_t second = log.find("\r\n") + 2;
+    ASSERT_EQ(log.size(), second + 24 + 13 + 2);
+    EXPECT_TRUE(HasStamp(log));
+    EXPECT_EQ(log.substr(24, second - 24), "Start Tracing ....\r\n");
+    EXPECT_TRUE(HasStamp(log.substr(second)));
+    EXPECT_EQ(log.substr(second + 24), "second \xE4 line\r\n");
+}
+
+TEST(FileTools, LogWriterStaysSilentWhenItCannotWrite) {
+    ondex::test::ScopedTempDir dir;
+    AppendLogLine("", "nothing");
+    AppendLogLine("missing/dir/log.txt", "nothing");
+    fs::create_directory("adir");
+    AppendLogLine("adir", "nothing");
+    EXPECT_TRUE(fs::is_empty(dir.path() + "/adir"));
+    EXPECT_FALSE(fs::exists("missing"));
+    dir.Write("readonly.log", "kept\r\n");
+    fs::permissions("readonly.log", fs::perms::owner_read, fs::perm_options::replace);
+    AppendLogLine("readonly.log", "nothing");
+    // The superuser may write to read-only files; everybody else must not.
+    if (geteuid() != 0) {
+        EXPECT_EQ(dir.Read("readonly.log"), "kept\r\n");
+    }
+}
+
+TEST(FileTools, ReadTextFileEndsEveryLineWithCrLf) {
+    ondex::test::ScopedTempDir dir;
+    const struct {
+        std::string content;
+        std::string text;
+    } cases[] = {
+        {"a\r\nb\nc\rd", "a\r\nb\r\nc\r\nd\r\n"},
+        {"x\n\ny\n", "x\r\n\r\ny\r\n"},
+        {"\r\n", "\r\n"},
+        {"", ""},
+        {"R=\x80\xFF\x1B\x89\n", "R=\x80\xFF\x1B\x89\r\n"},
+    };
+    for (const auto& c : cases) {
+        dir.Write("f.oma", c.content);
+        EXPECT_EQ(ReadTextFile("f.oma"), c.text);
+    }
+    EXPECT_EQ(ReadTextFile("missing.oma"), "");
+}
+
+TEST(FileTools, DeleteFileIfPresentRemovesReadOnlyFiles) {
+    ondex::test::ScopedTempDir dir;
+    dir.Write("old.txt", "x");
+    fs::permissions("old.txt", fs::perms::owner_read, fs::perm_options::replace);
+    EXPECT_TRUE(DeleteFileIfPresent("old.txt"));
+    EXPECT_FALSE(dir.Exists("old.txt"));
+    EXPECT_FALSE(DeleteFileIfPresent("old.txt"));
+    fs::create_directory("adir");
+    EXPECT_FALSE(DeleteFileIfPresent("adir"));
+    EXPECT_TRUE(fs::exists("adir"));
+}
+
+}  // namespace
+}  // namespace lumetra
