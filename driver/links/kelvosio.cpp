@@ -99,7 +99,7 @@ void Kelvosio::OpenSerial(const LinkParams& params) {
         std::snprintf(line, sizeof line, "ERROR:%d\r\n", error);
         FailOpen(line, -error, port, 3);
     }
-    if (tcflush(fd_.Get(), TCIOFLUSH) != 0) FailOpen("", -114, port, 3);
+    if (tcflush(fd_.Get(), TCIOFLUSH) != 0) FailOpen("ERROR:purge\r\n", -114, port, 3);
     SetTimeouts(0, 100);
     RaiseModemLines();
 }

@@ -93,6 +93,29 @@ INSTANTIATE_TEST_SUITE_P(
                       TypeCase{76, Role::HostDriven, 1, Sides::Right}, TypeCase{77, Role::HostDriven, 1, Sides::Left}),
     Name);
 
+TEST(RecordedShapeTest, OutlineFromAnOmaFileArrivesUnchanged) {
+    ondex::test::ScopedTempDir dir;
+    tracersim::PtyTransport link;
+    setenv(("BRELOONDEX_COM" + std::to_string(kComPort)).c_str(), link.SlavePath().c_str(), 1);
+    tracersim::SimConfig config = Config({13, Role::TracerDriven, 4, Sides::Both});
+    config.outline = tracersim::LoadOmaOutline(std::string(ONDEX_TEST_DATA) + "/oma-public/lens_protocol/R1000_2.oma");
+    config.count = config.zCount = static_cast<int>(config.outline.radii.size());
+    Host host;
+    host.Set(1, 13);
+    host.Set(7, kComPort);
+    host.Start();
+    ASSERT_TRUE(host.WaitForEvent(8, 10)) << host.Dump();
+    auto sim = std::async(std::launch::async, [&] { return tracersim::TracerSim(config).Run(link); });
+    const bool ended = host.WaitForEnd(60);
+    if (!ended) link.Interrupt();
+    const tracersim::SessionResult result = sim.get();
+    ASSERT_TRUE(ended) << host.Dump();
+    ASSERT_TRUE(result.completed) << result.error;
+    EXPECT_EQ(result.shape.right, config.outline.radii);
+    EXPECT_EQ(host.GetData(0), ExpectedCompact(result.shape));
+    unsetenv(("BRELOONDEX_COM" + std::to_string(kComPort)).c_str());
+}
+
 class TcpJobTest : public ::testing::Test {
 protected:
     ondex::test::ScopedTempDir dir;
