@@ -99,7 +99,7 @@ void Kelvosio::OpenSerial(const LinkParams& params) {
         std::snprintf(line, sizeof line, "ERROR:%d\r\n", error);
         FailOpen(line, -error, port, 3);
     }
-    if (tcflush(fd_.Get(), TCIOFLUSH) != 0) FailOpen("", -114, port, 3);
+    if (tcflush(fd_.Get(), TCIOFLUSH) != 0) FailOpen("ERROR:purge\r\n", -114, port, 3);
     SetTimeouts(0, 100);
     RaiseModemLines();
 }
@@ -167,7 +167,9 @@ int Kelvosio::Read(std::uint8_t* buffer, int n) {
 }
 
 int Kelvosio::ReadSerial(std::uint8_t* buffer, int n) {
-    if (cancelled_ || !fd_.Valid()) FailRead(EBADF, portNumber_);
+    // A cancelled link fails every operation as the cancelled read did. (EBADF
+    // would surface as event code 9, the code of a successful job.)
+    if (cancelled_ || !fd_.Valid()) FailRead(ECANCELED, portNumber_);
     const auto deadline = SteadyClock::now() + std::chrono::milliseconds(totalMs_);
     int got = 0;
     while (got < n) {
@@ -203,7 +205,7 @@ int Kelvosio::Write(const std::uint8_t* buffer, int n) {
     std::lock_guard lock(ioMutex_);
     const int port = isTcp_ ? 99 : portNumber_;
     const auto fail = [&](int error) -> KelvosioError { return {isTcp_ ? -error : error, port, 6}; };
-    if (cancelled_ || !fd_.Valid()) throw fail(isTcp_ ? ENOTSOCK : EBADF);
+    if (cancelled_ || !fd_.Valid()) throw fail(isTcp_ ? ENOTSOCK : ECANCELED);
     trace_.Bytes(buffer, static_cast<std::size_t>(std::max(n, 0)));
     // Serial writes may take 1 s per byte, as the line settings promise;
     // a TCP send waits until the peer takes the data or the link is cancelled.

@@ -134,7 +134,11 @@ int main(int argc, char** argv) {
         if (pty->parsed()) {
             PtyTransport link;
             std::cout << link.SlavePath() << std::endl;
-            return Serve(o, nullptr, &link);
+            const int status = Serve(o, nullptr, &link);
+            // Closing the pseudo-terminal hangs the line up and discards what
+            // the host has not read yet (the last acknowledgement): linger.
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+            return status;
         }
         if (server->parsed()) {
             TcpListener listener(port);

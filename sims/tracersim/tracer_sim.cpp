@@ -110,7 +110,7 @@ SessionResult TracerSim::Run(Transport& link) {
 void TracerSim::RunTracerDriven(Transport& link, SessionResult& result) {
     Send(link, Record("REQ", "INI") + Record("DEV", "TRC") + Record("VEN", "SIMTRC") + Record("MODEL", "TS-1") +
                     Record("OMAV", "3.00"),
-         result);
+         true);
     Receive(link, result);
 
     std::string ini = Record("ANS", "INI") + Record("DEV", "TRC") + Record("DEF", "Request;7") +
@@ -118,10 +118,10 @@ void TracerSim::RunTracerDriven(Transport& link, SessionResult& result) {
     if (config_.withZ) {
         ini += Record("ZFMT", std::to_string(config_.zFormat) + ";" + std::to_string(config_.zCount) + ";E;B");
     }
-    Send(link, ini, result);
+    Send(link, ini);
     const std::string answer = Receive(link, result);
 
-    Send(link, ShapeMessage(answer, config_.job, result), result);
+    Send(link, ShapeMessage(answer, config_.job, result));
     Receive(link, result);
     result.completed = true;
 }
@@ -129,13 +129,13 @@ void TracerSim::RunTracerDriven(Transport& link, SessionResult& result) {
 void TracerSim::RunHostDriven(Transport& link, SessionResult& result) {
     const std::string request = Receive(link, result);
     if (!HasRecord(request, "REQ", "INI")) throw Failure{"the host did not open with REQ=INI"};
-    Send(link, Record("ANS", "INI") + Record("DEV", "TRC") + Record("VEN", "SIMTRC") + Record("MODEL", "TS-1"), result);
+    Send(link, Record("ANS", "INI") + Record("DEV", "TRC") + Record("VEN", "SIMTRC") + Record("MODEL", "TS-1"));
     const std::string description = Receive(link, result);
-    Send(link, Record("ANS", "INI") + Record("DEV", "TRC") + Record("DEF", "Request;5"), result);
+    Send(link, Record("ANS", "INI") + Record("DEV", "TRC") + Record("DEF", "Request;5"));
     const std::string jobRequest = Receive(link, result);
     if (!HasRecord(jobRequest, "REQ", "5")) throw Failure{"the host did not request the data group 5"};
     const std::string job = Value(jobRequest, "JOB");
-    Send(link, ShapeMessage(description, job, result), result);
+    Send(link, ShapeMessage(description, job, result));
     result.completed = true;
 }
 
@@ -211,13 +211,13 @@ void TracerSim::Put(Transport& link, const std::string& wire) const {
     if (!link.Write(bytes)) throw Failure{"connection lost while sending"};
 }
 
-int TracerSim::Get(Transport& link) const {
-    const int b = link.ReadByte(config_.replyTimeoutMs);
+int TracerSim::Get(Transport& link, int timeoutMs) const {
+    const int b = link.ReadByte(timeoutMs < 0 ? config_.replyTimeoutMs : timeoutMs);
     if (b < 0 || !config_.scrambled) return b;
     return b ^ kScrambleByte;
 }
 
-void TracerSim::Send(Transport& link, const std::string& records, SessionResult&) {
+void TracerSim::Send(Transport& link, const std::string& records, bool repeat) {
     const std::string wire = Frame(records);
     const bool shape = records.rfind("ANS=TRC", 0) == 0;
     if (shape && config_.fault == Fault::Drop) {
@@ -232,8 +232,14 @@ void TracerSim::Send(Transport& link, const std::string& records, SessionResult&
         throw Failure{"shape message sent without GS"};
     }
     Put(link, wire);
+    const int repeatMs = 2000;
+    int waitedMs = 0;
     for (;;) {
-        const int b = Get(link);
+        const int b = Get(link, repeat ? repeatMs : -1);
+        if (b == Transport::kTimeout && repeat && (waitedMs += repeatMs) < config_.replyTimeoutMs) {
+            Put(link, wire);
+            continue;
+        }
         if (b == Transport::kTimeout) throw Failure{"no acknowledgement from the host"};
         if (b == Transport::kClosed) throw Failure{"connection closed while waiting for the acknowledgement"};
         if (b == kACK) return;

@@ -91,12 +91,14 @@ private:
     void RunTracerDriven(Transport& link, SessionResult& result);
     void RunHostDriven(Transport& link, SessionResult& result);
     // Frames and sends one message, then waits for the host's acknowledgement.
-    void Send(Transport& link, const std::string& records, SessionResult& result);
+    // The opening message is repeated every 2 s until the host takes it:
+    // the host may open its line only after the tracer started sending.
+    void Send(Transport& link, const std::string& records, bool repeat = false);
     // Receives one message of the host, checks its CRC and acknowledges it.
     std::string Receive(Transport& link, SessionResult& result);
     std::string Frame(const std::string& records) const;
     void Put(Transport& link, const std::string& wire) const;
-    int Get(Transport& link) const;
+    int Get(Transport& link, int timeoutMs = -1) const;
     std::string ShapeMessage(const std::string& requested, const std::string& job, SessionResult& result) const;
     void Note(const std::string& text) const;
 

@@ -1,0 +1,57 @@
+#pragma once
+#include <chrono>
+#include <future>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "breloondex.h"
+#include "tracer_sim.h"
+
+namespace e2e {
+
+struct Event {
+    int code;
+    std::string text;
+};
+
+// A host program driving the control through its C interface.
+class Host {
+public:
+    Host();
+    ~Host();
+    Host(const Host&) = delete;
+    Host& operator=(const Host&) = delete;
+
+    void Set(int dispid, long long value) { ondex_put(control_, dispid, value); }
+    void Start() { ondex_start(control_); }
+    // Stop, returning how long the call took in seconds.
+    double Stop();
+    // Dispatches events until the job has ended; false when it did not end
+    // within limitSeconds.
+    bool WaitForEnd(double limitSeconds);
+    // Dispatches events until one with `code` arrived; false after limitSeconds.
+    bool WaitForEvent(int code, double limitSeconds);
+    std::string GetData(int type);
+
+    bool Has(int code) const;
+    bool HasText(const std::string& text) const;
+    int Count(int code, const std::string& text) const;
+    std::string Dump() const;
+    const std::vector<Event>& events() const { return events_; }
+
+private:
+    static void Collect(void* user, int code, const char* text);
+    OndexControl* control_;
+    std::vector<Event> events_;
+};
+
+// The compact text GetData(0) gives for what the simulator sent: box, DBL
+// and the 128 coarse radii (right side, or the mirrored left one).
+std::string ExpectedCompact(const tracersim::SentShape& shape);
+
+// Open descriptors of the process.
+int OpenDescriptors();
+
+}  // namespace e2e
