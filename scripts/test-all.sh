@@ -1,26 +1,25 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds and runs every test: a plain build, the same
-# suite under AddressSanitizer + UndefinedBehaviorSanitizer, the threaded tests
+# suite under AddressSanitizer + UndefinedBehaviorSanitizer, the suite
 # under ThreadSanitizer, and a short run of every fuzz target.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 jobs=$(nproc)
 
-run_suite() {  # build dir, extra cmake args..., then ctest filter in CTEST_FILTER
+run_suite() {  # build dir, extra cmake args...
   local dir=$1; shift
   cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
   ninja -C "$dir" -j "$jobs"
-  (cd "$dir" && ctest --output-on-failure -j "$jobs" ${CTEST_FILTER:+-R "$CTEST_FILTER"})
+  (cd "$dir" && ctest --output-on-failure -j "$jobs")
 }
 
 echo "== plain build"
 run_suite build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer"
 ASAN_OPTIONS=detect_leaks=1 run_suite build-asan -DCMAKE_BUILD_TYPE=Debug -DONDEX_SANITIZE=ON -DONDEX_BENCH=OFF
-echo "== ThreadSanitizer (threaded tests)"
-CTEST_FILTER='TraceThread|ControlEvents|Cancel|Stop|EndToEnd' \
-  run_suite build-tsan -DCMAKE_BUILD_TYPE=Debug -DONDEX_TSAN=ON -DONDEX_BENCH=OFF
+echo "== ThreadSanitizer"
+run_suite build-tsan -DCMAKE_BUILD_TYPE=Debug -DONDEX_TSAN=ON -DONDEX_BENCH=OFF
 
 if [ -n "$(find fuzz -name CMakeLists.txt -mindepth 2 2>/dev/null)" ]; then
   echo "== fuzz targets (clang, libFuzzer), ${FUZZ_SECONDS:-20} s each"
