@@ -37,6 +37,6 @@ fi
 # One closing line over the three runs of the suite.
 read -r passed failed skipped < <(awk '
   /tests passed, [0-9]+ tests failed out of/ { total += $NF; failed += $4 }
-  /^ +[0-9]+ - .*\(Skipped\)$/ { skipped++ }
+  /^[ \t]+[0-9]+ - .*\(Skipped\)$/ { skipped++ }
   END { print total - failed - skipped, failed, skipped + 0 }' "$summary")
 echo "total: $passed passed, $failed failed, $skipped skipped"
