@@ -162,6 +162,9 @@ short COndexPlusCtrl::Start() {
             FireTraceEvent(-993, "Tracer thread already active.");
             return -1;
         }
+        // That Stop was meant for the old job only; left set, it would cancel
+        // the new one before it begins (its driver and the TCP waits poll it).
+        g_stopRequested = false;
     }
     if (MarkerPresent(kDebugMarker)) m_debugLevel = 3;
     ReadConfigFile();

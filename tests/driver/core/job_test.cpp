@@ -153,6 +153,13 @@ TEST(TraceThread, StartWhileRunningStopsTheRunningJobFirst) {
               (Events{{0, "Tracer started"}, {98, "Stop() called."}, {98, "Thread ended."}, {98, "Cleanup."},
                       {-123, "Tracer stopped ."}}));
     EXPECT_TRUE(r.Has(1, "Tracer-thread created."));
+    // The new job runs until it is stopped itself.
+    std::shared_ptr<TRACER> second;
+    while (!(second = c.CurrentDriver())) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_FALSE(g_stopRequested);
+    EXPECT_FALSE(second->stopRequest);
+    EXPECT_TRUE(g_threadActive);
+    second.reset();
     c.Stop();
     DrainJob(c);
     EXPECT_TRUE(first.expired());
