@@ -302,10 +302,12 @@ void COndexPlusCtrl::RunJob() {
             }
             if (entry && entry->extra == DriverExtra::TestMode) made->testMode = true;
             driver = std::move(made);
-            // A Stop that came before the driver existed still ends its job.
-            if (g_stopRequested) driver->stopRequest = true;
             std::lock_guard lock(g_driverLock);
             m_driver = driver;
+            // A Stop that came before the driver existed still ends its job.
+            // Checked after the driver is visible: a Stop that read no driver
+            // had set the flag before it took the lock.
+            if (g_stopRequested) driver->stopRequest = true;
         },
         *this, false);
     if (!built || !driver) return;
