@@ -249,6 +249,13 @@ void COndexPlusCtrl::TraceThreadProc(std::shared_ptr<std::atomic<bool>> done) {
 }
 
 namespace {
+// -n in 32-bit wrap-around arithmetic: no overflow for the most negative
+// value, and wider integers keep their low 32 bits as a C cast would.
+template <typename T>
+int Negated(T n) {
+    return static_cast<int>(0u - static_cast<unsigned>(n));
+}
+
 // Integer exceptions report their negated value; other exceptions -444.
 template <typename Fn>
 bool CatchJobExceptions(Fn&& fn, EventSink& sink, bool textsToo) {
@@ -257,17 +264,21 @@ bool CatchJobExceptions(Fn&& fn, EventSink& sink, bool textsToo) {
         fn();
         return true;
     } catch (int n) {
-        sink.PostTraceEvent(-n, kText);
+        sink.PostTraceEvent(Negated(n), kText);
     } catch (unsigned n) {
-        sink.PostTraceEvent(-static_cast<int>(n), kText);
+        sink.PostTraceEvent(Negated(n), kText);
     } catch (long n) {
-        sink.PostTraceEvent(static_cast<int>(-n), kText);
+        sink.PostTraceEvent(Negated(n), kText);
     } catch (unsigned long n) {
-        sink.PostTraceEvent(-static_cast<int>(n), kText);
+        sink.PostTraceEvent(Negated(n), kText);
+    } catch (long long n) {
+        sink.PostTraceEvent(Negated(n), kText);
+    } catch (unsigned long long n) {
+        sink.PostTraceEvent(Negated(n), kText);
     } catch (short n) {
-        sink.PostTraceEvent(-n, kText);
+        sink.PostTraceEvent(Negated(n), kText);
     } catch (unsigned short n) {
-        sink.PostTraceEvent(-n, kText);
+        sink.PostTraceEvent(Negated(n), kText);
     } catch (const char* text) {
         if (textsToo) sink.PostTraceEvent(-443, text);
         else sink.PostTraceEvent(-444, kText);

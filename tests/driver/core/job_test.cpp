@@ -1,6 +1,7 @@
 // Start, the trace thread and Stop: event sequences, results and ownership.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <stdexcept>
 
 #include "core/hex_codec.h"
@@ -38,6 +39,10 @@ TEST(TraceThread, JobResultsBecomeEvents) {
         {"int exception", [](ScriptedDriver&) -> int { throw 7; }, {{-7, "Tracefunction stopped with error!"}}},
         {"unsigned exception", [](ScriptedDriver&) -> int { throw 12u; },
          {{-12, "Tracefunction stopped with error!"}}},
+        {"most negative int exception", [](ScriptedDriver&) -> int { throw std::numeric_limits<int>::min(); },
+         {{0, "Tracefunction stopped with error!"}}},  // the 32-bit code 0x80000000 reaches the host as a short
+        {"long long exception", [](ScriptedDriver&) -> int { throw 21LL; },
+         {{-21, "Tracefunction stopped with error!"}}},
         {"text exception", [](ScriptedDriver&) -> int { throw "Method not implemented"; },
          {{-443, "Method not implemented"}}},
         {"other exception", [](ScriptedDriver&) -> int { throw std::runtime_error("x"); },
