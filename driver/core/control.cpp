@@ -1,5 +1,6 @@
 #include "core/control.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -26,6 +27,21 @@ constexpr char kStoredText[] = "SetData.bin";
 constexpr char kConfigFile[] = "BreloOndex.cfg";
 constexpr char kEventLog[] = "OndexPlus.log";
 constexpr char kRawCopy[] = "OndexIN.bin";
+
+// Which trace thread g_threadActive stands for. A thread that Stop gave up on
+// may return during a later job; it must not clear that job's flag.
+std::mutex g_jobMutex;
+unsigned g_jobSerial = 0;
+
+void SetThreadActive(unsigned serial, bool active) {
+    std::lock_guard lock(g_jobMutex);
+    if (serial == g_jobSerial) g_threadActive = active;
+}
+
+unsigned NewJobSerial() {
+    std::lock_guard lock(g_jobMutex);
+    return ++g_jobSerial;
+}
 
 std::string ReadUpTo(const std::string& path, std::size_t limit, bool& opened) {
     std::FILE* f = std::fopen(path.c_str(), "r+");
@@ -59,11 +75,13 @@ COndexPlusCtrl::COndexPlusCtrl() {
 }
 
 COndexPlusCtrl::~COndexPlusCtrl() {
-    if (g_threadActive || !m_workers.empty()) {
-        // Stop cancels the link; the worker then returns promptly and is joined.
-        if (g_threadActive) Stop();
-        ReapWorkers(true);
-    }
+    // Only a job of this control is stopped: the active flag may belong to
+    // another control's thread. Stop cancels the link; the worker then
+    // returns promptly and is joined.
+    bool ownJobRunning =
+        std::any_of(m_workers.begin(), m_workers.end(), [](const Worker& w) { return !*w.done; });
+    if (ownJobRunning && g_threadActive) Stop();
+    ReapWorkers(true);
 }
 
 bool COndexPlusCtrl::GetProperty(int dispid, long long& value) const {
@@ -182,13 +200,15 @@ short COndexPlusCtrl::Start() {
 
     ReapWorkers(false);
     auto done = std::make_shared<std::atomic<bool>>(false);
+    unsigned serial = NewJobSerial();
     try {
         // The flag is set here rather than on the thread's first step so that a
         // Stop right after Start always sees the job.
-        g_threadActive = true;
-        m_workers.push_back({std::thread(&COndexPlusCtrl::TraceThreadProc, this, done), done});
-    } catch (const std::system_error&) {
-        g_threadActive = false;
+        SetThreadActive(serial, true);
+        m_workers.reserve(m_workers.size() + 1);  // a joinable thread must not be dropped by a failed push
+        m_workers.push_back({std::thread(&COndexPlusCtrl::TraceThreadProc, this, serial, done), done});
+    } catch (...) {
+        SetThreadActive(serial, false);
         FireTraceEvent(-1, "Creating of tracer-thread failed.");
         return 0;
     }
@@ -241,10 +261,10 @@ void COndexPlusCtrl::ReapWorkers(bool all) {
     }
 }
 
-void COndexPlusCtrl::TraceThreadProc(std::shared_ptr<std::atomic<bool>> done) {
-    g_threadActive = true;
+void COndexPlusCtrl::TraceThreadProc(unsigned serial, std::shared_ptr<std::atomic<bool>> done) {
+    SetThreadActive(serial, true);
     RunJob();
-    g_threadActive = false;
+    SetThreadActive(serial, false);
     *done = true;
 }
 

@@ -204,6 +204,66 @@ TEST(TraceThread, StopGivesUpOnAStuckThreadWithoutFreeingItsDriver) {
     SetClock(previous);
 }
 
+// Runs until its own stop request, then reports cancellation.
+int RunUntilStopped(ScriptedDriver& self) {
+    while (!self.stopRequest) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    return -9;
+}
+
+TEST(TraceThread, AThreadGivenUpOnDoesNotEndTheNextJobsActivity) {
+    ScopedTempDir dir;
+    auto previous = SetClock(std::make_shared<FakeClock>(LocalTime{2024, 1, 31, 14, 5, 2}));
+    Gate release;
+    std::atomic<int> made{0};
+    ScriptedFactory factory([&](ScriptedDriver& d) {
+        if (made++ == 0) {
+            d.job = [&](ScriptedDriver&) {
+                release.Wait();  // ignores the stop request
+                return 0;
+            };
+        } else {
+            d.job = RunUntilStopped;
+        }
+    });
+    {
+        COndexPlusCtrl c;
+        c.Start();
+        while (!c.CurrentDriver()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::weak_ptr<TRACER> stuck = c.CurrentDriver();
+        c.Stop();  // gives up on the stuck thread at once (no real sleeps)
+        ASSERT_FALSE(g_threadActive);
+
+        c.Start();
+        while (!c.CurrentDriver()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        release.Open();
+        while (!stuck.expired()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the old thread returns
+        EXPECT_TRUE(g_threadActive);
+        c.Stop();
+    }
+    EXPECT_FALSE(g_threadActive);
+    SetClock(previous);
+}
+
+TEST(TraceThread, DestroyingAnIdleControlLeavesAnotherControlsJobRunning) {
+    ScopedTempDir dir;
+    auto previous = SetClock(std::make_shared<FakeClock>(LocalTime{2024, 1, 31, 14, 5, 2}));
+    ScriptedFactory factory([](ScriptedDriver& d) { d.job = RunUntilStopped; });
+    COndexPlusCtrl running;
+    running.Start();
+    while (!running.CurrentDriver()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    {
+        COndexPlusCtrl idle;
+        std::string answer = "\x1C" "ANS=TRC\r\nTRCFMT=1;4;E;R;F\r\nR=2500;2500;2500;2500\r\n\x1E\x1D";
+        ASSERT_EQ(idle.SetData(53, PlainHex(answer)), 0);  // holds a driver, runs no job
+    }
+    EXPECT_TRUE(g_threadActive);
+    EXPECT_FALSE(running.CurrentDriver()->stopRequest);
+    running.Stop();
+    DrainJob(running);
+    SetClock(previous);
+}
+
 TEST(TraceThread, StopWhileTheDriverIsBuiltStillEndsItsJob) {
     ScopedTempDir dir;
     Gate constructing, proceed;
