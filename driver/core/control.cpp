@@ -398,7 +398,7 @@ std::string COndexPlusCtrl::BuildOutput(TRACER& driver, const ShapeRecord& shape
     bool writeCopy = entry->debugFile && m_debugLevel > entry->debugMinLevel;
     if (writeCopy && entry->debugBeforeEncode) WriteWholeFile(entry->debugFile, out);
     std::string encoded = entry->encoding == OutputEncoding::Scrambled ? ScrambleHex(out) : AnsiToUtf8(out);
-    if (writeCopy && !entry->debugBeforeEncode) WriteWholeFile(entry->debugFile, encoded);
+    if (writeCopy && !entry->debugBeforeEncode) WriteWholeFile(entry->debugFile, out);
     return encoded;
 }
 

@@ -3,6 +3,7 @@
 
 #include "core/driver_log.h"
 #include "core/files.h"
+#include "core/hex_codec.h"
 #include "test_driver.h"
 
 namespace ondex::test {
@@ -137,6 +138,26 @@ TEST(EventLog, DebugLevelDecidesWhichFilesAreWritten) {
         EXPECT_NE(expected.find("20240131140502 : 9 : Data successfully received.\r\n"), std::string::npos);
     }
     SetClock(previous);
+}
+
+TEST(EventLog, DebugCopiesHoldTheBuilderOutputNotItsHexForm) {
+    ScopedTempDir dir;
+    ScriptedFactory factory([](ScriptedDriver& d) {
+        d.shape = [](ShapeRecord& s) {
+            s.radiusCount = 4;
+            s.sides = 1;
+            for (int k = 0; k < 4; ++k) s.radiusR[k] = 2500;
+            return 0;
+        };
+    });
+    COndexPlusCtrl c;
+    c.StopLength = 40;  // debug level 4: both copies
+    StartJob(c);
+    for (auto [type, file] : {std::pair{100, "OndexOUT.bin"}, std::pair{1024, "Ondex1024.csv"}}) {
+        auto output = UnscrambleHex(c.GetData(static_cast<short>(type)));
+        ASSERT_TRUE(output.has_value()) << type;
+        EXPECT_TRUE(dir.Read(file) == *output) << file << " differs from the output of type " << type;
+    }
 }
 
 }  // namespace
