@@ -1,5 +1,6 @@
 #include "core/control.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -26,6 +27,21 @@ constexpr char kStoredText[] = "SetData.bin";
 constexpr char kConfigFile[] = "BreloOndex.cfg";
 constexpr char kEventLog[] = "OndexPlus.log";
 constexpr char kRawCopy[] = "OndexIN.bin";
+
+// Which trace thread g_threadActive stands for. A thread that Stop gave up on
+// may return during a later job; it must not clear that job's flag.
+std::mutex g_jobMutex;
+unsigned g_jobSerial = 0;
+
+void SetThreadActive(unsigned serial, bool active) {
+    std::lock_guard lock(g_jobMutex);
+    if (serial == g_jobSerial) g_threadActive = active;
+}
+
+unsigned NewJobSerial() {
+    std::lock_guard lock(g_jobMutex);
+    return ++g_jobSerial;
+}
 
 std::string ReadUpTo(const std::string& path, std::size_t limit, bool& opened) {
     std::FILE* f = std::fopen(path.c_str(), "r+");
@@ -59,11 +75,13 @@ COndexPlusCtrl::COndexPlusCtrl() {
 }
 
 COndexPlusCtrl::~COndexPlusCtrl() {
-    if (g_threadActive || !m_workers.empty()) {
-        // Stop cancels the link; the worker then returns promptly and is joined.
-        if (g_threadActive) Stop();
-        ReapWorkers(true);
-    }
+    // Only a job of this control is stopped: the active flag may belong to
+    // another control's thread. Stop cancels the link; the worker then
+    // returns promptly and is joined.
+    bool ownJobRunning =
+        std::any_of(m_workers.begin(), m_workers.end(), [](const Worker& w) { return !*w.done; });
+    if (ownJobRunning && g_threadActive) Stop();
+    ReapWorkers(true);
 }
 
 bool COndexPlusCtrl::GetProperty(int dispid, long long& value) const {
@@ -162,6 +180,9 @@ short COndexPlusCtrl::Start() {
             FireTraceEvent(-993, "Tracer thread already active.");
             return -1;
         }
+        // That Stop was meant for the old job only; left set, it would cancel
+        // the new one before it begins (its driver and the TCP waits poll it).
+        g_stopRequested = false;
     }
     if (MarkerPresent(kDebugMarker)) m_debugLevel = 3;
     ReadConfigFile();
@@ -179,13 +200,15 @@ short COndexPlusCtrl::Start() {
 
     ReapWorkers(false);
     auto done = std::make_shared<std::atomic<bool>>(false);
+    unsigned serial = NewJobSerial();
     try {
         // The flag is set here rather than on the thread's first step so that a
         // Stop right after Start always sees the job.
-        g_threadActive = true;
-        m_workers.push_back({std::thread(&COndexPlusCtrl::TraceThreadProc, this, done), done});
-    } catch (const std::system_error&) {
-        g_threadActive = false;
+        SetThreadActive(serial, true);
+        m_workers.reserve(m_workers.size() + 1);  // a joinable thread must not be dropped by a failed push
+        m_workers.push_back({std::thread(&COndexPlusCtrl::TraceThreadProc, this, serial, done), done});
+    } catch (...) {
+        SetThreadActive(serial, false);
         FireTraceEvent(-1, "Creating of tracer-thread failed.");
         return 0;
     }
@@ -238,14 +261,21 @@ void COndexPlusCtrl::ReapWorkers(bool all) {
     }
 }
 
-void COndexPlusCtrl::TraceThreadProc(std::shared_ptr<std::atomic<bool>> done) {
-    g_threadActive = true;
+void COndexPlusCtrl::TraceThreadProc(unsigned serial, std::shared_ptr<std::atomic<bool>> done) {
+    SetThreadActive(serial, true);
     RunJob();
-    g_threadActive = false;
+    SetThreadActive(serial, false);
     *done = true;
 }
 
 namespace {
+// -n in 32-bit wrap-around arithmetic: no overflow for the most negative
+// value, and wider integers keep their low 32 bits as a C cast would.
+template <typename T>
+int Negated(T n) {
+    return static_cast<int>(0u - static_cast<unsigned>(n));
+}
+
 // Integer exceptions report their negated value; other exceptions -444.
 template <typename Fn>
 bool CatchJobExceptions(Fn&& fn, EventSink& sink, bool textsToo) {
@@ -254,17 +284,21 @@ bool CatchJobExceptions(Fn&& fn, EventSink& sink, bool textsToo) {
         fn();
         return true;
     } catch (int n) {
-        sink.PostTraceEvent(-n, kText);
+        sink.PostTraceEvent(Negated(n), kText);
     } catch (unsigned n) {
-        sink.PostTraceEvent(-static_cast<int>(n), kText);
+        sink.PostTraceEvent(Negated(n), kText);
     } catch (long n) {
-        sink.PostTraceEvent(static_cast<int>(-n), kText);
+        sink.PostTraceEvent(Negated(n), kText);
     } catch (unsigned long n) {
-        sink.PostTraceEvent(-static_cast<int>(n), kText);
+        sink.PostTraceEvent(Negated(n), kText);
+    } catch (long long n) {
+        sink.PostTraceEvent(Negated(n), kText);
+    } catch (unsigned long long n) {
+        sink.PostTraceEvent(Negated(n), kText);
     } catch (short n) {
-        sink.PostTraceEvent(-n, kText);
+        sink.PostTraceEvent(Negated(n), kText);
     } catch (unsigned short n) {
-        sink.PostTraceEvent(-n, kText);
+        sink.PostTraceEvent(Negated(n), kText);
     } catch (const char* text) {
         if (textsToo) sink.PostTraceEvent(-443, text);
         else sink.PostTraceEvent(-444, kText);
@@ -299,10 +333,12 @@ void COndexPlusCtrl::RunJob() {
             }
             if (entry && entry->extra == DriverExtra::TestMode) made->testMode = true;
             driver = std::move(made);
-            // A Stop that came before the driver existed still ends its job.
-            if (g_stopRequested) driver->stopRequest = true;
             std::lock_guard lock(g_driverLock);
             m_driver = driver;
+            // A Stop that came before the driver existed still ends its job.
+            // Checked after the driver is visible: a Stop that read no driver
+            // had set the flag before it took the lock.
+            if (g_stopRequested) driver->stopRequest = true;
         },
         *this, false);
     if (!built || !driver) return;
@@ -362,7 +398,7 @@ std::string COndexPlusCtrl::BuildOutput(TRACER& driver, const ShapeRecord& shape
     bool writeCopy = entry->debugFile && m_debugLevel > entry->debugMinLevel;
     if (writeCopy && entry->debugBeforeEncode) WriteWholeFile(entry->debugFile, out);
     std::string encoded = entry->encoding == OutputEncoding::Scrambled ? ScrambleHex(out) : AnsiToUtf8(out);
-    if (writeCopy && !entry->debugBeforeEncode) WriteWholeFile(entry->debugFile, encoded);
+    if (writeCopy && !entry->debugBeforeEncode) WriteWholeFile(entry->debugFile, out);
     return encoded;
 }
 

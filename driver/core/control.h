@@ -93,7 +93,7 @@ private:
         std::shared_ptr<std::atomic<bool>> done;
     };
 
-    void TraceThreadProc(std::shared_ptr<std::atomic<bool>> done);
+    void TraceThreadProc(unsigned serial, std::shared_ptr<std::atomic<bool>> done);
     void RunJob();
     void ReadConfigFile();
     void RunStoredText();

@@ -5,13 +5,14 @@
 namespace ondex {
 
 int ApplyConfigLine(std::string_view text, LinkSettings& s, int& debugLevel) {
-    // sscanf needs a terminated line; only the first line counts.
-    std::string line(text.substr(0, text.find_first_of("\r\n")));
+    // Scanned like the file itself: the numbers skip white space before them,
+    // line ends included, and the first mismatch ends the reading.
+    std::string terminated(text);
     short typ = s.tracerTyp, port = s.port, charLength = s.charLength, parity = s.parity,
           stopLength = s.stopLength, flow = s.flowCtrl;
     int rate = s.rate, debug = debugLevel;
     long ip = static_cast<long>(s.ipAddress), ipPort = static_cast<long>(s.ipPort);
-    int n = std::sscanf(line.c_str(), "%hd,%hd,%d,%hd,%hd,%hd,%hd,%d,%ld,%ld", &typ, &port, &rate, &charLength,
+    int n = std::sscanf(terminated.c_str(), "%hd,%hd,%d,%hd,%hd,%hd,%hd,%d,%ld,%ld", &typ, &port, &rate, &charLength,
                         &parity, &stopLength, &flow, &debug, &ip, &ipPort);
     if (n < 0) n = 0;
     s.tracerTyp = typ;

@@ -23,9 +23,9 @@ struct LinkSettings {
     std::uint32_t ipPort;
 };
 
-// Reads the first line of the configuration file text into the settings and
-// the debug level. Fields are taken up to the first one that does not match;
-// the rest keep their values. Returns how many fields were taken.
+// Reads the configuration file text into the settings and the debug level.
+// Fields are taken up to the first one that does not match; the rest keep
+// their values. Returns how many fields were taken.
 int ApplyConfigLine(std::string_view text, LinkSettings& settings, int& debugLevel);
 
 // The start banner fired with code 99.

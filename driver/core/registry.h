@@ -34,7 +34,7 @@ struct BuilderEntry {
     OutputEncoding encoding;
     const char* debugFile;   // written to the current directory, or null
     int debugMinLevel;       // the copy is written when the debug level is above this
-    bool debugBeforeEncode;  // the copy holds the output before (true) or after encoding
+    bool debugBeforeEncode;  // the copy (the builder's output) is written before (true) or after encoding
     bool copyTracerType;     // the builder gets the driver's tracerType before LoadShape
     // Constructs the builder, which reports its creation event through `control`.
     std::unique_ptr<TRACER> (*make)(EventSink& control, int outputType);

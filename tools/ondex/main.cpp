@@ -147,24 +147,28 @@ int main(int argc, char** argv) {
     CLI::App app{"ondex: runs the BreloOndex tracer control from the command line"};
     app.require_subcommand(1);
     Options o;
-    app.add_option("--type", o.type, "TracerTyp: tracer type number");
-    app.add_option("--port", o.port, "Port: 1-92 serial COM n, 98 TCP passive, 99 TCP active, 0 test mode");
+    // The short properties would silently wrap a larger value: refuse it instead.
+    const CLI::Range shortRange(-32768, 32767);
+    app.add_option("--type", o.type, "TracerTyp: tracer type number")->check(shortRange);
+    app.add_option("--port", o.port, "Port: 1-92 serial COM n, 98 TCP passive, 99 TCP active, 0 test mode")
+        ->check(shortRange);
     app.add_option("--rate", o.rate, "Rate: baud rate");
-    app.add_option("--char-length", o.charLength, "CharLength: data bits");
-    app.add_option("--parity", o.parity, "Parity: 0 none, 1 odd, 2 even, 3 mark, 4 space");
-    app.add_option("--stop-length", o.stopLength, "StopLength: 0 one, 1 one and a half, 2 two (tens digit: debug level)");
-    app.add_option("--flow", o.flow, "FlowCtrl: bit 0 DSR/DTR, bit 1 CTS/RTS, bit 2 XON/XOFF");
+    app.add_option("--char-length", o.charLength, "CharLength: data bits")->check(shortRange);
+    app.add_option("--parity", o.parity, "Parity: 0 none, 1 odd, 2 even, 3 mark, 4 space")->check(shortRange);
+    app.add_option("--stop-length", o.stopLength, "StopLength: 0 one, 1 one and a half, 2 two (tens digit: debug level)")
+        ->check(shortRange);
+    app.add_option("--flow", o.flow, "FlowCtrl: bit 0 DSR/DTR, bit 1 CTS/RTS, bit 2 XON/XOFF")->check(shortRange);
     app.add_option("--ip", o.ip, "IPAddress of the tracer, dotted");
-    app.add_option("--ip-port", o.ipPort, "IPPort: TCP port");
+    app.add_option("--ip-port", o.ipPort, "IPPort: TCP port")->check(CLI::Range(0, 65535));
 
     auto* trace = app.add_subcommand("trace", "run one trace job and print the requested outputs");
-    trace->add_option("--get", o.gets, "GetData output type to print after success (repeatable)");
+    trace->add_option("--get", o.gets, "GetData output type to print after success (repeatable)")->check(shortRange);
     trace->add_flag("--decode", o.decode, "print scrambled-hex outputs as their bytes");
     trace->add_option("--timeout", o.timeout, "stop the job after this many seconds")->check(CLI::NonNegativeNumber);
 
     auto* setData = app.add_subcommand("set-data", "import text from standard input with SetData");
-    setData->add_option("format", o.format, "SetData format type")->required();
-    setData->add_option("--get", o.gets, "GetData output type to print after success (repeatable)");
+    setData->add_option("format", o.format, "SetData format type")->required()->check(shortRange);
+    setData->add_option("--get", o.gets, "GetData output type to print after success (repeatable)")->check(shortRange);
     setData->add_flag("--decode", o.decode, "print scrambled-hex outputs as their bytes");
 
     auto* discover = app.add_subcommand("discover", "list the tracers announcing themselves on the LAN (about 7 s)");

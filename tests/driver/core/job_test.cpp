@@ -1,6 +1,7 @@
 // Start, the trace thread and Stop: event sequences, results and ownership.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <stdexcept>
 
 #include "core/hex_codec.h"
@@ -38,6 +39,10 @@ TEST(TraceThread, JobResultsBecomeEvents) {
         {"int exception", [](ScriptedDriver&) -> int { throw 7; }, {{-7, "Tracefunction stopped with error!"}}},
         {"unsigned exception", [](ScriptedDriver&) -> int { throw 12u; },
          {{-12, "Tracefunction stopped with error!"}}},
+        {"most negative int exception", [](ScriptedDriver&) -> int { throw std::numeric_limits<int>::min(); },
+         {{0, "Tracefunction stopped with error!"}}},  // the 32-bit code 0x80000000 reaches the host as a short
+        {"long long exception", [](ScriptedDriver&) -> int { throw 21LL; },
+         {{-21, "Tracefunction stopped with error!"}}},
         {"text exception", [](ScriptedDriver&) -> int { throw "Method not implemented"; },
          {{-443, "Method not implemented"}}},
         {"other exception", [](ScriptedDriver&) -> int { throw std::runtime_error("x"); },
@@ -153,6 +158,13 @@ TEST(TraceThread, StartWhileRunningStopsTheRunningJobFirst) {
               (Events{{0, "Tracer started"}, {98, "Stop() called."}, {98, "Thread ended."}, {98, "Cleanup."},
                       {-123, "Tracer stopped ."}}));
     EXPECT_TRUE(r.Has(1, "Tracer-thread created."));
+    // The new job runs until it is stopped itself.
+    std::shared_ptr<TRACER> second;
+    while (!(second = c.CurrentDriver())) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_FALSE(g_stopRequested);
+    EXPECT_FALSE(second->stopRequest);
+    EXPECT_TRUE(g_threadActive);
+    second.reset();
     c.Stop();
     DrainJob(c);
     EXPECT_TRUE(first.expired());
@@ -189,6 +201,66 @@ TEST(TraceThread, StopGivesUpOnAStuckThreadWithoutFreeingItsDriver) {
         // Destroying the control waits for the thread to return.
     }
     EXPECT_TRUE(driver.expired());
+    SetClock(previous);
+}
+
+// Runs until its own stop request, then reports cancellation.
+int RunUntilStopped(ScriptedDriver& self) {
+    while (!self.stopRequest) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    return -9;
+}
+
+TEST(TraceThread, AThreadGivenUpOnDoesNotEndTheNextJobsActivity) {
+    ScopedTempDir dir;
+    auto previous = SetClock(std::make_shared<FakeClock>(LocalTime{2024, 1, 31, 14, 5, 2}));
+    Gate release;
+    std::atomic<int> made{0};
+    ScriptedFactory factory([&](ScriptedDriver& d) {
+        if (made++ == 0) {
+            d.job = [&](ScriptedDriver&) {
+                release.Wait();  // ignores the stop request
+                return 0;
+            };
+        } else {
+            d.job = RunUntilStopped;
+        }
+    });
+    {
+        COndexPlusCtrl c;
+        c.Start();
+        while (!c.CurrentDriver()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::weak_ptr<TRACER> stuck = c.CurrentDriver();
+        c.Stop();  // gives up on the stuck thread at once (no real sleeps)
+        ASSERT_FALSE(g_threadActive);
+
+        c.Start();
+        while (!c.CurrentDriver()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        release.Open();
+        while (!stuck.expired()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the old thread returns
+        EXPECT_TRUE(g_threadActive);
+        c.Stop();
+    }
+    EXPECT_FALSE(g_threadActive);
+    SetClock(previous);
+}
+
+TEST(TraceThread, DestroyingAnIdleControlLeavesAnotherControlsJobRunning) {
+    ScopedTempDir dir;
+    auto previous = SetClock(std::make_shared<FakeClock>(LocalTime{2024, 1, 31, 14, 5, 2}));
+    ScriptedFactory factory([](ScriptedDriver& d) { d.job = RunUntilStopped; });
+    COndexPlusCtrl running;
+    running.Start();
+    while (!running.CurrentDriver()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    {
+        COndexPlusCtrl idle;
+        std::string answer = "\x1C" "ANS=TRC\r\nTRCFMT=1;4;E;R;F\r\nR=2500;2500;2500;2500\r\n\x1E\x1D";
+        ASSERT_EQ(idle.SetData(53, PlainHex(answer)), 0);  // holds a driver, runs no job
+    }
+    EXPECT_TRUE(g_threadActive);
+    EXPECT_FALSE(running.CurrentDriver()->stopRequest);
+    running.Stop();
+    DrainJob(running);
     SetClock(previous);
 }
 

@@ -3,6 +3,7 @@
 
 #include "core/driver_log.h"
 #include "core/files.h"
+#include "core/hex_codec.h"
 #include "test_driver.h"
 
 namespace ondex::test {
@@ -22,6 +23,9 @@ TEST(ConfigFile, FieldsAreTakenUpToTheFirstMismatch) {
         {"13,99,9600,8,0,0,0,1,167772165,1000", 10, {13, 99, 9600, 8, 0, 0, 0, 167772165, 1000}, 1},
         {"45,95", 2, {45, 95, 19200, 8, 0, 0, 0, 0, 0}, 0},
         {"45,95\r\n13,1,9600", 2, {45, 95, 19200, 8, 0, 0, 0, 0, 0}, 0},
+        {"\r\n45,95", 2, {45, 95, 19200, 8, 0, 0, 0, 0, 0}, 0},
+        {"45,95,\r\n9600,7", 4, {45, 95, 9600, 7, 0, 0, 0, 0, 0}, 0},
+        {"45 ,95", 1, {45, 1, 19200, 8, 0, 0, 0, 0, 0}, 0},
         {"21,3,x,7", 2, {21, 3, 19200, 8, 0, 0, 0, 0, 0}, 0},
         {"garbage", 0, kDefaults, 0},
         {"", 0, kDefaults, 0},
@@ -134,6 +138,26 @@ TEST(EventLog, DebugLevelDecidesWhichFilesAreWritten) {
         EXPECT_NE(expected.find("20240131140502 : 9 : Data successfully received.\r\n"), std::string::npos);
     }
     SetClock(previous);
+}
+
+TEST(EventLog, DebugCopiesHoldTheBuilderOutputNotItsHexForm) {
+    ScopedTempDir dir;
+    ScriptedFactory factory([](ScriptedDriver& d) {
+        d.shape = [](ShapeRecord& s) {
+            s.radiusCount = 4;
+            s.sides = 1;
+            for (int k = 0; k < 4; ++k) s.radiusR[k] = 2500;
+            return 0;
+        };
+    });
+    COndexPlusCtrl c;
+    c.StopLength = 40;  // debug level 4: both copies
+    StartJob(c);
+    for (auto [type, file] : {std::pair{100, "OndexOUT.bin"}, std::pair{1024, "Ondex1024.csv"}}) {
+        auto output = UnscrambleHex(c.GetData(static_cast<short>(type)));
+        ASSERT_TRUE(output.has_value()) << type;
+        EXPECT_TRUE(dir.Read(file) == *output) << file << " differs from the output of type " << type;
+    }
 }
 
 }  // namespace
