@@ -46,7 +46,7 @@ DecodedValue DecodeBinaryValue(std::string_view text, int byteCount, bool isSign
             }
             const auto next = static_cast<std::uint8_t>(text[pos + 1]);
             if (next != static_cast<std::uint8_t>(kEsc)) {
-                byte = next & 0x7F;
+                byte = static_cast<std::uint8_t>(next - 128);  // in byte arithmetic, as written
                 ++pos;
                 ++result.escapes;
             }

@@ -66,22 +66,6 @@ void AppendBinaryRadii(std::string& out, std::span<const PolarPoint> points, std
 
 bool ReadBinary(std::string_view text, std::size_t& pos, int byteCount, bool isSigned, int& value) {
     if (pos >= text.size()) return false;
-    if (byteCount == 1) {
-        // One step, read as DecodeBinaryValue reads it: a byte, or ESC and a byte.
-        auto b = static_cast<std::uint8_t>(text[pos]);
-        std::size_t used = 1;
-        if (b == static_cast<std::uint8_t>(kEsc)) {
-            if (pos + 1 >= text.size()) return false;
-            const auto next = static_cast<std::uint8_t>(text[pos + 1]);
-            if (next != static_cast<std::uint8_t>(kEsc)) {
-                b = next & 0x7F;
-                used = 2;
-            }
-        }
-        value = isSigned ? static_cast<int>(static_cast<std::int8_t>(b)) : b;
-        pos += used;
-        return true;
-    }
     const DecodedValue d = DecodeBinaryValue(text.substr(pos, 4), byteCount, isSigned);
     if (!d.complete) return false;
     pos += static_cast<std::size_t>(byteCount + d.escapes);

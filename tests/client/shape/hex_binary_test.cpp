@@ -101,6 +101,11 @@ TEST(BinaryValue, DecodingStopsAtTheEndOfTheText) {
     const DecodedValue both = DecodeBinaryValue("\x1B\x81\x1B\x82", 2, false);
     EXPECT_EQ(both.value, 0x0201);
     EXPECT_EQ(both.escapes, 2);
+    // ESC before a byte below 128 (never written) still subtracts 128 in byte arithmetic.
+    const DecodedValue low = DecodeBinaryValue("\x1B\x05", 1, true);
+    EXPECT_EQ(low.value, 5 - 128);
+    EXPECT_EQ(low.escapes, 1);
+    EXPECT_EQ(DecodeBinaryValue("\xC4\x1B\x05", 2, false).value, 0xC4 + 256 * 0x85);
 }
 
 }  // namespace
