@@ -69,14 +69,15 @@ std::string ScrambleHex(std::string_view bytes) {
 }
 
 std::string UnscrambleHex(std::string_view text) {
-    std::string out(text.size() / 2, '\0');
+    std::string out((text.size() + 1) / 2, '\0');
     char* p = out.data();
     std::size_t length = 0;
     std::uint8_t counter = ondex::kScrambleStart;
-    for (std::size_t i = 0; i + 1 < text.size(); i += 2) {
+    for (std::size_t i = 0; i < text.size(); i += 2) {
         if (text[i] == '\r' || text[i] == '\n') continue;
-        // Same value as HexByte of the pair, without building a text for it.
-        const int value = PairValue(text[i], text[i + 1]);
+        // Same value as HexByte of the pair (or of the lone last character),
+        // without building a text for it.
+        const int value = i + 1 < text.size() ? PairValue(text[i], text[i + 1]) : PairValue('0', text[i]);
         p[length++] = static_cast<char>(static_cast<std::uint8_t>(value) ^ counter++);
     }
     out.resize(length);

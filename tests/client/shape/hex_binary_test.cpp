@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 namespace lumetra {
@@ -50,8 +51,9 @@ TEST(HexText, LineBreaksBetweenPairsAreSkipped) {
         if (i % 22 == 0) broken += "\n\r";
     }
     EXPECT_EQ(UnscrambleHex(broken), bytes);
-    // A lone trailing digit is no byte; a pair that is not hex reads as 0.
-    EXPECT_EQ(UnscrambleHex(hex + "7"), bytes);
+    // A lone last digit is read on its own; a pair that is not hex reads as 0.
+    EXPECT_EQ(UnscrambleHex(hex + "7"), bytes + static_cast<char>(7 ^ static_cast<std::uint8_t>(ondex::kScrambleStart)));
+    EXPECT_EQ(UnscrambleHex(hex + "\r"), bytes);
     EXPECT_EQ(UnscrambleHex("ZZ"), std::string(1, static_cast<char>(ondex::kScrambleStart)));
 }
 
