@@ -122,7 +122,9 @@ TEST(NormalizeOmaTest, OtherFormatsAndUnequalAngles) {
     values = Decoded(records[0]);
     EXPECT_EQ(values[125], 3000);  // 45 degrees
     EXPECT_EQ(values[750], 3000);  // 270 degrees
-    EXPECT_TRUE(LinesStarting(CrLines(UnscrambleHex(NormalizeOma(f1u))), "A=").empty());
+    // Lines other than TRCFMT and R= stay, the angle records too.
+    EXPECT_EQ(LinesStarting(CrLines(UnscrambleHex(NormalizeOma(f1u))), "A="),
+              std::vector<std::string>{"A=0;4500;18000;27000"});
 }
 
 TEST(BuildBinaryOmaTest, LayoutAndBox) {
