@@ -67,7 +67,8 @@ std::string BinaryToAsciiOma(std::string_view text, double dbl) {
             std::string_view d = line.substr(2);
             std::string joined;
             if (d.empty() && li + 1 < lines.size()) {
-                joined = "\r" + std::string(lines[li + 1]);
+                joined.assign(1, '\r');
+                joined.append(lines[li + 1]);
                 d = joined;
             }
             AppendRadii(out, d, n);

@@ -149,7 +149,8 @@ SideTexts ReadSideTexts(const std::vector<std::string_view>& lines, SideReader r
                     AppendPadText(digits, field, 4, true);
                 } else {
                     differenceMode = true;
-                    const std::string encoded = "\r" + EncodeBinaryValue(static_cast<int>(std::min(v, 65535LL)), false, 2);
+                    std::string encoded(1, '\r');
+                    AppendBinaryValue(encoded, static_cast<int>(std::min(v, 65535LL)), false, 2);
                     current = DecodeBinaryValue(encoded, 2, false).value;
                     previous = v;
                     AppendPadded(digits, current);
