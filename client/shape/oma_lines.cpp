@@ -14,7 +14,8 @@ namespace {
 
 void AppendPadded(std::string& digits, long long value) {
     char text[24];
-    AppendPadText(digits, std::string_view(text, static_cast<std::size_t>(std::to_chars(text, text + sizeof text, value).ptr - text)), 4, true);
+    const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+    AppendPadText(digits, std::string_view(text, static_cast<std::size_t>(end - text)), 4, true);
 }
 
 // ParseInt of a right-aligned field; plain blanks-then-digits fields are read directly.
@@ -64,7 +65,7 @@ void AppendBinaryRadii(std::string& out, std::span<const PolarPoint> points, std
     }
 }
 
-bool ReadBinary(std::string_view text, std::size_t& pos, int byteCount, bool isSigned, int& value) {
+bool ReadBinaryValue(std::string_view text, std::size_t& pos, int byteCount, bool isSigned, int& value) {
     if (pos >= text.size()) return false;
     const DecodedValue d = DecodeBinaryValue(text.substr(pos, 4), byteCount, isSigned);
     if (!d.complete) return false;

@@ -1,6 +1,7 @@
 #include "shape/text_tools.h"
 
 #include <algorithm>
+#include <charconv>
 
 namespace lumetra {
 
@@ -68,14 +69,19 @@ void AppendPadText(std::string& out, std::string_view text, int width, bool righ
     const std::size_t w = static_cast<std::size_t>(std::max(width, 0));
     if (!rightAlign) {
         const std::string_view kept = text.substr(0, w);
-        out.append(kept);
+        AppendShort(out, kept);
         out.append(w - kept.size(), ' ');
     } else if (text.size() <= w) {
-        out.append(w - text.size(), ' ');
-        out.append(text);
+        for (std::size_t i = text.size(); i < w; ++i) out.push_back(' ');
+        AppendShort(out, text);
     } else {
-        out.append(text.substr(text.size() - 1 - w, w));
+        AppendShort(out, text.substr(text.size() - 1 - w, w));
     }
+}
+
+void BlockAppender::Decimal(long long value) {
+    if (used_ + 24 > sizeof buffer_) Flush();
+    used_ = static_cast<std::size_t>(std::to_chars(buffer_ + used_, buffer_ + sizeof buffer_, value).ptr - buffer_);
 }
 
 std::string PadText(std::string_view text, int width, bool rightAlign) {

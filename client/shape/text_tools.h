@@ -39,6 +39,43 @@ void AppendPadText(std::string& out, std::string_view text, int width, bool righ
 std::string RepeatChar(char c, int count);
 std::string IfThenText(bool flag, std::string_view a, std::string_view b);
 
+// Appends text; short texts byte by byte, which is quicker than a copy call
+// for the few digits of a number.
+inline void AppendShort(std::string& out, std::string_view text) {
+    if (text.size() > 8) {
+        out.append(text);
+        return;
+    }
+    for (char c : text) out.push_back(c);
+}
+// Collects short pieces (separators, numbers) in a local buffer and appends
+// them to a text in blocks; the rest is appended when it goes out of scope.
+class BlockAppender {
+public:
+    explicit BlockAppender(std::string& out) : out_(out) {}
+    BlockAppender(const BlockAppender&) = delete;
+    BlockAppender& operator=(const BlockAppender&) = delete;
+    ~BlockAppender() { Flush(); }
+
+    void Put(char c) {
+        if (used_ == sizeof buffer_) Flush();
+        buffer_[used_++] = c;
+    }
+    void Put(std::string_view text) {
+        for (char c : text) Put(c);
+    }
+    void Decimal(long long value);
+    void Flush() {
+        out_.append(buffer_, used_);
+        used_ = 0;
+    }
+
+private:
+    std::string& out_;
+    char buffer_[512];
+    std::size_t used_ = 0;
+};
+
 // Field i (0-based) or an empty view when there are fewer fields.
 inline std::string_view FieldAt(const std::vector<std::string_view>& fields, std::size_t i) {
     return i < fields.size() ? fields[i] : std::string_view{};
