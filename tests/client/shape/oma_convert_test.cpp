@@ -127,6 +127,27 @@ TEST(NormalizeOmaTest, OtherFormatsAndUnequalAngles) {
               std::vector<std::string>{"A=0;4500;18000;27000"});
 }
 
+TEST(NormalizeOmaTest, ShortSideAndFormatFiveCountingDownFrom270Degrees) {
+    // Fewer values than TRCFMT announces: the side ends with its values, no zero radii follow.
+    auto values = Decoded(LinesStarting(CrLines(UnscrambleHex(NormalizeOma(
+                                            "TRCFMT=1;8;E;R;F\r\nR=2000;2000;2000;2000\r\n"))),
+                                        "R=")
+                              .at(0));
+    EXPECT_EQ(values, std::vector<int>(1000, 2000));
+    // Format 5: 1/1000 mm, the points at 270, 180, 90 and 0 degrees.
+    values = Decoded(LinesStarting(CrLines(UnscrambleHex(NormalizeOma(
+                                       "TRCFMT=5;4;E;R;F\r\nR=20000;30000;20000;30000\r\n"))),
+                                   "R=")
+                         .at(0));
+    ASSERT_EQ(values.size(), 1000u);
+    EXPECT_EQ(values[0], 3000);
+    EXPECT_EQ(values[125], 2500);
+    EXPECT_EQ(values[250], 2000);
+    EXPECT_EQ(values[500], 3000);
+    EXPECT_EQ(values[750], 2000);
+    EXPECT_EQ(values[875], 2500);
+}
+
 TEST(BuildBinaryOmaTest, LayoutAndBox) {
     const auto circle = test::ShapeOf(1000, [](double) { return 25.0; });
     const BinaryOma binary = BuildBinaryOma(circle, 1000, circle, 1000, 17.5);
