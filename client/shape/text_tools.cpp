@@ -5,21 +5,6 @@
 
 namespace lumetra {
 
-bool IsBlankByte(char c) { return static_cast<unsigned char>(c) <= 0x20; }
-
-std::string_view TrimLeftText(std::string_view text) {
-    std::size_t start = 0;
-    while (start < text.size() && IsBlankByte(text[start])) ++start;
-    return text.substr(start);
-}
-
-std::string_view TrimText(std::string_view text) {
-    text = TrimLeftText(text);
-    std::size_t end = text.size();
-    while (end > 0 && IsBlankByte(text[end - 1])) --end;
-    return text.substr(0, end);
-}
-
 int SplitFields(std::string_view text, std::string_view separator, std::vector<std::string_view>& fields,
                 int capacity, SplitMode mode) {
     fields.clear();

@@ -9,9 +9,18 @@ namespace lumetra {
 
 // Blanks are every byte up to and including the space character: control
 // characters such as CR, LF, ESC and the OMA framing bytes count as blanks.
-bool IsBlankByte(char c);
-std::string_view TrimText(std::string_view text);
-std::string_view TrimLeftText(std::string_view text);
+inline bool IsBlankByte(char c) { return static_cast<unsigned char>(c) <= 0x20; }
+inline std::string_view TrimLeftText(std::string_view text) {
+    std::size_t start = 0;
+    while (start < text.size() && IsBlankByte(text[start])) ++start;
+    return text.substr(start);
+}
+inline std::string_view TrimText(std::string_view text) {
+    text = TrimLeftText(text);
+    std::size_t end = text.size();
+    while (end > 0 && IsBlankByte(text[end - 1])) --end;
+    return text.substr(0, end);
+}
 
 // How SplitFields trims: Trimmed trims the whole text, every piece and the
 // rest after each cut; LeftTrimmed trims the whole text and the rest after
