@@ -165,6 +165,10 @@ TEST(BuildBinaryOmaTest, LayoutAndBox) {
     EXPECT_EQ(Decoded(lines[4]), std::vector<int>(1000, 2500));
     EXPECT_NEAR(binary.box.a, 50, 1e-3);
     EXPECT_EQ(CrLines(BuildBinaryOma(circle, 1000, {}, 0, std::nullopt).text)[9], "DBL=0.00");
+    // A side of empty slots (a tablet shape drawn for one eye) is not written.
+    const BinaryOma oneSide = BuildBinaryOma(circle, 1000, std::vector<PolarPoint>(1000), 1000, std::nullopt);
+    EXPECT_EQ(LinesStarting(CrLines(oneSide.text), "TRCFMT="), std::vector<std::string>{"TRCFMT=3;1000;E;R;F"});
+    EXPECT_NEAR(oneSide.box.a, 50, 1e-3);
 }
 
 TEST(BuildBinaryOmaTest, LargeStepsAreCarriedOverAndRoundingDoesNotDrift) {
