@@ -5,7 +5,6 @@
 #include "shape/text_tools.h"
 
 #include <algorithm>
-#include <charconv>
 #include <vector>
 
 namespace lumetra {
@@ -15,17 +14,22 @@ constexpr int kLineCapacity = 256;
 // A side is never filled up beyond this many values, whatever its TRCFMT says.
 constexpr int kMaxValues = 4096;
 
-void AppendValue(std::string& line, long long value, int index) {
-    line += index % 10 == 0 ? "\r\nR=" : ";";
-    char digits[24];
-    line.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+void AppendValue(BlockAppender& line, long long value, int index) {
+    if (index % 10 == 0) {
+        line.Put("\r\nR=");
+    } else {
+        line.Put(';');
+    }
+    line.Decimal(value);
 }
 
 // "R=" records of ten values a line from a binary value.
-void AppendRadii(std::string& line, std::string_view d, int n) {
+void AppendRadii(std::string& out, std::string_view d, int n) {
+    BlockAppender line(out);
     const DecodedValue first = DecodeBinaryValue(d, 2, false);
     long long r = first.value;
-    line += "R=" + std::to_string(r);
+    line.Put("R=");
+    line.Decimal(r);
     int count = 1;
     std::size_t pos = static_cast<std::size_t>(2 + first.escapes);
     int step = 0;
@@ -67,7 +71,8 @@ std::string BinaryToAsciiOma(std::string_view text, double dbl) {
             std::string_view d = line.substr(2);
             std::string joined;
             if (d.empty() && li + 1 < lines.size()) {
-                joined = "\r" + std::string(lines[li + 1]);
+                joined.assign(1, '\r');
+                joined.append(lines[li + 1]);
                 d = joined;
             }
             AppendRadii(out, d, n);

@@ -29,45 +29,30 @@ std::string EncodeBinaryValue(int value, bool isSigned, int byteCount) {
 
 DecodedValue DecodeBinaryValue(std::string_view text, int byteCount, bool isSigned) {
     byteCount = std::clamp(byteCount, 1, 2);
-    if (byteCount == 1 && !text.empty()) {
-        // The common one-byte step: a byte, or ESC and a byte.
-        auto b = static_cast<std::uint8_t>(text[0]);
-        DecodedValue result;
-        if (b == static_cast<std::uint8_t>(kEsc)) {
-            if (text.size() < 2) return {0, 0, false};
-            const auto next = static_cast<std::uint8_t>(text[1]);
-            if (next != static_cast<std::uint8_t>(kEsc)) {
-                b = next & 0x7F;
-                result.escapes = 1;
-            }
-        }
-        result.value = isSigned ? static_cast<int>(static_cast<std::int8_t>(b)) : b;
-        return result;
-    }
-    std::uint8_t window[4] = {};
-    std::size_t length = std::min<std::size_t>(text.size(), 4);
-    for (std::size_t i = 0; i < length; ++i) window[i] = static_cast<std::uint8_t>(text[i]);
+    text = text.substr(0, 4);
     DecodedValue result;
+    std::size_t pos = 0;
     int scale = 1;
-    for (std::size_t i = 0; i < static_cast<std::size_t>(byteCount); ++i, scale *= 256) {
-        if (i >= length) {
+    for (int i = 0; i < byteCount; ++i, scale *= 256) {
+        if (pos >= text.size()) {
             result.complete = false;
             break;
         }
-        if (window[i] == static_cast<std::uint8_t>(kEsc)) {
-            if (i + 1 >= length) {
+        auto byte = static_cast<std::uint8_t>(text[pos]);
+        if (byte == static_cast<std::uint8_t>(kEsc)) {
+            if (pos + 1 >= text.size()) {
                 result.complete = false;  // an escape cut off by the end of the text
                 break;
             }
-            if (window[i + 1] != static_cast<std::uint8_t>(kEsc)) {
-                window[i] = window[i + 1] & 0x7F;
-                std::copy(window + i + 2, window + length, window + i + 1);
-                --length;
+            const auto next = static_cast<std::uint8_t>(text[pos + 1]);
+            if (next != static_cast<std::uint8_t>(kEsc)) {
+                byte = static_cast<std::uint8_t>(next - 128);  // in byte arithmetic, as written
+                ++pos;
                 ++result.escapes;
             }
         }
-        const int byte = isSigned ? static_cast<int>(static_cast<std::int8_t>(window[i])) : window[i];
-        result.value += byte * scale;
+        ++pos;
+        result.value += (isSigned ? static_cast<int>(static_cast<std::int8_t>(byte)) : byte) * scale;
     }
     return result;
 }

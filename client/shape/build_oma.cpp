@@ -5,7 +5,6 @@
 #include "shape/text_tools.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 
 namespace lumetra {
@@ -17,12 +16,6 @@ std::size_t Written(std::span<const PolarPoint> side, int count) {
     return std::min(side.size(), static_cast<std::size_t>(std::max(count, 0)));
 }
 
-void AppendNumber(std::string& out, long long value) {
-    char digits[24];
-    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-    out.append(digits, end);
-}
-
 std::string Trimmed(double value, int width) { return std::string(TrimText(FormatFixed(value, width, 2))); }
 
 // The side's TRCFMT and R= records; returns the perimeter of its outline in mm.
@@ -30,13 +23,14 @@ double AppendWebSide(std::string& out, std::span<const PolarPoint> side, std::si
     out += "TRCFMT=1;" + std::to_string(n) + ";E;" + sideLetter + ";F\r\n";
     double perimeter = 0;
     double firstX = 0, firstY = 0, lastX = 0, lastY = 0;
+    BlockAppender records(out);
     for (std::size_t k = 0; k < n; ++k) {
         if (k % 10 != 0) {
-            out.push_back(';');
+            records.Put(';');
         } else {
-            out.append(k == 0 ? "R=" : "\r\nR=", k == 0 ? 2 : 4);
+            records.Put(k == 0 ? "R=" : "\r\nR=");
         }
-        AppendNumber(out, oma::RoundHundredths(side[k].radius));
+        records.Decimal(oma::RoundHundredths(side[k].radius));
         const auto [x, y] = ToXy(side[k].radius, side[k].angle);
         if (k == 0) {
             firstX = x;
@@ -47,7 +41,7 @@ double AppendWebSide(std::string& out, std::span<const PolarPoint> side, std::si
         lastX = x;
         lastY = y;
     }
-    out += "\r\n";
+    records.Put("\r\n");
     // The outline is closed: the last point connects back to the first.
     if (n > 1) perimeter += std::sqrt((firstX - lastX) * (firstX - lastX) + (firstY - lastY) * (firstY - lastY));
     return perimeter;

@@ -51,7 +51,7 @@ constexpr DigitTable kDigitValues;
 int PairValue(char hi, char lo) {
     const int h = kDigitValues.value[static_cast<std::uint8_t>(hi)];
     const int l = kDigitValues.value[static_cast<std::uint8_t>(lo)];
-    return h < 0 || l < 0 ? 0 : h * 16 + l;
+    return (h | l) < 0 ? 0 : h * 16 + l;
 }
 
 }  // namespace
@@ -69,17 +69,22 @@ std::string ScrambleHex(std::string_view bytes) {
 }
 
 std::string UnscrambleHex(std::string_view text) {
-    std::string out(text.size() / 2, '\0');
+    std::string out((text.size() + 1) / 2, '\0');
     char* p = out.data();
-    std::size_t length = 0;
+    const char* s = text.data();
+    const std::size_t size = text.size();
     std::uint8_t counter = ondex::kScrambleStart;
-    for (std::size_t i = 0; i + 1 < text.size(); i += 2) {
-        if (text[i] == '\r' || text[i] == '\n') continue;
-        // Same value as HexByte of the pair, without building a text for it.
-        const int value = PairValue(text[i], text[i + 1]);
-        p[length++] = static_cast<char>(static_cast<std::uint8_t>(value) ^ counter++);
+    std::size_t i = 0;
+    // Same values as HexByte of each pair, without building a text for it.
+    for (; i + 1 < size; i += 2) {
+        if (s[i] == '\r' || s[i] == '\n') continue;
+        *p++ = static_cast<char>(static_cast<std::uint8_t>(PairValue(s[i], s[i + 1])) ^ counter++);
     }
-    out.resize(length);
+    // A lone last character is a hex number of its own.
+    if (i < size && s[i] != '\r' && s[i] != '\n') {
+        *p++ = static_cast<char>(static_cast<std::uint8_t>(PairValue('0', s[i])) ^ counter);
+    }
+    out.resize(static_cast<std::size_t>(p - out.data()));
     return out;
 }
 

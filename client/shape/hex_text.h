@@ -11,7 +11,7 @@ std::string HexEncode(std::string_view text);
 std::string ScrambleHex(std::string_view bytes);
 // Inverse of ScrambleHex. A CR or LF where a pair would start is skipped with
 // the character after it, without advancing the counter; a pair that is not
-// hex reads as 0; a lone trailing character is ignored.
+// hex reads as 0; a lone last character is read as a hex number of its own.
 std::string UnscrambleHex(std::string_view text);
 
 }  // namespace lumetra

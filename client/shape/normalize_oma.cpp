@@ -74,8 +74,6 @@ std::string NormalizeOma(std::string_view text) {
         } else if (oma::StartsWith(line, "R=")) {
             line = inBlock ? (blockRight ? binaryR : binaryL) : std::string{};
             inBlock = false;
-        } else if (oma::StartsWith(line, "A=")) {
-            line.clear();  // the angles of the old points; the new ones are equally spaced
         }
     }
     if ((addedR && !binaryR.empty()) || (addedL && !binaryL.empty())) {

@@ -14,7 +14,8 @@ namespace {
 
 void AppendPadded(std::string& digits, long long value) {
     char text[24];
-    AppendPadText(digits, std::string_view(text, static_cast<std::size_t>(std::to_chars(text, text + sizeof text, value).ptr - text)), 4, true);
+    const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+    AppendPadText(digits, std::string_view(text, static_cast<std::size_t>(end - text)), 4, true);
 }
 
 // ParseInt of a right-aligned field; plain blanks-then-digits fields are read directly.
@@ -64,24 +65,8 @@ void AppendBinaryRadii(std::string& out, std::span<const PolarPoint> points, std
     }
 }
 
-bool ReadBinary(std::string_view text, std::size_t& pos, int byteCount, bool isSigned, int& value) {
+bool ReadBinaryValue(std::string_view text, std::size_t& pos, int byteCount, bool isSigned, int& value) {
     if (pos >= text.size()) return false;
-    if (byteCount == 1) {
-        // One step, read as DecodeBinaryValue reads it: a byte, or ESC and a byte.
-        auto b = static_cast<std::uint8_t>(text[pos]);
-        std::size_t used = 1;
-        if (b == static_cast<std::uint8_t>(kEsc)) {
-            if (pos + 1 >= text.size()) return false;
-            const auto next = static_cast<std::uint8_t>(text[pos + 1]);
-            if (next != static_cast<std::uint8_t>(kEsc)) {
-                b = next & 0x7F;
-                used = 2;
-            }
-        }
-        value = isSigned ? static_cast<int>(static_cast<std::int8_t>(b)) : b;
-        pos += used;
-        return true;
-    }
     const DecodedValue d = DecodeBinaryValue(text.substr(pos, 4), byteCount, isSigned);
     if (!d.complete) return false;
     pos += static_cast<std::size_t>(byteCount + d.escapes);
@@ -165,7 +150,8 @@ SideTexts ReadSideTexts(const std::vector<std::string_view>& lines, SideReader r
                     AppendPadText(digits, field, 4, true);
                 } else {
                     differenceMode = true;
-                    const std::string encoded = "\r" + EncodeBinaryValue(static_cast<int>(std::min(v, 65535LL)), false, 2);
+                    std::string encoded(1, '\r');
+                    AppendBinaryValue(encoded, static_cast<int>(std::min(v, 65535LL)), false, 2);
                     current = DecodeBinaryValue(encoded, 2, false).value;
                     previous = v;
                     AppendPadded(digits, current);

@@ -1,4 +1,5 @@
 #pragma once
+#include "shape/binary_value.h"
 #include "shape/polar_point.h"
 
 #include <cstdint>
@@ -34,9 +35,22 @@ TrcFormat ReadTrcFormat(std::string_view line);
 // the following steps, which keeps the outline and every byte valid.
 void AppendBinaryRadii(std::string& out, std::span<const PolarPoint> points, std::size_t count);
 
-// One binary value at pos; advances pos. False when the text ends before the
-// value is complete.
-bool ReadBinary(std::string_view text, std::size_t& pos, int byteCount, bool isSigned, int& value);
+// One binary value at pos, read as DecodeBinaryValue reads it; advances pos.
+// False when the text ends before the value is complete.
+bool ReadBinaryValue(std::string_view text, std::size_t& pos, int byteCount, bool isSigned, int& value);
+inline bool ReadBinary(std::string_view text, std::size_t& pos, int byteCount, bool isSigned, int& value) {
+    if (byteCount == 1 && pos + 1 < text.size()) {
+        // The common one-byte step: a byte, or ESC and a byte standing for it - 128.
+        auto b = static_cast<std::uint8_t>(text[pos]);
+        const auto next = static_cast<std::uint8_t>(text[pos + 1]);
+        const bool escaped = b == static_cast<std::uint8_t>(kEsc) && next != static_cast<std::uint8_t>(kEsc);
+        if (escaped) b = static_cast<std::uint8_t>(next - 128);
+        value = isSigned ? static_cast<int>(static_cast<std::int8_t>(b)) : b;
+        pos += escaped ? 2 : 1;
+        return true;
+    }
+    return ReadBinaryValue(text, pos, byteCount, isSigned, value);
+}
 
 // Radii and angles of both sides collected as right-aligned digit texts
 // (four characters a radius in 1/100 mm, five an angle in 1/100 degree).

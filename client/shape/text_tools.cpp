@@ -1,23 +1,9 @@
 #include "shape/text_tools.h"
 
 #include <algorithm>
+#include <charconv>
 
 namespace lumetra {
-
-bool IsBlankByte(char c) { return static_cast<unsigned char>(c) <= 0x20; }
-
-std::string_view TrimLeftText(std::string_view text) {
-    std::size_t start = 0;
-    while (start < text.size() && IsBlankByte(text[start])) ++start;
-    return text.substr(start);
-}
-
-std::string_view TrimText(std::string_view text) {
-    text = TrimLeftText(text);
-    std::size_t end = text.size();
-    while (end > 0 && IsBlankByte(text[end - 1])) --end;
-    return text.substr(0, end);
-}
 
 int SplitFields(std::string_view text, std::string_view separator, std::vector<std::string_view>& fields,
                 int capacity, SplitMode mode) {
@@ -68,14 +54,19 @@ void AppendPadText(std::string& out, std::string_view text, int width, bool righ
     const std::size_t w = static_cast<std::size_t>(std::max(width, 0));
     if (!rightAlign) {
         const std::string_view kept = text.substr(0, w);
-        out.append(kept);
+        AppendShort(out, kept);
         out.append(w - kept.size(), ' ');
     } else if (text.size() <= w) {
-        out.append(w - text.size(), ' ');
-        out.append(text);
+        for (std::size_t i = text.size(); i < w; ++i) out.push_back(' ');
+        AppendShort(out, text);
     } else {
-        out.append(text.substr(text.size() - 1 - w, w));
+        AppendShort(out, text.substr(text.size() - 1 - w, w));
     }
+}
+
+void BlockAppender::Decimal(long long value) {
+    if (used_ + 24 > sizeof buffer_) Flush();
+    used_ = static_cast<std::size_t>(std::to_chars(buffer_ + used_, buffer_ + sizeof buffer_, value).ptr - buffer_);
 }
 
 std::string PadText(std::string_view text, int width, bool rightAlign) {

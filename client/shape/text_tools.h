@@ -9,9 +9,18 @@ namespace lumetra {
 
 // Blanks are every byte up to and including the space character: control
 // characters such as CR, LF, ESC and the OMA framing bytes count as blanks.
-bool IsBlankByte(char c);
-std::string_view TrimText(std::string_view text);
-std::string_view TrimLeftText(std::string_view text);
+inline bool IsBlankByte(char c) { return static_cast<unsigned char>(c) <= 0x20; }
+inline std::string_view TrimLeftText(std::string_view text) {
+    std::size_t start = 0;
+    while (start < text.size() && IsBlankByte(text[start])) ++start;
+    return text.substr(start);
+}
+inline std::string_view TrimText(std::string_view text) {
+    text = TrimLeftText(text);
+    std::size_t end = text.size();
+    while (end > 0 && IsBlankByte(text[end - 1])) --end;
+    return text.substr(0, end);
+}
 
 // How SplitFields trims: Trimmed trims the whole text, every piece and the
 // rest after each cut; LeftTrimmed trims the whole text and the rest after
@@ -38,6 +47,43 @@ std::string PadText(std::string_view text, int width, bool rightAlign);
 void AppendPadText(std::string& out, std::string_view text, int width, bool rightAlign);
 std::string RepeatChar(char c, int count);
 std::string IfThenText(bool flag, std::string_view a, std::string_view b);
+
+// Appends text; short texts byte by byte, which is quicker than a copy call
+// for the few digits of a number.
+inline void AppendShort(std::string& out, std::string_view text) {
+    if (text.size() > 8) {
+        out.append(text);
+        return;
+    }
+    for (char c : text) out.push_back(c);
+}
+// Collects short pieces (separators, numbers) in a local buffer and appends
+// them to a text in blocks; the rest is appended when it goes out of scope.
+class BlockAppender {
+public:
+    explicit BlockAppender(std::string& out) : out_(out) {}
+    BlockAppender(const BlockAppender&) = delete;
+    BlockAppender& operator=(const BlockAppender&) = delete;
+    ~BlockAppender() { Flush(); }
+
+    void Put(char c) {
+        if (used_ == sizeof buffer_) Flush();
+        buffer_[used_++] = c;
+    }
+    void Put(std::string_view text) {
+        for (char c : text) Put(c);
+    }
+    void Decimal(long long value);
+    void Flush() {
+        out_.append(buffer_, used_);
+        used_ = 0;
+    }
+
+private:
+    std::string& out_;
+    char buffer_[512];
+    std::size_t used_ = 0;
+};
 
 // Field i (0-based) or an empty view when there are fewer fields.
 inline std::string_view FieldAt(const std::vector<std::string_view>& fields, std::size_t i) {

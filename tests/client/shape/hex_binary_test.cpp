@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 namespace lumetra {
@@ -50,8 +51,9 @@ TEST(HexText, LineBreaksBetweenPairsAreSkipped) {
         if (i % 22 == 0) broken += "\n\r";
     }
     EXPECT_EQ(UnscrambleHex(broken), bytes);
-    // A lone trailing digit is no byte; a pair that is not hex reads as 0.
-    EXPECT_EQ(UnscrambleHex(hex + "7"), bytes);
+    // A lone last digit is read on its own; a pair that is not hex reads as 0.
+    EXPECT_EQ(UnscrambleHex(hex + "7"), bytes + static_cast<char>(7 ^ static_cast<std::uint8_t>(ondex::kScrambleStart)));
+    EXPECT_EQ(UnscrambleHex(hex + "\r"), bytes);
     EXPECT_EQ(UnscrambleHex("ZZ"), std::string(1, static_cast<char>(ondex::kScrambleStart)));
 }
 
@@ -101,6 +103,11 @@ TEST(BinaryValue, DecodingStopsAtTheEndOfTheText) {
     const DecodedValue both = DecodeBinaryValue("\x1B\x81\x1B\x82", 2, false);
     EXPECT_EQ(both.value, 0x0201);
     EXPECT_EQ(both.escapes, 2);
+    // ESC before a byte below 128 (never written) still subtracts 128 in byte arithmetic.
+    const DecodedValue low = DecodeBinaryValue("\x1B\x05", 1, true);
+    EXPECT_EQ(low.value, 5 - 128);
+    EXPECT_EQ(low.escapes, 1);
+    EXPECT_EQ(DecodeBinaryValue("\xC4\x1B\x05", 2, false).value, 0xC4 + 256 * 0x85);
 }
 
 }  // namespace

@@ -122,7 +122,30 @@ TEST(NormalizeOmaTest, OtherFormatsAndUnequalAngles) {
     values = Decoded(records[0]);
     EXPECT_EQ(values[125], 3000);  // 45 degrees
     EXPECT_EQ(values[750], 3000);  // 270 degrees
-    EXPECT_TRUE(LinesStarting(CrLines(UnscrambleHex(NormalizeOma(f1u))), "A=").empty());
+    // Lines other than TRCFMT and R= stay, the angle records too.
+    EXPECT_EQ(LinesStarting(CrLines(UnscrambleHex(NormalizeOma(f1u))), "A="),
+              std::vector<std::string>{"A=0;4500;18000;27000"});
+}
+
+TEST(NormalizeOmaTest, ShortSideAndFormatFiveCountingDownFrom270Degrees) {
+    // Fewer values than TRCFMT announces: the side ends with its values, no zero radii follow.
+    auto values = Decoded(LinesStarting(CrLines(UnscrambleHex(NormalizeOma(
+                                            "TRCFMT=1;8;E;R;F\r\nR=2000;2000;2000;2000\r\n"))),
+                                        "R=")
+                              .at(0));
+    EXPECT_EQ(values, std::vector<int>(1000, 2000));
+    // Format 5: 1/1000 mm, the points at 270, 180, 90 and 0 degrees.
+    values = Decoded(LinesStarting(CrLines(UnscrambleHex(NormalizeOma(
+                                       "TRCFMT=5;4;E;R;F\r\nR=20000;30000;20000;30000\r\n"))),
+                                   "R=")
+                         .at(0));
+    ASSERT_EQ(values.size(), 1000u);
+    EXPECT_EQ(values[0], 3000);
+    EXPECT_EQ(values[125], 2500);
+    EXPECT_EQ(values[250], 2000);
+    EXPECT_EQ(values[500], 3000);
+    EXPECT_EQ(values[750], 2000);
+    EXPECT_EQ(values[875], 2500);
 }
 
 TEST(BuildBinaryOmaTest, LayoutAndBox) {
@@ -142,6 +165,10 @@ TEST(BuildBinaryOmaTest, LayoutAndBox) {
     EXPECT_EQ(Decoded(lines[4]), std::vector<int>(1000, 2500));
     EXPECT_NEAR(binary.box.a, 50, 1e-3);
     EXPECT_EQ(CrLines(BuildBinaryOma(circle, 1000, {}, 0, std::nullopt).text)[9], "DBL=0.00");
+    // A side of empty slots (a tablet shape drawn for one eye) is not written.
+    const BinaryOma oneSide = BuildBinaryOma(circle, 1000, std::vector<PolarPoint>(1000), 1000, std::nullopt);
+    EXPECT_EQ(LinesStarting(CrLines(oneSide.text), "TRCFMT="), std::vector<std::string>{"TRCFMT=3;1000;E;R;F"});
+    EXPECT_NEAR(oneSide.box.a, 50, 1e-3);
 }
 
 TEST(BuildBinaryOmaTest, LargeStepsAreCarriedOverAndRoundingDoesNotDrift) {

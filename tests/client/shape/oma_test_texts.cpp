@@ -76,7 +76,9 @@ std::vector<int> DecodeBinaryRadii(std::string_view value, bool* ok) {
                 valid = false;
                 break;
             }
-            bytes.push_back(static_cast<unsigned char>(value[++i]) & 0x7F);
+            const auto next = static_cast<unsigned char>(value[++i]);
+            if (next < 0x80) valid = false;
+            bytes.push_back(next - 0x80);
         } else {
             if (b < 0x80 && i != 0) valid = false;
             bytes.push_back(b);

@@ -23,9 +23,10 @@ std::vector<std::string> CrLines(std::string_view text);
 std::vector<std::string> LinesStarting(const std::vector<std::string>& lines, std::string_view prefix);
 
 // Radii of a binary R= value read the way an OMA reader does: two bytes
-// low first, then signed one-byte steps; ESC takes the next byte with bit 7
-// cleared. Sets ok to false when a byte below 0x80 stands without ESC
-// (other than the first byte) or the value ends inside an escape.
+// low first, then signed one-byte steps; ESC and a byte stand for that byte
+// - 128. Sets ok to false when a byte below 0x80 stands without ESC (other
+// than the first byte), ESC is followed by a byte below 0x80 or the value
+// ends inside an escape.
 std::vector<int> DecodeBinaryRadii(std::string_view value, bool* ok = nullptr);
 
 // Radii in 1/100 mm of every "R=" record of a format 1 text, per side in order.
