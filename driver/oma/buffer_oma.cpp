@@ -25,6 +25,8 @@ void BufferOMA::Notify(int code, const std::string& text) { control_.FireTraceEv
 
 int BufferOMA::ScanBuffer(std::string_view hex) {
     Notify(303, "Scanning OMA data ...");
+    // Whatever an earlier scan kept no longer counts.
+    dataValid = false;
     // A placeholder byte in front makes room for an FS the text may lack.
     const std::size_t bytes = 1 + (hex.size() + 1) / 2;
     if (bytes > static_cast<std::size_t>(kBufferSize)) {

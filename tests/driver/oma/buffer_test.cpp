@@ -77,6 +77,19 @@ TEST(BufferOma, LargestTextThatFits) {
     EXPECT_EQ(reader.len, 50000) << "the kept text is cut at the buffer size";
 }
 
+TEST(BufferOma, ScanOfANonDataTextDropsTheEarlierShape) {
+    for (const std::string& next : {Hex("REQ=INI\r\n"), Hex("\x1c" "ANS=INI\r\n\x1d"), std::string(99999, '4')}) {
+        EventLog log;
+        BufferOMA reader(log);
+        ASSERT_EQ(reader.ScanBuffer(Hex(kShape)), 0);
+        ASSERT_TRUE(reader.dataValid);
+        reader.ScanBuffer(next);
+        EXPECT_FALSE(reader.dataValid) << next.substr(0, 20);
+        ShapeRecord s{};
+        EXPECT_EQ(reader.GetShape(s), -99) << next.substr(0, 20);
+    }
+}
+
 TEST(BufferOma, HasNoDeviceSession) {
     EventLog log;
     BufferOMA reader(log);
