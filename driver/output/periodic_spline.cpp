@@ -23,7 +23,7 @@ void PeriodicSpline::PrepareFactors(int n) {
     // Away from the two ends the pivots settle on a fixed value within a few
     // knots, and the correction vector decays geometrically from both ends.
     // Its entries below 1e-20 are taken as 0, far under the precision of the
-    // result; that leaves only a few dozen knots at each end to compute.
+    // result; that leaves only a few dozen knots at the start to eliminate.
     auto settle = [](double v) { return std::abs(v) < 1e-20 ? 0.0 : v; };
     q_[0] = 1.0 / (4.0 - kGamma);
     z_[0] = kGamma * q_[0];
@@ -39,9 +39,9 @@ void PeriodicSpline::PrepareFactors(int n) {
     }
     q_[last] = 1.0 / (4.0 - 1.0 / kGamma - q_[last - 1]);
     z_[last] = (1.0 - z_[last - 1]) * q_[last];
-    // Back substitution; once the value carried down is 0, the entries below
-    // keep their forward values.
-    for (int k = last - 1; k >= 0 && z_[k + 1] != 0.0; --k) z_[k] = settle(z_[k] - q_[k] * z_[k + 1]);
+    // Back substitution over every knot: the entries near knot 0 take their
+    // share of the value carried down from the far end as well.
+    for (int k = last - 1; k >= 0; --k) z_[k] = settle(z_[k] - q_[k] * z_[k + 1]);
     correctionDenominator_ = 1.0 + z_[0] + z_[last] / kGamma;
     factorsFor_ = n;
 }
