@@ -89,6 +89,18 @@ TEST(PeriodicSpline, Resample) {
     spline->Fit(two.data(), 2);
     spline->Resample(4, out);
     EXPECT_EQ(std::vector<std::int32_t>(out, out + 4), (std::vector<std::int32_t>{1000, 2000, 3000, 2000}));
+
+    // The walk over all samples gives what each sample gives alone, whether
+    // the positions inside an interval repeat often (1000 of 400) or never
+    // (1000 of 401).
+    for (auto [n, m] : {std::pair{400, 1000}, std::pair{401, 1000}, std::pair{1000, 800}, std::pair{2048, 1000},
+                        std::pair{1999, 800}}) {
+        auto r = Rough(n);
+        spline->Fit(r.data(), n);
+        std::vector<std::int32_t> all(m);
+        spline->Resample(m, all.data());
+        for (int k = 0; k < m; ++k) ASSERT_EQ(all[k], spline->At(k, m)) << n << "/" << m << "/" << k;
+    }
 }
 
 }  // namespace
