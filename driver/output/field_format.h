@@ -53,28 +53,36 @@ inline int PutPadded(char* dst, int width, int value) {
 // Longest "%d" text of an int.
 inline constexpr int kMaxIntChars = 11;
 
+// The two digits of 0 ... 99.
+inline constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
 // "%d" of value at dst; returns the characters written (at most kMaxIntChars).
 // Radii and Z values are short and positive: those are written inline, two
-// digits at a time.
+// digits at a time, four-digit ones (most radii) without counting digits.
 inline int PutInt(char* dst, int value) {
+    if (static_cast<unsigned>(value) - 1000u < 9000u) {
+        const auto v = static_cast<unsigned>(value);
+        std::memcpy(dst, kDigitPairs + v / 100 * 2, 2);
+        std::memcpy(dst + 2, kDigitPairs + v % 100 * 2, 2);
+        return 4;
+    }
     if (value < 0 || value >= 100000)
         return static_cast<int>(std::to_chars(dst, dst + kMaxIntChars, value).ptr - dst);
-    static constexpr char kPairs[] =
-        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-        "8081828384858687888990919293949596979899";
     auto v = static_cast<unsigned>(value);
     const int digits = v < 10 ? 1 : v < 100 ? 2 : v < 1000 ? 3 : v < 10000 ? 4 : 5;
     char* p = dst + digits;
     while (v >= 100) {
         unsigned pair = (v % 100) * 2;
         v /= 100;
-        *--p = kPairs[pair + 1];
-        *--p = kPairs[pair];
+        *--p = kDigitPairs[pair + 1];
+        *--p = kDigitPairs[pair];
     }
     if (v >= 10) {
-        *--p = kPairs[v * 2 + 1];
-        *--p = kPairs[v * 2];
+        *--p = kDigitPairs[v * 2 + 1];
+        *--p = kDigitPairs[v * 2];
     } else {
         *--p = static_cast<char>('0' + v);
     }

@@ -1,7 +1,9 @@
 #include "output/periodic_spline.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <numeric>
 
 namespace ondex {
 
@@ -23,7 +25,7 @@ void PeriodicSpline::PrepareFactors(int n) {
     // Away from the two ends the pivots settle on a fixed value within a few
     // knots, and the correction vector decays geometrically from both ends.
     // Its entries below 1e-20 are taken as 0, far under the precision of the
-    // result; that leaves only a few dozen knots at each end to compute.
+    // result; that leaves only a few dozen knots at the start to eliminate.
     auto settle = [](double v) { return std::abs(v) < 1e-20 ? 0.0 : v; };
     q_[0] = 1.0 / (4.0 - kGamma);
     z_[0] = kGamma * q_[0];
@@ -39,9 +41,9 @@ void PeriodicSpline::PrepareFactors(int n) {
     }
     q_[last] = 1.0 / (4.0 - 1.0 / kGamma - q_[last - 1]);
     z_[last] = (1.0 - z_[last - 1]) * q_[last];
-    // Back substitution; once the value carried down is 0, the entries below
-    // keep their forward values.
-    for (int k = last - 1; k >= 0 && z_[k + 1] != 0.0; --k) z_[k] = settle(z_[k] - q_[k] * z_[k + 1]);
+    // Back substitution over every knot: the entries near knot 0 take their
+    // share of the value carried down from the far end as well.
+    for (int k = last - 1; k >= 0; --k) z_[k] = settle(z_[k] - q_[k] * z_[k + 1]);
     correctionDenominator_ = 1.0 + z_[0] + z_[last] / kGamma;
     factorsFor_ = n;
 }
@@ -76,17 +78,28 @@ void PeriodicSpline::Fit(const std::int32_t* radii, int n) {
     for (int i = 0; i < n_; ++i) m_[i] -= factor * z_[i];
 }
 
-std::int32_t PeriodicSpline::Value(int lo, double u) const {
-    const int hi = lo + 1 == n_ ? 0 : lo + 1;
-    double value = (1.0 - u) * y_[lo] + u * y_[hi] +
-                   h_ * h_ * u * (u - 1.0) * 0.5 * ((2.0 - u) * m_[lo] + (1.0 + u) * m_[hi]);
-    // Round to whole 1/100 mm, halves away from zero, within the int range.
-    double scaled = std::clamp(value, -2147483648.0, 2147483647.0);
-    auto whole = static_cast<long long>(scaled);
-    double fraction = scaled - static_cast<double>(whole);
-    if (fraction >= 0.5) ++whole;
-    else if (fraction <= -0.5) --whole;
+namespace {
+
+// Whole 1/100 mm, halves away from zero, within the int range. The halves
+// fall either way at random, so the step is taken by comparisons, not
+// branches.
+std::int32_t RoundToInt(double value) {
+    const double scaled = std::min(std::max(value, -2147483648.0), 2147483647.0);
+    long long whole = static_cast<long long>(scaled);
+    const double fraction = scaled - static_cast<double>(whole);
+    whole += static_cast<long long>(fraction >= 0.5) - static_cast<long long>(fraction <= -0.5);
     return static_cast<std::int32_t>(std::clamp<long long>(whole, INT32_MIN, INT32_MAX));
+}
+
+}  // namespace
+
+PeriodicSpline::Weights PeriodicSpline::WeightsAt(double u) const {
+    return {1.0 - u, u, h_ * h_ * u * (u - 1.0) * 0.5, 2.0 - u, 1.0 + u};
+}
+
+std::int32_t PeriodicSpline::Value(int lo, const Weights& w) const {
+    const int hi = lo + 1 == n_ ? 0 : lo + 1;
+    return RoundToInt(w.a * y_[lo] + w.u * y_[hi] + w.k * (w.p * m_[lo] + w.q * m_[hi]));
 }
 
 std::int32_t PeriodicSpline::At(int k, int m) const {
@@ -94,7 +107,7 @@ std::int32_t PeriodicSpline::At(int k, int m) const {
     // The knot interval and the position in it, exactly in integers:
     // t = 2 pi k / m lies at knot (k n / m) plus the remainder.
     long long scaled = static_cast<long long>(k) * n_;
-    return Value(static_cast<int>(scaled / m), static_cast<double>(scaled % m) / m);
+    return Value(static_cast<int>(scaled / m), WeightsAt(static_cast<double>(scaled % m) / m));
 }
 
 void PeriodicSpline::Resample(int m, std::int32_t* out) const {
@@ -102,14 +115,24 @@ void PeriodicSpline::Resample(int m, std::int32_t* out) const {
         std::fill_n(out, m, 0);
         return;
     }
-    // Walk k n / m incrementally instead of dividing per sample.
+    // Walk k n / m incrementally instead of dividing per sample. The
+    // remainder only takes multiples of gcd(n, m), counted here in those
+    // units; when they are few, the weights of each are worked out once.
+    const int unit = std::gcd(n_, m);
+    const int positions = m / unit;
+    const int advance = n_ / unit;
+    std::array<Weights, kMaxWeightSets> table;
+    const bool tabled = positions <= kMaxWeightSets;
+    auto weightsOf = [&](int j) { return WeightsAt(static_cast<double>(j * unit) / m); };
+    if (tabled)
+        for (int j = 0; j < positions; ++j) table[j] = weightsOf(j);
     int lo = 0;
-    int rem = 0;
+    int j = 0;
     for (int k = 0; k < m; ++k) {
-        out[k] = Value(lo, static_cast<double>(rem) / m);
-        rem += n_;
-        while (rem >= m) {
-            rem -= m;
+        out[k] = Value(lo, tabled ? table[j] : weightsOf(j));
+        j += advance;
+        while (j >= positions) {
+            j -= positions;
             ++lo;
         }
     }

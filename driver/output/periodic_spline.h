@@ -20,9 +20,19 @@ public:
     void Resample(int m, std::int32_t* out) const;
 
 private:
+    // The cubic's factors at one position u (0 <= u < 1) inside a knot
+    // interval.
+    struct Weights {
+        double a, u, k, p, q;
+    };
+    // Resampling keeps a table of weights when the positions inside an
+    // interval repeat with at most this many different ones.
+    static constexpr int kMaxWeightSets = 256;
+
     // The factors of the linear system depend only on the knot count.
     void PrepareFactors(int n);
-    std::int32_t Value(int lo, double u) const;
+    Weights WeightsAt(double u) const;
+    std::int32_t Value(int lo, const Weights& w) const;
 
     int n_ = 0;
     int factorsFor_ = 0;

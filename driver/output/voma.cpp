@@ -103,23 +103,27 @@ void VOma::WriteRecord(std::string_view label, std::string_view value) {
 }
 
 int VOma::WriteValues(char label, const std::int32_t* values, int count, int perRecord) {
+    if (count <= 0) return 0;
+    const int records = (count + perRecord - 1) / perRecord;
+    Reserve(static_cast<std::size_t>(records) * 4 + static_cast<std::size_t>(count) * (kMaxIntChars + 1));
+    char* p = reinterpret_cast<char*>(cursor);
     int largest = 0;
     for (int i = 0; i < count;) {
-        int inRecord = std::min(perRecord, count - i);
-        Reserve(static_cast<std::size_t>(4 + inRecord * (kMaxIntChars + 1)));
-        char* p = reinterpret_cast<char*>(cursor);
+        const int inRecord = std::min(perRecord, count - i);
         *p++ = label;
         *p++ = '=';
         for (int j = 0; j < inRecord; ++j, ++i) {
-            largest = std::max(largest, values[i]);
-            p += PutInt(p, values[i]);
+            const int v = values[i];
+            largest = std::max(largest, v);
+            p += PutInt(p, v);
             // A full record ends with its last value; a short one keeps the ';'.
-            if (j != perRecord - 1) *p++ = ';';
+            *p = ';';
+            p += j != perRecord - 1;
         }
         *p++ = '\r';
         *p++ = '\n';
-        cursor = reinterpret_cast<std::uint8_t*>(p);
     }
+    cursor = reinterpret_cast<std::uint8_t*>(p);
     Terminate();
     return largest;
 }
@@ -165,6 +169,12 @@ void VOma::WriteSideZ(const std::int32_t* z, int count, char side, char kind) {
     // Resampled modes pick the stored value nearest below each position.
     const int points = pointMode == 8 ? 800 : 1000;
     WriteFormat("ZFMT", points, side, kind);
+    const int perRecord = pointMode == 8 ? 8 : 10;
+    // As many stored values as points: each is its own sample.
+    if (count == points) {
+        WriteValues('Z', z, points, perRecord);
+        return;
+    }
     // Index i * count / points, walked without a division per value.
     int index = 0;
     int rem = 0;
@@ -176,7 +186,7 @@ void VOma::WriteSideZ(const std::int32_t* z, int count, char side, char kind) {
             ++index;
         }
     }
-    WriteValues('Z', samples_, points, pointMode == 8 ? 8 : 10);
+    WriteValues('Z', samples_, points, perRecord);
 }
 
 void VOma::WriteMeasurePair(std::string_view label, float right, float left) {

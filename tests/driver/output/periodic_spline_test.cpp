@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace ondex::test {
@@ -60,18 +61,21 @@ TEST(PeriodicSpline, FollowsASmoothClosedOutline) {
 
 // The curve has no ends: starting the outline at another point gives the
 // same curve, turned.
+// Long outlines too, where the solve settles in the middle of the outline.
 TEST(PeriodicSpline, SeamIsNoDifferentFromAnyOtherKnot) {
     auto spline = std::make_unique<PeriodicSpline>();
-    const int n = 60, m = 1200, shift = 17;
-    auto r = Rough(n);
-    spline->Fit(r.data(), n);
-    std::vector<std::int32_t> original(m);
-    spline->Resample(m, original.data());
-    std::vector<std::int32_t> turned(n);
-    for (int i = 0; i < n; ++i) turned[i] = r[(i + shift) % n];
-    spline->Fit(turned.data(), n);
-    const int step = m / n * shift;
-    for (int k = 0; k < m; ++k) ASSERT_EQ(spline->At(k, m), original[(k + step) % m]) << k;
+    const int shift = 17;
+    for (auto [n, m] : {std::pair{60, 1200}, std::pair{400, 800}, std::pair{1000, 2000}}) {
+        auto r = Rough(n);
+        spline->Fit(r.data(), n);
+        std::vector<std::int32_t> original(m);
+        spline->Resample(m, original.data());
+        std::vector<std::int32_t> turned(n);
+        for (int i = 0; i < n; ++i) turned[i] = r[(i + shift) % n];
+        spline->Fit(turned.data(), n);
+        const int step = m / n * shift;
+        for (int k = 0; k < m; ++k) ASSERT_EQ(spline->At(k, m), original[(k + step) % m]) << n << "/" << k;
+    }
 }
 
 TEST(PeriodicSpline, Resample) {
@@ -85,6 +89,18 @@ TEST(PeriodicSpline, Resample) {
     spline->Fit(two.data(), 2);
     spline->Resample(4, out);
     EXPECT_EQ(std::vector<std::int32_t>(out, out + 4), (std::vector<std::int32_t>{1000, 2000, 3000, 2000}));
+
+    // The walk over all samples gives what each sample gives alone, whether
+    // the positions inside an interval repeat often (1000 of 400) or never
+    // (1000 of 401).
+    for (auto [n, m] : {std::pair{400, 1000}, std::pair{401, 1000}, std::pair{1000, 800}, std::pair{2048, 1000},
+                        std::pair{1999, 800}}) {
+        auto r = Rough(n);
+        spline->Fit(r.data(), n);
+        std::vector<std::int32_t> all(m);
+        spline->Resample(m, all.data());
+        for (int k = 0; k < m; ++k) ASSERT_EQ(all[k], spline->At(k, m)) << n << "/" << m << "/" << k;
+    }
 }
 
 }  // namespace

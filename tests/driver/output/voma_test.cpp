@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -204,6 +205,10 @@ TEST(VOma, StoredPointsAndTheShortLastRecord) {
         s->zR[i] = -i;
         s->zL[i] = i * 3;
     }
+    // Every length of number, at both ends of it.
+    const int edges[] = {0, 9, 10, 99, 100, 999, 1000, 9999, 10000, 99999, 100000, -1, -1000, -2147483647 - 1,
+                         2147483647};
+    for (std::size_t i = 0; i < std::size(edges); ++i) s->zR[i] = edges[i];
     std::string text = BuildOma(*s, 106, sink);
     auto recs = Records(text);
     auto rBlocks = Blocks(recs, "TRCFMT", "R");
@@ -226,7 +231,7 @@ TEST(VOma, ResampledZTakesTheStoredValueBelow) {
     struct Case {
         int outputType, zCount;
     };
-    for (Case c : {Case{100, 400}, Case{101, 1000}, Case{100, 2048}, Case{101, 51}}) {
+    for (Case c : {Case{100, 400}, Case{101, 1000}, Case{100, 2048}, Case{101, 51}, Case{100, 1000}, Case{101, 800}}) {
         SCOPED_TRACE(c.zCount);
         auto s = Circle(400, 2500, 1);
         s->zCount = c.zCount;
