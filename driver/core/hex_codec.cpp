@@ -27,12 +27,15 @@ int HexValue(char c) {
 std::string Encode(std::string_view bytes, bool scramble) {
     std::string out;
     out.resize(bytes.size() * 2);
+    char* dst = out.data();
+    const auto* src = reinterpret_cast<const std::uint8_t*>(bytes.data());
+    const std::uint8_t mask = scramble ? 0xFF : 0x00;
     std::uint8_t counter = kScrambleStart;
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        std::uint8_t b = static_cast<std::uint8_t>(bytes[i]);
-        if (scramble) b ^= counter++;
-        out[2 * i] = kPairs.pair[b][0];
-        out[2 * i + 1] = kPairs.pair[b][1];
+    for (std::size_t i = 0; i < bytes.size(); ++i, ++counter) {
+        const char* pair = kPairs.pair[src[i] ^ (counter & mask)];
+        dst[0] = pair[0];
+        dst[1] = pair[1];
+        dst += 2;
     }
     return out;
 }
