@@ -252,7 +252,8 @@ void Kelvosio::Cancel() {
 
 Kelvosio::~Kelvosio() {
     if (trace_.IsOpen()) {
-        trace_.Text("\r\nClose KelvoSio");
+        // A TCP link whose wait for the tracer was cancelled has no connection to close.
+        if (!isTcp_ || fd_.Valid()) trace_.Text("\r\nClose KelvoSio");
         trace_.Close();
     }
     if (fd_.Valid() && !isTcp_) {

@@ -176,19 +176,23 @@ TEST_F(TcpLinkTest, PassiveWaitEndsSoonAfterStopAndTheLinkThenFails) {
         g_stopRequested = true;
     });
     const auto start = std::chrono::steady_clock::now();
-    Kelvosio link(Tcp(98, 0, port));
-    const double elapsed = SecondsSince(start);
-    stopper.join();
-    EXPECT_LT(elapsed, 2.5);
-    EXPECT_FALSE(link.Connected());
-    EXPECT_NE(dir.Read(test::kTraceName).find("CANCELED\r\n"), std::string::npos);
+    {
+        Kelvosio link(Tcp(98, 0, port));
+        const double elapsed = SecondsSince(start);
+        stopper.join();
+        EXPECT_LT(elapsed, 2.5);
+        EXPECT_FALSE(link.Connected());
 
-    std::uint8_t byte = 0;
-    const KelvosioError read = ErrorOf([&] { link.ReadByte(byte); });
-    EXPECT_EQ(read.code, -ENOTSOCK);
-    EXPECT_EQ(read.port, 99);
-    EXPECT_EQ(read.kind, 7);
-    EXPECT_EQ(ErrorOf([&] { link.WriteString("x"); }).kind, 6);
+        std::uint8_t byte = 0;
+        const KelvosioError read = ErrorOf([&] { link.ReadByte(byte); });
+        EXPECT_EQ(read.code, -ENOTSOCK);
+        EXPECT_EQ(read.port, 99);
+        EXPECT_EQ(read.kind, 7);
+        EXPECT_EQ(ErrorOf([&] { link.WriteString("x"); }).kind, 6);
+    }
+    // Without a connection the closing link has nothing to report.
+    EXPECT_EQ(dir.Read(test::kTraceName),
+              "Kelvosio open\r\nopen TCPIP PAS\r\nPort : " + std::to_string(port) + "\r\nCANCELED\r\n");
 }
 
 TEST_F(TcpLinkTest, PassiveWaitWithoutTracerTimesOut) {
