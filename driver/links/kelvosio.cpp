@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 
@@ -227,7 +228,8 @@ int Kelvosio::Write(const std::uint8_t* buffer, int n) {
 
 bool Kelvosio::SetTimeouts(int intervalMs, int tenths) {
     intervalMs_ = std::max(intervalMs, 0);
-    totalMs_ = std::max(tenths, 0) * 100;
+    // Computed wide: a large count of tenths must not wrap round to a short wait.
+    totalMs_ = static_cast<int>(std::min<long long>(std::max(tenths, 0) * 100LL, INT_MAX));
     return true;
 }
 

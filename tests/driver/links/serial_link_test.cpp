@@ -208,6 +208,26 @@ TEST_F(SerialLinkTest, IntervalTimeoutEndsAReadAfterAGapBetweenBytes) {
     EXPECT_LT(SecondsSince(start), 2.0);
 }
 
+TEST_F(SerialLinkTest, HugeTotalTimeoutKeepsTheReadWaiting) {
+    // 42949673 tenths are about 50 days; the product with 100 must not wrap
+    // round to a few milliseconds.
+    PtyPort pty(kPort);
+    Kelvosio link(Serial(kPort));
+    link.SetTimeouts(0, 42949673);
+    std::thread stopper([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        link.Cancel();
+    });
+    std::uint8_t byte = 0;
+    try {
+        link.ReadByte(byte);
+        ADD_FAILURE() << "the read timed out";
+    } catch (const KelvosioError& e) {
+        EXPECT_EQ(e.code, ECANCELED);
+    }
+    stopper.join();
+}
+
 TEST_F(SerialLinkTest, PurgeDropsBytesAlreadyReadAhead) {
     PtyPort pty(kPort);
     Kelvosio link(Serial(kPort));
