@@ -213,6 +213,28 @@ TEST_F(TcpLinkTest, PassiveRoleOnATakenPortFailsToBind) {
     EXPECT_NE(dir.Read(test::kTraceName).find("Could not bind\r\n"), std::string::npos);
 }
 
+TEST_F(TcpLinkTest, EveryWayOutReleasesTheDescriptors) {
+    SetTcpTiming({2, 20, 5, 1000});
+    Listener server;
+    Listener taken;
+    const std::uint16_t refused = FreePort();
+    const int before = test::OpenDescriptorCount();
+    EXPECT_THROW(Kelvosio(Tcp(99, kLoopback, refused)), KelvosioError);
+    EXPECT_THROW(Kelvosio(Tcp(98, 0, FreePort())), KelvosioError);
+    EXPECT_THROW(Kelvosio(Tcp(98, 0, taken.port())), KelvosioError);
+    g_stopRequested = true;
+    { Kelvosio cancelledWait(Tcp(98, 0, FreePort())); }
+    g_stopRequested = false;
+    {
+        Kelvosio link(Tcp(99, kLoopback, server.port()));
+        close(server.Accept());
+        link.Cancel();
+    }
+    { Kelvosio link(Tcp(99, kLoopback, server.port())); }
+    close(server.Accept());
+    EXPECT_EQ(test::OpenDescriptorCount(), before);
+}
+
 TEST_F(TcpLinkTest, ClosedPeerGivesZeroBytesThenAReadError) {
     Listener server;
     Kelvosio link(Tcp(99, kLoopback, server.port()));
