@@ -106,9 +106,12 @@ void Kelvosio::OpenSerial(const LinkParams& params) {
 }
 
 void Kelvosio::RaiseModemLines() {
-    // A device without modem lines (a pseudo-terminal) refuses this; the data
-    // path works without them, so the result is not checked.
-    for (int bit : {TIOCM_DTR, TIOCM_RTS}) ::ioctl(fd_.Get(), TIOCMBIS, &bit);
+    bool refused = false;
+    for (int bit : {TIOCM_DTR, TIOCM_RTS}) {
+        if (::ioctl(fd_.Get(), TIOCMBIS, &bit) != 0) refused = true;
+    }
+    // A pseudo-terminal has no modem lines; the data path works without them.
+    if (refused) trace_.Text("DTR/RTS not available on this device\r\n");
 }
 
 bool Kelvosio::Connected() {

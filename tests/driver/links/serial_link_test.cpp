@@ -179,7 +179,7 @@ TEST_F(SerialLinkTest, BytesPassBothWaysAndTheTraceRecordsThemInOrder) {
         EXPECT_EQ(byte, 0x1D);
     }
     EXPECT_EQ(dir.Read(test::kTraceName),
-              "Kelvosio open\r\nREQ=INI\r\nANS\x1D\r\nClose KelvoSio");
+              "Kelvosio open\r\nDTR/RTS not available on this device\r\nREQ=INI\r\nANS\x1D\r\nClose KelvoSio");
 }
 
 TEST_F(SerialLinkTest, ReadEndsAtTheTotalTimeoutWithWhatCame) {
