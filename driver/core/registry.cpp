@@ -4,6 +4,7 @@
 #include <atomic>
 
 // Driver, builder and importer classes, one include per class family.
+#include "devices/device_factory.h"
 #include "oma/oma_factory.h"
 #include "output/v1024.h"
 #include "output/vnidek.h"
@@ -15,11 +16,11 @@ namespace ondex {
 
 const std::vector<DriverEntry>& DriverTable() {
     static const std::vector<DriverEntry> table = {
-        {{10, 52}, "NidekTrc", DriverExtra::None, nullptr},
+        {{10, 52}, "NidekTrc", DriverExtra::None, devices::MakeNidekTrc},
         {{11, 12, 31, 33}, "PhiOMA", DriverExtra::None, MakePhiOMA},
         {{13, 53, 80, 100}, "GENOMA", DriverExtra::CrcOffWithMarker, MakeGENOMAMarkerCrc},
-        {{14}, "NidekLAN", DriverExtra::None, nullptr},
-        {{20}, "NidekTrc", DriverExtra::FlowCtrlZero, nullptr},
+        {{14}, "NidekLAN", DriverExtra::None, devices::MakeNidekLAN},
+        {{20}, "NidekTrc", DriverExtra::FlowCtrlZero, devices::MakeNidekTrc},
         {{21}, "INDOOMA", DriverExtra::FlowCtrlZero, MakeINDOOMA},
         {{32, 34}, "EssX92", DriverExtra::None, nullptr},
         {{36, 37, 38, 39, 96, 136}, "eTess", DriverExtra::None, MakeETess},
@@ -58,7 +59,7 @@ const std::vector<BuilderEntry>& BuilderTable() {
 
 const std::vector<ImporterEntry>& ImporterTable() {
     static const std::vector<ImporterEntry> table = {
-        {{10, 20, 52}, "NidekTrc", nullptr, nullptr},
+        {{10, 20, 52}, "NidekTrc", devices::CreateNidekImporter, devices::ImportHex},
         {{50}, "WecoTrc", nullptr, nullptr},
         {{21, 31, 33, 36, 37, 38, 39, 43, 44, 51, 53, 60, 71, 72, 73, 74, 75, 76, 77, 80, 100, 101, 102},
          "BufferOMA",

@@ -1,0 +1,16 @@
+#include "devices/device_factory.h"
+
+#include "devices/common/hex_record_import.h"
+#include "devices/nidek/nidek_trc.h"
+
+namespace ondex::devices {
+
+std::unique_ptr<TRACER> MakeNidekTrc() { return std::make_unique<NidekTrc>(); }
+std::unique_ptr<TRACER> MakeNidekLAN() { return std::make_unique<NidekLAN>(); }
+
+std::shared_ptr<TRACER> CreateNidekImporter(const ImportContext& ctx) { return CreateImporter<NidekTrc>(ctx); }
+int ImportHex(TRACER& driver, const ImportContext&, std::string_view ansiText) {
+    return ImportHexRecord(driver, ansiText);
+}
+
+}  // namespace ondex::devices
