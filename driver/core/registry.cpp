@@ -22,7 +22,7 @@ const std::vector<DriverEntry>& DriverTable() {
         {{14}, "NidekLAN", DriverExtra::None, devices::MakeNidekLAN},
         {{20}, "NidekTrc", DriverExtra::FlowCtrlZero, devices::MakeNidekTrc},
         {{21}, "INDOOMA", DriverExtra::FlowCtrlZero, MakeINDOOMA},
-        {{32, 34}, "EssX92", DriverExtra::None, nullptr},
+        {{32, 34}, "EssX92", DriverExtra::None, devices::MakeEssX92},
         {{36, 37, 38, 39, 96, 136}, "eTess", DriverExtra::None, MakeETess},
         {{41, 42}, "GT1000", DriverExtra::None, nullptr},
         {{43, 44}, "GT3000OMA", DriverExtra::None, MakeGT3000OMA},

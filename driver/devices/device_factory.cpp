@@ -2,11 +2,13 @@
 
 #include "devices/common/hex_record_import.h"
 #include "devices/nidek/nidek_trc.h"
+#include "devices/x92/ess_x92.h"
 
 namespace ondex::devices {
 
 std::unique_ptr<TRACER> MakeNidekTrc() { return std::make_unique<NidekTrc>(); }
 std::unique_ptr<TRACER> MakeNidekLAN() { return std::make_unique<NidekLAN>(); }
+std::unique_ptr<TRACER> MakeEssX92() { return std::make_unique<EssX92>(); }
 
 std::shared_ptr<TRACER> CreateNidekImporter(const ImportContext& ctx) { return CreateImporter<NidekTrc>(ctx); }
 int ImportHex(TRACER& driver, const ImportContext&, std::string_view ansiText) {

@@ -10,6 +10,7 @@ namespace ondex::devices {
 
 std::unique_ptr<TRACER> MakeNidekTrc();
 std::unique_ptr<TRACER> MakeNidekLAN();
+std::unique_ptr<TRACER> MakeEssX92();
 
 std::shared_ptr<TRACER> CreateNidekImporter(const ImportContext& ctx);
 int ImportHex(TRACER& driver, const ImportContext& ctx, std::string_view ansiText);

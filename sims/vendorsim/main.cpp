@@ -29,9 +29,10 @@ int main(int argc, char** argv) {
         sub.add_option("--eyes", eyes, "eyes traced")->check(CLI::IsMember({"right", "left", "both"}));
         sub.add_flag("--pattern", config.pattern, "a pattern instead of a frame");
         sub.add_option("--fault", fault, "misbehaviour")
-            ->check(CLI::IsMember({"none", "silence", "garbage", "short", "drop", "error", "cancel"}));
+            ->check(CLI::IsMember({"none", "silence", "garbage", "short", "drop", "error", "cancel", "bad-sum"}));
         sub.add_option("--fault-step", config.faultStep, "dialogue step of the fault (from 0)");
         sub.add_option("--error-number", config.errorNumber, "error the tracer reports with --fault error");
+        sub.add_flag("--notice-first", config.noticeFirst, "X92: a status answer before the job");
         sub.add_option("--sessions", sessions, "sessions to serve")->check(CLI::Range(1, 1000000));
         sub.add_option("--reply-timeout", config.replyTimeoutMs, "longest wait for the host, ms");
     };

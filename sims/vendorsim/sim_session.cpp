@@ -22,7 +22,8 @@ bool ParseFamily(const std::string& name, Family& family) {
 bool ParseFault(const std::string& name, Fault& fault) {
     static const std::pair<const char*, Fault> names[] = {
         {"none", Fault::None}, {"silence", Fault::Silence}, {"garbage", Fault::Garbage}, {"short", Fault::Short},
-        {"drop", Fault::Drop}, {"error", Fault::Error},     {"cancel", Fault::Cancel}};
+        {"drop", Fault::Drop}, {"error", Fault::Error},     {"cancel", Fault::Cancel},
+        {"bad-sum", Fault::BadSum}};
     for (const auto& [n, f] : names) {
         if (name == n) {
             fault = f;
@@ -107,6 +108,7 @@ Result RunSession(const Config& config, tracersim::Transport& link, const Log& l
         switch (config.family) {
             case Family::Nidek: RunNidek(s, result); break;
             case Family::NidekLan: RunNidekLan(s, result); break;
+            case Family::X92: RunX92(s, result); break;
             default: throw SessionEnd{"family not simulated"};
         }
         result.completed = true;

@@ -24,6 +24,7 @@ enum class Fault {
     Drop,     // hangs up (closes the line or connection)
     Error,    // reports the error number `errorNumber`
     Cancel,   // the operator cancels the trace on the tracer
+    BadSum,   // a wrong checksum or CRC on what it sends
 };
 bool ParseFault(const std::string& name, Fault& fault);
 
@@ -42,6 +43,8 @@ struct Config {
     int faultStep = 0;
     int errorNumber = 12;
     int replyTimeoutMs = 20000;
+    // X92: a status answer without the job comes first.
+    bool noticeFirst = false;
 };
 
 struct Result {
@@ -60,5 +63,7 @@ Result RunSession(const Config& config, tracersim::Transport& link, const Log& l
 // The records each family's tracer sends for an outline, for tests that
 // feed a decoder directly.
 std::string NidekRecord(const Config& config, bool lan);
+// The X92 job answer text (before framing).
+std::string X92Answer(const Config& config);
 
 }  // namespace vendorsim
