@@ -27,7 +27,7 @@ const std::vector<DriverEntry>& DriverTable() {
         {{41, 42}, "GT1000", DriverExtra::None, nullptr},
         {{43, 44}, "GT3000OMA", DriverExtra::None, MakeGT3000OMA},
         {{45, 46}, "GT5000OMA", DriverExtra::None, MakeGT5000OMA},
-        {{50}, "WecoTrc", DriverExtra::None, nullptr},
+        {{50}, "WecoTrc", DriverExtra::None, devices::MakeWecoTrc},
         {{51}, "WECOTRC3", DriverExtra::CrcOffWithMarker, MakeWECOTRC3MarkerCrc},
         {{60}, "FR50", DriverExtra::None, MakeFR50},
         {{71}, "BriotSFN2", DriverExtra::None, MakeBriotSFN2},
@@ -60,7 +60,7 @@ const std::vector<BuilderEntry>& BuilderTable() {
 const std::vector<ImporterEntry>& ImporterTable() {
     static const std::vector<ImporterEntry> table = {
         {{10, 20, 52}, "NidekTrc", devices::CreateNidekImporter, devices::ImportHex},
-        {{50}, "WecoTrc", nullptr, nullptr},
+        {{50}, "WecoTrc", devices::CreateWecoImporter, devices::ImportHex},
         {{21, 31, 33, 36, 37, 38, 39, 43, 44, 51, 53, 60, 71, 72, 73, 74, 75, 76, 77, 80, 100, 101, 102},
          "BufferOMA",
          CreateBufferOMA,

@@ -11,8 +11,10 @@ namespace ondex::devices {
 std::unique_ptr<TRACER> MakeNidekTrc();
 std::unique_ptr<TRACER> MakeNidekLAN();
 std::unique_ptr<TRACER> MakeEssX92();
+std::unique_ptr<TRACER> MakeWecoTrc();
 
 std::shared_ptr<TRACER> CreateNidekImporter(const ImportContext& ctx);
+std::shared_ptr<TRACER> CreateWecoImporter(const ImportContext& ctx);
 int ImportHex(TRACER& driver, const ImportContext& ctx, std::string_view ansiText);
 
 }  // namespace ondex::devices

@@ -109,6 +109,7 @@ Result RunSession(const Config& config, tracersim::Transport& link, const Log& l
             case Family::Nidek: RunNidek(s, result); break;
             case Family::NidekLan: RunNidekLan(s, result); break;
             case Family::X92: RunX92(s, result); break;
+            case Family::Weco: RunWeco(s, result); break;
             default: throw SessionEnd{"family not simulated"};
         }
         result.completed = true;

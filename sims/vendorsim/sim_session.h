@@ -50,5 +50,6 @@ private:
 void RunNidek(Session& s, Result& result);
 void RunNidekLan(Session& s, Result& result);
 void RunX92(Session& s, Result& result);
+void RunWeco(Session& s, Result& result);
 
 }  // namespace vendorsim

@@ -65,5 +65,7 @@ Result RunSession(const Config& config, tracersim::Transport& link, const Log& l
 std::string NidekRecord(const Config& config, bool lan);
 // The X92 job answer text (before framing).
 std::string X92Answer(const Config& config);
+// The Weco record.
+std::string WecoRecord(const Config& config);
 
 }  // namespace vendorsim
