@@ -24,7 +24,7 @@ const std::vector<DriverEntry>& DriverTable() {
         {{21}, "INDOOMA", DriverExtra::FlowCtrlZero, MakeINDOOMA},
         {{32, 34}, "EssX92", DriverExtra::None, devices::MakeEssX92},
         {{36, 37, 38, 39, 96, 136}, "eTess", DriverExtra::None, MakeETess},
-        {{41, 42}, "GT1000", DriverExtra::None, nullptr},
+        {{41, 42}, "GT1000", DriverExtra::None, devices::MakeGT1000},
         {{43, 44}, "GT3000OMA", DriverExtra::None, MakeGT3000OMA},
         {{45, 46}, "GT5000OMA", DriverExtra::None, MakeGT5000OMA},
         {{50}, "WecoTrc", DriverExtra::None, devices::MakeWecoTrc},
@@ -33,7 +33,7 @@ const std::vector<DriverEntry>& DriverTable() {
         {{71}, "BriotSFN2", DriverExtra::None, MakeBriotSFN2},
         {{72, 73, 74}, "WECOTRC3", DriverExtra::None, MakeWECOTRC3},
         {{75, 76, 77}, "BriotSrv", DriverExtra::None, MakeBriotSrv},
-        {{90}, "FD80Trc", DriverExtra::None, nullptr},
+        {{90}, "FD80Trc", DriverExtra::None, devices::MakeFD80Trc},
         {{95, 97}, "Huvitz_Excelon", DriverExtra::None, nullptr},
         {{999}, "GENOMA", DriverExtra::TestMode, MakeGENOMA},
     };

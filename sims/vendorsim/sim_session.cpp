@@ -110,6 +110,8 @@ Result RunSession(const Config& config, tracersim::Transport& link, const Log& l
             case Family::NidekLan: RunNidekLan(s, result); break;
             case Family::X92: RunX92(s, result); break;
             case Family::Weco: RunWeco(s, result); break;
+            case Family::Gt1000: RunGt1000(s, result); break;
+            case Family::Fd80: RunFd80(s, result); break;
             default: throw SessionEnd{"family not simulated"};
         }
         result.completed = true;

@@ -51,5 +51,7 @@ void RunNidek(Session& s, Result& result);
 void RunNidekLan(Session& s, Result& result);
 void RunX92(Session& s, Result& result);
 void RunWeco(Session& s, Result& result);
+void RunGt1000(Session& s, Result& result);
+void RunFd80(Session& s, Result& result);
 
 }  // namespace vendorsim

@@ -67,5 +67,8 @@ std::string NidekRecord(const Config& config, bool lan);
 std::string X92Answer(const Config& config);
 // The Weco record.
 std::string WecoRecord(const Config& config);
+// The GT1000 answer to its info command, and the FD80 record.
+std::string Gt1000Info();
+std::string Fd80Record(const Config& config);
 
 }  // namespace vendorsim
