@@ -34,7 +34,7 @@ const std::vector<DriverEntry>& DriverTable() {
         {{72, 73, 74}, "WECOTRC3", DriverExtra::None, MakeWECOTRC3},
         {{75, 76, 77}, "BriotSrv", DriverExtra::None, MakeBriotSrv},
         {{90}, "FD80Trc", DriverExtra::None, devices::MakeFD80Trc},
-        {{95, 97}, "Huvitz_Excelon", DriverExtra::None, nullptr},
+        {{95, 97}, "Huvitz_Excelon", DriverExtra::None, devices::MakeHuvitzExcelon},
         {{999}, "GENOMA", DriverExtra::TestMode, MakeGENOMA},
     };
     return table;

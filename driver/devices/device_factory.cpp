@@ -1,6 +1,7 @@
 #include "devices/device_factory.h"
 
 #include "devices/common/hex_record_import.h"
+#include "devices/excelon/huvitz_excelon.h"
 #include "devices/fd80/fd80_trc.h"
 #include "devices/gt1000/gt1000.h"
 #include "devices/nidek/nidek_trc.h"
@@ -15,6 +16,7 @@ std::unique_ptr<TRACER> MakeEssX92() { return std::make_unique<EssX92>(); }
 std::unique_ptr<TRACER> MakeWecoTrc() { return std::make_unique<WecoTrc>(); }
 std::unique_ptr<TRACER> MakeGT1000() { return std::make_unique<GT1000>(); }
 std::unique_ptr<TRACER> MakeFD80Trc() { return std::make_unique<FD80Trc>(); }
+std::unique_ptr<TRACER> MakeHuvitzExcelon() { return std::make_unique<Huvitz_Excelon>(); }
 
 std::shared_ptr<TRACER> CreateNidekImporter(const ImportContext& ctx) { return CreateImporter<NidekTrc>(ctx); }
 std::shared_ptr<TRACER> CreateWecoImporter(const ImportContext& ctx) { return CreateImporter<WecoTrc>(ctx); }

@@ -14,6 +14,7 @@ std::unique_ptr<TRACER> MakeEssX92();
 std::unique_ptr<TRACER> MakeWecoTrc();
 std::unique_ptr<TRACER> MakeGT1000();
 std::unique_ptr<TRACER> MakeFD80Trc();
+std::unique_ptr<TRACER> MakeHuvitzExcelon();
 
 std::shared_ptr<TRACER> CreateNidekImporter(const ImportContext& ctx);
 std::shared_ptr<TRACER> CreateWecoImporter(const ImportContext& ctx);

@@ -112,7 +112,7 @@ Result RunSession(const Config& config, tracersim::Transport& link, const Log& l
             case Family::Weco: RunWeco(s, result); break;
             case Family::Gt1000: RunGt1000(s, result); break;
             case Family::Fd80: RunFd80(s, result); break;
-            default: throw SessionEnd{"family not simulated"};
+            case Family::Excelon: RunExcelon(s, result); break;
         }
         result.completed = true;
     } catch (const SessionEnd& end) {

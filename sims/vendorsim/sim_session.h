@@ -53,5 +53,6 @@ void RunX92(Session& s, Result& result);
 void RunWeco(Session& s, Result& result);
 void RunGt1000(Session& s, Result& result);
 void RunFd80(Session& s, Result& result);
+void RunExcelon(Session& s, Result& result);
 
 }  // namespace vendorsim

@@ -70,5 +70,7 @@ std::string WecoRecord(const Config& config);
 // The GT1000 answer to its info command, and the FD80 record.
 std::string Gt1000Info();
 std::string Fd80Record(const Config& config);
+// The Excelon data message text (between FS and GS).
+std::string ExcelonData(const Config& config);
 
 }  // namespace vendorsim

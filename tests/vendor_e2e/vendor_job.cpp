@@ -56,9 +56,10 @@ void VendorJob::InterruptTracer() {
     if (tcp_) tcp_->Interrupt();
 }
 
-void VendorJob::Start(int startEvent) {
+void VendorJob::Start(int startEvent, const std::string& startText) {
     host_.Start();
-    if (startEvent != 0) host_.WaitForEvent(startEvent, 10);
+    if (!startText.empty()) host_.WaitForEvent(startEvent, startText, 10);
+    else if (startEvent != 0) host_.WaitForEvent(startEvent, 10);
     sim_ = std::async(std::launch::async, [this] {
         if (pty_) return vendorsim::RunSession(config_, *pty_);
         std::unique_ptr<tracersim::TcpTransport> link = listener_->Accept(config_.replyTimeoutMs);

@@ -28,8 +28,8 @@ public:
 
     Host& host() { return host_; }
     // Starts the job and the tracer; the tracer starts once the driver
-    // raised `startEvent` (0: at once).
-    void Start(int startEvent = 0);
+    // raised `startEvent` (0: at once), with `startText` when given.
+    void Start(int startEvent = 0, const std::string& startText = "");
     // Waits for the end of the job and of the tracer session.
     bool Finish(double limitSeconds = 60);
     const vendorsim::Result& result() const { return result_; }
