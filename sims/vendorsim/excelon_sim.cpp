@@ -83,6 +83,7 @@ void RunExcelon(Session& s, Result& result) {
         result.received.push_back(text);
         return text;
     };
+    s.Pause(s.config().startDelayMs);
     Fault f = s.Step(0);
     std::string request = std::string(1, FS) + Rec("REQ", "TRC") + Rec("JOB", "") + GS;
     if (f == Fault::Garbage) request = "\x15\x15noise" + request;

@@ -70,6 +70,14 @@ std::string Gt1000Info() {
     return info;
 }
 
+std::string Gt1000Record(const Config& c) {
+    std::string answer = "TS 000000 01 0012 ";
+    answer += c.pattern ? 'P' : 'B';
+    const int total = Hundredths(tracersim::BoxWidth(c.outline.radii) + c.dbl) + 300;
+    return Gt1000Info() + answer + '\x02' + GtBlock(c, false, total / 2) + '\x02' + GtBlock(c, true, total - total / 2) +
+           "END\r\n\x04\x03";
+}
+
 void RunGt1000(Session& s, Result& result) {
     const Config& c = s.config();
     Fault f = s.Step(0);

@@ -33,6 +33,7 @@ int main(int argc, char** argv) {
         sub.add_option("--fault-step", config.faultStep, "dialogue step of the fault (from 0)");
         sub.add_option("--error-number", config.errorNumber, "error the tracer reports with --fault error");
         sub.add_flag("--notice-first", config.noticeFirst, "X92: a status answer before the job");
+        sub.add_option("--start-delay-ms", config.startDelayMs, "Weco, Excelon: wait before sending unasked");
         sub.add_option("--sessions", sessions, "sessions to serve")->check(CLI::Range(1, 1000000));
         sub.add_option("--reply-timeout", config.replyTimeoutMs, "longest wait for the host, ms");
     };

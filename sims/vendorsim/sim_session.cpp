@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <thread>
 
 namespace vendorsim {
 
@@ -99,6 +100,10 @@ void Session::Linger(int ms) {
             std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count());
         if (link_.ReadByte(left > 0 ? left : 1) == tracersim::Transport::kClosed) return;
     }
+}
+
+void Session::Pause(int ms) const {
+    if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
 Result RunSession(const Config& config, tracersim::Transport& link, const Log& log) {

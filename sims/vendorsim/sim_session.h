@@ -39,6 +39,8 @@ public:
     }
     // Waits until the host goes away (after a silence or at the end).
     void Linger(int ms);
+    // Waits without reading.
+    void Pause(int ms) const;
 
 private:
     const Config& config_;

@@ -45,6 +45,9 @@ struct Config {
     int replyTimeoutMs = 20000;
     // X92: a status answer without the job comes first.
     bool noticeFirst = false;
+    // Tracers that start on their own (Weco, Excelon) wait this long first,
+    // as an operator would after the host's prompt.
+    int startDelayMs = 0;
 };
 
 struct Result {
@@ -69,6 +72,8 @@ std::string X92Answer(const Config& config);
 std::string WecoRecord(const Config& config);
 // The GT1000 answer to its info command, and the FD80 record.
 std::string Gt1000Info();
+// Everything a two-eye GT1000 job sends, in order.
+std::string Gt1000Record(const Config& config);
 std::string Fd80Record(const Config& config);
 // The Excelon data message text (between FS and GS).
 std::string ExcelonData(const Config& config);

@@ -132,6 +132,7 @@ std::string WecoRecord(const Config& c) {
 }
 
 void RunWeco(Session& s, Result& result) {
+    s.Pause(s.config().startDelayMs);
     std::string record = WecoRecord(s.config());
     result.record = record;
     Fault f = s.Step(0);
