@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "core/numeric.h"
+#include "devices/common/angle_index.h"
 
 namespace ondex::devices::excelon {
 
@@ -51,27 +52,60 @@ void Recentre(Side& side, int count) {
     }
 }
 
-int RadiusAt(const Answer& answer, bool right, double t, int tracerType) {
+namespace {
+
+// The nearest-point search over one side's angles. Angles inside one turn
+// (as the tracer sends them) go through the sorted index; anything else is
+// searched point by point with the turn-reduction of the distance.
+class SideSearch {
+public:
+    SideSearch(const Side& side, int count) : side_(side), n_(CountOf(side, count)) {
+        inTurn_ = std::all_of(side.angles.begin(), side.angles.begin() + n_, [](int a) { return a >= 0 && a < 62832; });
+        if (inTurn_) {
+            std::vector<double> angles(side.angles.begin(), side.angles.begin() + n_);
+            index_.Build(angles.data(), n_);
+        }
+    }
+    int Count() const { return n_; }
+    int Nearest(double target) const {
+        if (inTurn_) return index_.Nearest(target);
+        int nearest = 0;
+        double best = -1;
+        for (int i = 0; i < n_; ++i) {
+            double d = std::abs(side_.angles[static_cast<std::size_t>(i)] - target);
+            if (d > kFullTurn) d -= kFullTurn;
+            if (best < 0 || d < best) {
+                best = d;
+                nearest = i;
+            }
+        }
+        return nearest;
+    }
+
+private:
+    const Side& side_;
+    int n_;
+    bool inTurn_ = false;
+    AngleIndex index_;
+};
+
+int RadiusWith(const Answer& answer, const SideSearch& rightSearch, const SideSearch& leftSearch, bool right, double t,
+               int tracerType) {
     double target = IntoTurn((4.7123889807 - t) * 10000);
     const Side* source = right ? &answer.right : &answer.left;
+    const SideSearch* search = right ? &rightSearch : &leftSearch;
     if (!source->hasData) {
         source = right ? &answer.left : &answer.right;
+        search = right ? &leftSearch : &rightSearch;
         if (tracerType == 95) target = IntoTurn((t + 1.5707963269) * 10000);
     }
-    const int n = CountOf(*source, answer.count);
+    const int n = search->Count();
     if (n == 0) return 0;
     const auto angle = [&](int i) { return static_cast<double>(source->angles[static_cast<std::size_t>(i)]); };
     const auto radius = [&](int i) { return static_cast<double>(source->radii[static_cast<std::size_t>(i)]); };
-    int nearest = 0;
-    double best = -1;
-    for (int i = 0; i < n; ++i) {
-        double d = std::abs(angle(i) - target);
-        if (d > kFullTurn) d -= kFullTurn;
-        if (best < 0 || d < best) {
-            best = d;
-            nearest = i;
-        }
-    }
+    const int nearest = search->Nearest(target);
+    double best = std::abs(angle(nearest) - target);
+    if (best > kFullTurn) best -= kFullTurn;
     if (best < kCloseEnough) return TruncToInt(radius(nearest) / 10 + 0.5);
     const int dir = target < angle(nearest) ? -1 : 1;
     int neighbour = (nearest + dir + n) % n;
@@ -83,18 +117,27 @@ int RadiusAt(const Answer& answer, bool right, double t, int tracerType) {
     return TruncToInt((radius(nearest) * (1 - d / e) + radius(neighbour) * d / e) / 10 + 0.5);
 }
 
+}  // namespace
+
+int RadiusAt(const Answer& answer, bool right, double t, int tracerType) {
+    const SideSearch r(answer.right, answer.count), l(answer.left, answer.count);
+    return RadiusWith(answer, r, l, right, t, tracerType);
+}
+
 void DecodeAnswer(Answer a, int tracerType, ShapeRecord& s) {
     s = ShapeRecord{};
     if (a.right.hasData) Recentre(a.right, a.count);
     if (a.left.hasData) Recentre(a.left, a.count);
     s.tracerType = tracerType;
-    for (int i = 0; i < 128; ++i) s.radius128[i] = RadiusAt(a, true, i * kTwoPi / 128, tracerType);
+    const SideSearch rightSearch(a.right, a.count), leftSearch(a.left, a.count);
+    const auto radiusAt = [&](bool right, double t) { return RadiusWith(a, rightSearch, leftSearch, right, t, tracerType); };
+    for (int i = 0; i < 128; ++i) s.radius128[i] = radiusAt(true, i * kTwoPi / 128);
 
     double box[2][4] = {{0, 0, 0, 0}, {0, 0, 0, 0}};  // per side: min x, max x, min y, max y
     for (int i = 0; i < kOutputs; ++i) {
         const double t = i * 3.1415926538 / 500;
-        s.radiusR[i] = RadiusAt(a, true, t, tracerType);
-        s.radiusL[i] = RadiusAt(a, false, t, tracerType);
+        s.radiusR[i] = radiusAt(true, t);
+        s.radiusL[i] = radiusAt(false, t);
         const int r[2] = {s.radiusR[i], s.radiusL[i]};
         for (int k = 0; k < 2; ++k) {
             const double x = r[k] * std::cos(t), y = r[k] * std::sin(t);

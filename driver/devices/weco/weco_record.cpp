@@ -116,18 +116,29 @@ double StepScale(int flagByte) {
 }
 
 void RemoveOffset(const std::array<double, kSamples>& samples, double offsetMm, int outputs, double* out) {
+    // The angle between sample e = b + j and direction i is phi_i + 2 pi j / 128
+    // with phi_i = 2 pi (b / 128 - i / outputs): its sine and cosine come from
+    // those of the two parts.
+    static const auto steps = [] {
+        std::array<std::pair<double, double>, 64> t{};
+        for (int j = -32; j < 32; ++j)
+            t[static_cast<std::size_t>(j + 32)] = {std::cos(kTwoPi * j / kSamples), std::sin(kTwoPi * j / kSamples)};
+        return t;
+    }();
     const double x2 = offsetMm * offsetMm;
     for (int i = 0; i < outputs; ++i) {
         const int b = kSamples * i / outputs;
+        const double phi = (static_cast<double>(b) / kSamples - static_cast<double>(i) / outputs) * kTwoPi;
+        const double cp = std::cos(phi), sp = std::sin(phi);
         double best = kNoCandidate;
         bool any = false;
-        for (int e = b - 32; e < b + 32; ++e) {
-            const double r = samples[static_cast<std::size_t>((e + kSamples) % kSamples)];
-            const double delta = (static_cast<double>(e) / kSamples - static_cast<double>(i) / outputs) * kTwoPi;
-            const double s = std::sin(delta);
+        for (int j = -32; j < 32; ++j) {
+            const double r = samples[static_cast<std::size_t>((b + j + kSamples) % kSamples)];
+            const auto [cj, sj] = steps[static_cast<std::size_t>(j + 32)];
+            const double s = sp * cj + cp * sj, c = cp * cj - sp * sj;
             const double disc = x2 - r * r * s * s;
             if (disc < 0) continue;
-            const double candidate = r * std::cos(delta) - std::sqrt(disc);
+            const double candidate = r * c - std::sqrt(disc);
             if (!any || candidate < best) best = candidate;
             any = true;
         }

@@ -93,16 +93,10 @@ void ReadOutline(std::string_view s, std::size_t at, bool leftEye, EyeOutline& o
     }
 }
 
-int Interpolate(const double* angle, const double* value, int count, double t, const char* failure) {
-    int n = 0;
-    double best = std::abs(angle[0] - t);
-    for (int i = 1; i < count; ++i) {
-        const double d = std::abs(angle[i] - t);
-        if (d < best) {
-            best = d;
-            n = i;
-        }
-    }
+int Interpolate(const AngleIndex& index, const double* angle, const double* value, int count, double t,
+                const char* failure) {
+    const int n = index.Nearest(t);
+    const double best = std::abs(angle[n] - t);
     if (best < kTwoPi / 10000) return TruncToInt(value[n] + 0.5);
     // The points run clockwise: a larger angle lies at a higher index.
     const int dir = angle[n] > t ? 1 : -1;
@@ -154,12 +148,16 @@ void DecodeAnswer(std::string_view answer, int tracerType, ShapeRecord& s) {
     if ((rightRecord && right->hasZ) || (leftRecord && left->hasZ)) s.zCount = kOutputPoints;
 
     constexpr int kRadiusPoints = 800, kZPoints = 200;
+    constexpr char kShapeFailure[] = "Shape data inconsistent!";
+    AngleIndex radiusIndex, zIndex;
     const auto fill = [&](const EyeOutline& eye, std::int32_t* radii, std::int32_t* z) {
+        radiusIndex.Build(eye.angle.data(), kRadiusPoints);
+        if (s.zCount > 0) zIndex.Build(eye.zAngle.data(), kZPoints);
         for (int f = 0; f < kOutputPoints; ++f) {
             const double t = f * kTwoPi / kOutputPoints;
-            radii[f] = Interpolate(eye.angle.data(), eye.radius.data(), kRadiusPoints, t, "Shape data inconsistent!");
+            radii[f] = Interpolate(radiusIndex, eye.angle.data(), eye.radius.data(), kRadiusPoints, t, kShapeFailure);
             if (s.zCount > 0)
-                z[f] = Interpolate(eye.zAngle.data(), eye.z.data(), kZPoints, t, "Z data inconsistent!");
+                z[f] = Interpolate(zIndex, eye.zAngle.data(), eye.z.data(), kZPoints, t, "Z data inconsistent!");
         }
     };
     const auto mirror = [&](const std::int32_t* from, std::int32_t* to) {
@@ -168,15 +166,15 @@ void DecodeAnswer(std::string_view answer, int tracerType, ShapeRecord& s) {
     if (rightRecord) {
         fill(*right, s.radiusR, s.zR);
         for (int i = 0; i < 128; ++i)
-            s.radius128[i] = Interpolate(right->angle.data(), right->radius.data(), kRadiusPoints, i * kTwoPi / 128,
-                                         "Shape data inconsistent!");
+            s.radius128[i] = Interpolate(radiusIndex, right->angle.data(), right->radius.data(), kRadiusPoints,
+                                         i * kTwoPi / 128, kShapeFailure);
     }
     if (leftRecord) {
         fill(*left, s.radiusL, s.zL);
         if (!rightRecord) {
             for (int i = 0; i < 128; ++i)
-                s.radius128[i] = Interpolate(left->angle.data(), left->radius.data(), kRadiusPoints,
-                                             Positive(kTwoPi / 2 - i * kTwoPi / 128), "Shape data inconsistent!");
+                s.radius128[i] = Interpolate(radiusIndex, left->angle.data(), left->radius.data(), kRadiusPoints,
+                                             Positive(kTwoPi / 2 - i * kTwoPi / 128), kShapeFailure);
             mirror(s.radiusL, s.radiusR);
             if (s.zCount > 0) mirror(s.zL, s.zR);
         }
