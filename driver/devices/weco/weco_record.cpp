@@ -126,16 +126,46 @@ void RemoveOffset(const std::array<double, kSamples>& samples, double offsetMm, 
         return t;
     }();
     const double x2 = offsetMm * offsetMm;
+    const double rMin = *std::min_element(samples.begin(), samples.end());
+    // With every sample outside its own circle, the nearest point a circle
+    // offers a direction grows with the angle between them and with the
+    // sample's distance: past the first angle at which even the nearest
+    // sample could not beat the best candidate, no sample can.
+    const bool monotone = rMin > offsetMm;
+    // cos and sin of phi_i for the two output counts the decoder uses.
+    const auto phiTable = [](int n) {
+        std::vector<std::pair<double, double>> t(static_cast<std::size_t>(n));
+        for (int i = 0; i < n; ++i) {
+            const double phi = (static_cast<double>(kSamples * i / n) / kSamples - static_cast<double>(i) / n) * kTwoPi;
+            t[static_cast<std::size_t>(i)] = {std::cos(phi), std::sin(phi)};
+        }
+        return t;
+    };
+    static const auto table1000 = phiTable(kOutputs);
+    static const auto table128 = phiTable(kSamples);
+    const auto* table = outputs == kOutputs ? &table1000 : outputs == kSamples ? &table128 : nullptr;
+    const auto computed = table ? std::vector<std::pair<double, double>>{} : phiTable(outputs);
+    if (!table) table = &computed;
     for (int i = 0; i < outputs; ++i) {
         const int b = kSamples * i / outputs;
-        const double phi = (static_cast<double>(b) / kSamples - static_cast<double>(i) / outputs) * kTwoPi;
-        const double cp = std::cos(phi), sp = std::sin(phi);
+        const auto [cp, sp] = (*table)[static_cast<std::size_t>(i)];
         double best = kNoCandidate;
         bool any = false;
-        for (int j = -32; j < 32; ++j) {
-            const double r = samples[static_cast<std::size_t>((b + j + kSamples) % kSamples)];
+        bool sideDone[2] = {false, false};
+        for (int k = 0; k < 64; ++k) {
+            const int j = (k % 2 == 0 ? k / 2 : -(k + 1) / 2);
+            const int side = j < 0 ? 1 : 0;
+            if (sideDone[side]) continue;
             const auto [cj, sj] = steps[static_cast<std::size_t>(j + 32)];
             const double s = sp * cj + cp * sj, c = cp * cj - sp * sj;
+            if (monotone && any && c > 0) {
+                const double discMin = x2 - rMin * rMin * s * s;
+                if (discMin < 0 || rMin * c - std::sqrt(discMin) >= best) {
+                    sideDone[side] = true;
+                    continue;
+                }
+            }
+            const double r = samples[static_cast<std::size_t>((b + j + kSamples) % kSamples)];
             const double disc = x2 - r * r * s * s;
             if (disc < 0) continue;
             const double candidate = r * c - std::sqrt(disc);
