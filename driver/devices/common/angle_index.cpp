@@ -9,14 +9,38 @@ namespace ondex::devices {
 void AngleIndex::Build(const double* angles, int count) {
     sorted_.resize(static_cast<std::size_t>(std::max(count, 0)));
     for (int i = 0; i < count; ++i) sorted_[static_cast<std::size_t>(i)] = {angles[i], i};
-    std::sort(sorted_.begin(), sorted_.end());
+    cursor_ = 0;
+    // Tracers send their points in angular order, one way round or the
+    // other, starting anywhere: after turning a falling run round, such a
+    // list has at most two places out of order and insertion sorts it in
+    // linear time. Anything else takes the general sort.
+    int falls = 0;
+    for (int i = 1; i < count; ++i) falls += sorted_[static_cast<std::size_t>(i)].first < sorted_[static_cast<std::size_t>(i - 1)].first;
+    if (falls > count / 2) {
+        std::reverse(sorted_.begin(), sorted_.end());
+        falls = count - 1 - falls;
+    }
+    if (falls <= 2) {
+        for (std::size_t i = 1; i < sorted_.size(); ++i) {
+            const auto item = sorted_[i];
+            std::size_t k = i;
+            for (; k > 0 && item < sorted_[k - 1]; --k) sorted_[k] = sorted_[k - 1];
+            sorted_[k] = item;
+        }
+    } else {
+        std::sort(sorted_.begin(), sorted_.end());
+    }
 }
 
-int AngleIndex::Nearest(double t) const {
+int AngleIndex::Nearest(double t) {
     const int n = static_cast<int>(sorted_.size());
     if (n == 0) return -1;
-    const int pos = static_cast<int>(std::lower_bound(sorted_.begin(), sorted_.end(), std::pair{t, std::numeric_limits<int>::min()}) -
-                                     sorted_.begin());
+    // The first entry not below (t, lowest index), walked to from the last one.
+    const std::pair<double, int> key{t, std::numeric_limits<int>::min()};
+    int pos = std::min(cursor_, n);
+    while (pos > 0 && !(sorted_[static_cast<std::size_t>(pos - 1)] < key)) --pos;
+    while (pos < n && sorted_[static_cast<std::size_t>(pos)] < key) ++pos;
+    cursor_ = pos;
     double best = std::numeric_limits<double>::infinity();
     int bestIndex = std::numeric_limits<int>::max();
     const auto distance = [&](int k) { return std::abs(sorted_[static_cast<std::size_t>(k)].first - t); };

@@ -10,11 +10,13 @@ namespace ondex::devices {
 class AngleIndex {
 public:
     void Build(const double* angles, int count);
-    // -1 when there are no points.
-    int Nearest(double t) const;
+    // -1 when there are no points. Queries in a steady direction are
+    // cheapest: the search starts where the last one ended.
+    int Nearest(double t);
 
 private:
     std::vector<std::pair<double, int>> sorted_;
+    int cursor_ = 0;
 };
 
 }  // namespace ondex::devices

@@ -86,7 +86,7 @@ private:
     const Side& side_;
     int n_;
     bool inTurn_ = false;
-    AngleIndex index_;
+    mutable AngleIndex index_;  // its search cursor moves with every query
 };
 
 int RadiusWith(const Answer& answer, const SideSearch& rightSearch, const SideSearch& leftSearch, bool right, double t,

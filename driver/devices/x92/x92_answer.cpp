@@ -93,7 +93,7 @@ void ReadOutline(std::string_view s, std::size_t at, bool leftEye, EyeOutline& o
     }
 }
 
-int Interpolate(const AngleIndex& index, const double* angle, const double* value, int count, double t,
+int Interpolate(AngleIndex& index, const double* angle, const double* value, int count, double t,
                 const char* failure) {
     const int n = index.Nearest(t);
     const double best = std::abs(angle[n] - t);

@@ -38,7 +38,7 @@ void ReadOutline(std::string_view answer, std::size_t at, bool leftEye, EyeOutli
 // The value at angle t (radians) over the first `count` points, whose
 // angles `index` holds. Throws the text `failure` when neighbouring points
 // do not separate.
-int Interpolate(const AngleIndex& index, const double* angle, const double* value, int count, double t,
+int Interpolate(AngleIndex& index, const double* angle, const double* value, int count, double t,
                 const char* failure);
 
 // Fills the cleared record from the unescaped answer. Throws the lookup
