@@ -5,6 +5,7 @@
 #include "shape/text_tools.h"
 
 #include <cctype>
+#include <cstdio>
 
 namespace lumetra {
 namespace {
@@ -57,8 +58,10 @@ bool ChooseShape(const ShapeList& list, std::string_view key, ImportedShape& sha
     ParseNidekHex(chosen->shapeData, right);
     for (int i = 0; i < 1000; ++i) {
         if (!(right[static_cast<std::size_t>(i)].radius > 0)) {
-            error = "shape " + chosen->shapeNr + ": the radius string runs to " +
-                    std::to_string(right[static_cast<std::size_t>(i)].radius) + " mm at point " + std::to_string(i);
+            char radius[32];
+            std::snprintf(radius, sizeof radius, "%.2f", right[static_cast<std::size_t>(i)].radius);
+            error = "shape " + chosen->shapeNr + ": the radius string runs to " + radius + " mm at point " +
+                    std::to_string(i);
             return false;
         }
     }
