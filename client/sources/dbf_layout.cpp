@@ -51,31 +51,38 @@ bool ParseDbfLayout(std::string_view bytes, DbfLayout& layout, std::string& erro
                 std::to_string(result.recordLength);
         return false;
     }
-    std::size_t offset = 1;  // after the deletion flag
-    for (std::size_t pos = 32; pos < result.headerLength && bytes[pos] != '\x0D'; pos += 32) {
-        if (pos + 32 > result.headerLength) {
-            error = "the field descriptors run past the table header";
+    // Character field lengths with the decimal-count byte as high byte
+    // (Clipper, FoxPro); a table whose fields then overrun the record but fit
+    // it with the low bytes alone is a dBase III table with a stray byte there.
+    for (const bool extended : {true, false}) {
+        result.fields.clear();
+        std::size_t offset = 1;  // after the deletion flag
+        for (std::size_t pos = 32; pos < result.headerLength && bytes[pos] != '\x0D'; pos += 32) {
+            if (pos + 32 > result.headerLength) {
+                error = "the field descriptors run past the table header";
+                return false;
+            }
+            const std::string_view descriptor = bytes.substr(pos, 32);
+            DbfField field;
+            const std::string_view name = descriptor.substr(0, 11);
+            field.name = std::string(TrimText(name.substr(0, name.find('\0'))));
+            field.type = static_cast<char>(std::toupper(static_cast<unsigned char>(descriptor[11])));
+            if (field.type == 'C') {
+                field.length = extended ? Le16(descriptor, 16) : Byte(descriptor, 16);
+            } else {
+                field.length = Byte(descriptor, 16);
+                field.decimals = static_cast<int>(Byte(descriptor, 17));
+            }
+            field.offset = offset;
+            offset += field.length;
+            result.fields.push_back(std::move(field));
+        }
+        if (offset <= result.recordLength) break;
+        if (!extended) {
+            error = "the fields need " + std::to_string(offset) + " bytes but a record has " +
+                    std::to_string(result.recordLength);
             return false;
         }
-        const std::string_view descriptor = bytes.substr(pos, 32);
-        DbfField field;
-        const std::string_view name = descriptor.substr(0, 11);
-        field.name = std::string(TrimText(name.substr(0, name.find('\0'))));
-        field.type = static_cast<char>(std::toupper(static_cast<unsigned char>(descriptor[11])));
-        if (field.type == 'C') {
-            field.length = Le16(descriptor, 16);
-        } else {
-            field.length = Byte(descriptor, 16);
-            field.decimals = static_cast<int>(Byte(descriptor, 17));
-        }
-        field.offset = offset;
-        offset += field.length;
-        if (offset > result.recordLength) {
-            error = "field " + field.name + " lies outside the record of " + std::to_string(result.recordLength) +
-                    " bytes";
-            return false;
-        }
-        result.fields.push_back(std::move(field));
     }
     layout = std::move(result);
     return true;

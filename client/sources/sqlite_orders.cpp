@@ -41,8 +41,10 @@ ShapeList ReadSqliteOrders(const std::string& path) {
     std::string error = CheckSourceFile(path, std::numeric_limits<std::uintmax_t>::max());
     if (!error.empty()) return Failed(error);
     sqlite3* raw = nullptr;
-    // Read-only, and no URI parsing of the path: the database is never changed.
-    const int opened = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);
+    // Read-only: the database is never changed. A name that starts like a URI
+    // is made a relative path, so that no build's URI handling can apply.
+    const std::string name = path.rfind("file:", 0) == 0 ? "./" + path : path;
+    const int opened = sqlite3_open_v2(name.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);
     const std::unique_ptr<sqlite3, CloseDatabase> db(raw);
     if (opened != SQLITE_OK) {
         return Failed("cannot open the database: " + std::string(raw ? sqlite3_errmsg(raw) : sqlite3_errstr(opened)));

@@ -93,7 +93,7 @@ TEST(BadSources, GiveAClearMessageAndNothingToChoose) {
              bytes[11] = 0;
              WriteFile("order_shape.dbf", bytes);
          },
-         "order_header.dbf", "field FORM lies outside the record of 20 bytes"},
+         "order_header.dbf", "the fields need 250 bytes but a record has 20"},
         {"truncated table",
          [&] {
              HeaderTable();

@@ -94,6 +94,12 @@ TEST(DbfOrders, ShapelibTablesListEachOrderOnceWithItsLastFiftyRecord) {
     EXPECT_FALSE(ChooseShape(list, "k1", shape, error));
     EXPECT_THAT(error, HasSubstr("holds 120 radii (242 hex digits); 1000 radii (2002 digits) are needed"));
     EXPECT_TRUE(shape.shapeOmaHex.empty());
+    // A stray decimal count on a dBase III character field that would
+    // overrun the record as a length high byte is ignored.
+    std::string bytes = ReadFile("order_shape.dbf");
+    bytes[32 + 17] = 1;
+    WriteFile("order_shape.dbf", bytes);
+    EXPECT_EQ(Lines(ReadShapeList("order_shape.dbf")), Lines(list));
 }
 
 TEST(DbfOrders, LongCharacterFieldIsReadWholeAndTheFieldsBehindItStayInPlace) {
