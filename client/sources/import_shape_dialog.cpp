@@ -12,6 +12,8 @@
 namespace lumetra {
 namespace {
 
+constexpr qsizetype kMaxShownLine = 1000;
+
 // SQLite texts are UTF-8; DBF tables and lab exports are 8-bit code page text.
 QString DisplayText(const std::string& text) {
     QStringDecoder utf8(QStringDecoder::Utf8);
@@ -94,7 +96,10 @@ void ImportShapeDialog::importFile(const QString& path) {
         return;
     }
     for (std::size_t i = 0; i < list_.entries.size(); ++i) {
-        auto* item = new QListWidgetItem(DisplayText(list_.entries[i].listLine), listBox_);
+        // A pathological line is shown shortened; the choice uses the entry, not the text.
+        QString line = DisplayText(list_.entries[i].listLine);
+        if (line.size() > kMaxShownLine) line = line.left(kMaxShownLine) + QChar(0x2026);
+        auto* item = new QListWidgetItem(line, listBox_);
         item->setData(Qt::UserRole, static_cast<qulonglong>(i));
     }
     if (list_.cut) {

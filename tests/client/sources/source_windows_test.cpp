@@ -86,7 +86,7 @@ TEST_F(SourceWindows, DoubleClickTakesTheLastEntryOfTheLinesKey) {
 TEST_F(SourceWindows, ImportShowsWhyNothingWasTaken) {
     ondex::test::ScopedTempDir dir;
     WriteFile("broken.db3", std::string(2048, 'z'));
-    WriteFile("short.dat", "ORDCPYID;ORDNUMBER=9;PATTERN=0BB8FF\r\n");
+    WriteFile("short.dat", "ORDCPYID;ORDNUMBER=9;PATTERN=0BB8FF;OFLD:1=" + std::string(5000, 'w') + "\r\n");
     ImportShapeDialog dialog;
     dialog.show();
     dialog.importFile("broken.db3");
@@ -95,6 +95,7 @@ TEST_F(SourceWindows, ImportShowsWhyNothingWasTaken) {
     dialog.importFile("short.dat");
     EXPECT_EQ(dialog.message(), "");
     ASSERT_EQ(dialog.shapeListBox()->count(), 1);
+    EXPECT_EQ(dialog.shapeListBox()->item(0)->text().size(), 1001);
     DoubleClick(dialog.shapeListBox(), 0);
     EXPECT_THAT(dialog.message().toStdString(), HasSubstr("shape 9: the radius string holds 2 radii"));
     EXPECT_FALSE(dialog.chosenShape());
