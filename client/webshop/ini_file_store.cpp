@@ -1,0 +1,83 @@
+#define SI_NO_CONVERSION
+#include "webshop/ini_file_store.h"
+
+#include "webshop/cp1252.h"
+
+#include <SimpleIni.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <unistd.h>
+
+namespace lumetra::webshop {
+
+struct IniFileStore::Impl {
+    CSimpleIniCaseA ini{false, false, false};
+};
+
+IniFileStore::IniFileStore(std::string path) : path_(std::move(path)), impl_(std::make_unique<Impl>()) {
+    impl_->ini.SetSpaces(false);
+    std::ifstream in(path_, std::ios::binary);
+    if (!in) return;
+    std::string data{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (impl_->ini.LoadData(data) < 0) lastError_ = path_ + ": cannot be read as a settings file";
+}
+
+IniFileStore::~IniFileStore() = default;
+
+std::string IniFileStore::Get(std::string_view section, std::string_view key, std::string_view fallback) const {
+    const char* value =
+        impl_->ini.GetValue(Utf8ToCp1252(section).c_str(), Utf8ToCp1252(key).c_str(), nullptr);
+    return value ? Cp1252ToUtf8(value) : std::string(fallback);
+}
+
+bool IniFileStore::Has(std::string_view section, std::string_view key) const {
+    return impl_->ini.GetValue(Utf8ToCp1252(section).c_str(), Utf8ToCp1252(key).c_str(), nullptr) != nullptr;
+}
+
+void IniFileStore::Set(std::string_view section, std::string_view key, std::string_view value) {
+    impl_->ini.SetValue(Utf8ToCp1252(section).c_str(), Utf8ToCp1252(key).c_str(), Utf8ToCp1252(value).c_str());
+    Save();
+}
+
+void IniFileStore::DeleteKey(std::string_view section, std::string_view key) {
+    if (impl_->ini.Delete(Utf8ToCp1252(section).c_str(), Utf8ToCp1252(key).c_str())) Save();
+}
+
+void IniFileStore::EraseSection(std::string_view section) {
+    if (impl_->ini.Delete(Utf8ToCp1252(section).c_str(), nullptr)) Save();
+}
+
+void IniFileStore::Save() {
+    std::string data;
+    if (impl_->ini.Save(data) < 0) {
+        lastError_ = path_ + ": cannot be written";
+        return;
+    }
+    std::string crlf;
+    crlf.reserve(data.size() + data.size() / 16);
+    for (char c : data) {
+        if (c == '\n') crlf.push_back('\r');
+        crlf.push_back(c);
+    }
+    const std::string temp = path_ + ".tmp";
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        out << crlf;
+        out.flush();
+        if (!out) {
+            lastError_ = temp + ": cannot be written";
+            std::remove(temp.c_str());
+            return;
+        }
+    }
+    if (std::rename(temp.c_str(), path_.c_str()) != 0) {
+        lastError_ = path_ + ": cannot be replaced";
+        std::remove(temp.c_str());
+        return;
+    }
+    lastError_.clear();
+}
+
+}  // namespace lumetra::webshop
