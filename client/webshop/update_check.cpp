@@ -204,6 +204,27 @@ UpdateOffer FetchUpdateOffer(const UpdateSettings& s, const FtpAccess& access, c
     return offer;
 }
 
+UpdateOffer CheckForUpdate(const UpdateSettings& s, const ServiceConfig& services, const CivilDate& running,
+                           FtpAccess* accessOut) {
+    FtpAccess access = s.defaults;
+    ResolveFtpAccess(s, services, access);
+    if (accessOut) *accessOut = access;
+    return FetchUpdateOffer(s, access, running);
+}
+
+std::string DescribeOffer(const UpdateOffer& offer) {
+    switch (offer.status) {
+        case UpdateOffer::Status::NoUpdate:
+            return "no update (offered " + FormatReleaseDate(offer.offered) + ", running " +
+                   FormatReleaseDate(offer.running) + ")";
+        case UpdateOffer::Status::Newer:
+            return "update " + FormatReleaseDate(offer.offered) + " available";
+        case UpdateOffer::Status::Failed:
+            break;
+    }
+    return "update check failed: " + offer.error;
+}
+
 bool VerifyUpdateSignature(const std::string& data, const std::string& signature, const std::string& publicKeyHex,
                            std::string* why) {
     if (sodium_init() < 0) {
@@ -256,6 +277,7 @@ UpdaterDownload DownloadUpdater(const UpdateSettings& s, const FtpAccess& access
     std::string why;
     if (!VerifyUpdateSignature(data, signature, s.updateKeyHex, &why)) return refuse(why);
     std::ofstream(sigPath, std::ios::binary) << signature;
+    if (::chmod(path.c_str(), 0700) != 0) return refuse(path + ": " + std::strerror(errno));
     result.verified = true;
     result.path = path;
     return result;

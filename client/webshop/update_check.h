@@ -71,6 +71,14 @@ struct UpdateOffer {
 // running release.
 UpdateOffer FetchUpdateOffer(const UpdateSettings& settings, const FtpAccess& access, const CivilDate& running);
 
+// The whole look-up: the built-in FTP data, replaced by ResolveFtpAccess when
+// it succeeds, then FetchUpdateOffer. access receives the data used.
+UpdateOffer CheckForUpdate(const UpdateSettings& settings, const ServiceConfig& services, const CivilDate& running,
+                           FtpAccess* access = nullptr);
+// "no update (offered DD.MM.YYYY, running DD.MM.YYYY)", "update DD.MM.YYYY
+// available" or the failure.
+std::string DescribeOffer(const UpdateOffer& offer);
+
 struct UpdaterDownload {
     bool verified = false;
     std::string path;   // the updater, when verified
