@@ -1,4 +1,5 @@
 #include "app/oma_import.h"
+#include "app/webshop_commands.h"
 #include "shape/file_tools.h"
 #include "shape/polar_point.h"
 
@@ -58,7 +59,12 @@ int main(int argc, char** argv) {
     import->add_option("FILE", file, "OMA file (*.oma)")->required();
     import->add_flag("--box", box, "Print the box width A, box height B and distance between lenses instead");
     import->add_flag("--hex", hex, "Print the web OMA text as the hex form that is uploaded");
+    int webshopStatus = -1;
+    lumetra::app::AddAccountsCommand(app, webshopStatus);
+    lumetra::app::AddUploadCommand(app, webshopStatus);
+    lumetra::app::AddUpdateCheckCommand(app, webshopStatus);
     CLI11_PARSE(app, argc, argv);
+    if (webshopStatus >= 0) return webshopStatus;
 
     if (import->parsed()) return RunImport(file, box, hex);
     std::cerr << app.help() << "\nThe main window is not built yet: give a subcommand.\n";
