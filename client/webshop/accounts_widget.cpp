@@ -71,7 +71,7 @@ int AccountsWidget::SelectedSection() const {
 void AccountsWidget::AddClicked() {
     dialog_->Prepare(AddUserDialog::AddMode, 0, accounts_);
     if (execDialog(*dialog_) == QDialog::Accepted) {
-        accounts_.Add(dialog_->result());
+        accounts_.Add(dialog_->account());
         ShowError();
     }
     RefreshUserList();
@@ -82,7 +82,7 @@ void AccountsWidget::EditClicked() {
     if (userNr == 0) return;
     dialog_->Prepare(AddUserDialog::EditMode, userNr, accounts_);
     if (execDialog(*dialog_) == QDialog::Accepted) {
-        accounts_.Edit(userNr, dialog_->result());
+        accounts_.Edit(userNr, dialog_->account());
         ShowError();
     }
     RefreshUserList();

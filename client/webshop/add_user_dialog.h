@@ -24,7 +24,7 @@ public:
     int mode() const { return mode_; }
     int userNr() const { return userNr_; }
     // The result once accepted.
-    const Account& result() const { return result_; }
+    const Account& account() const { return result_; }
 
     QComboBox* supplierBox() const { return supplier_; }
     QLineEdit* emailEdit() const { return email_; }

@@ -13,7 +13,7 @@
 namespace lumetra::webshop {
 
 struct IniFileStore::Impl {
-    CSimpleIniCaseA ini{false, false, false};
+    CSimpleIniA ini{false, false, false};  // the "A" variant matches without regard to case
 };
 
 IniFileStore::IniFileStore(std::string path) : path_(std::move(path)), impl_(std::make_unique<Impl>()) {

@@ -4,6 +4,7 @@
 #include "webshop/webshop_error.h"
 #include "webshop/wsdl.h"
 
+#include <algorithm>
 #include <array>
 
 namespace lumetra::webshop {
@@ -65,8 +66,8 @@ std::string SoapService::Call(const std::string& operation, const std::vector<So
     request.body = BuildRpcEnvelope(b.interfaceNamespace, operation, args);
     request.headers = {"Content-Type: text/xml; charset=utf-8",
                        std::string("SOAPAction: \"") + b.interfaceNamespace + "#" + operation + "\""};
-    request.connectTimeout = connectTimeout_;
-    request.totalTimeout = connectTimeout_ + receiveTimeout_;
+    request.connectTimeout = std::min(connectTimeout_, receiveTimeout_);
+    request.totalTimeout = receiveTimeout_;
     request.caFile = caFile_;
     HttpResponse response = HttpExchange(request);
     if (response.status != 200 && response.status != 500)
@@ -110,8 +111,8 @@ SoapService CreateService(ServiceKind kind, bool useWsdl, const std::string& add
     if (!useWsdl) return SoapService(kind, url, config, extraReceive);
     HttpRequest request;
     request.url = url;
-    request.connectTimeout = config.connectTimeout;
-    request.totalTimeout = config.connectTimeout + config.receiveTimeout;
+    request.connectTimeout = std::min(config.connectTimeout, config.receiveTimeout);
+    request.totalTimeout = config.receiveTimeout;
     request.caFile = config.caFile;
     HttpResponse response = HttpExchange(request);
     if (response.status != 200) throw WebshopError(url + ": HTTP status " + std::to_string(response.status));

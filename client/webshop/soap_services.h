@@ -32,6 +32,7 @@ struct ServiceConfig {
     std::string calcHost = kDefaultCalcHost;
     std::string calcBackupHost = kDefaultCalcBackupHost;
     std::string caFile;  // extra trusted certificate authorities (PEM)
+    // The connect time-out, and the time a whole exchange may take.
     std::chrono::milliseconds connectTimeout{10000};
     std::chrono::milliseconds receiveTimeout{30000};
 
