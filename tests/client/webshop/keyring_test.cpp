@@ -21,8 +21,8 @@ QCoreApplication& App() {
     static int argc = 1;
     static char name[] = "keyring_test";
     static char* argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
-    return app;
+    static QCoreApplication* app = new QCoreApplication(argc, argv);  // never torn down at exit
+    return *app;
 }
 
 class KeyringFixture : public ::testing::Test {

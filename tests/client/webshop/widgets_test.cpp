@@ -24,12 +24,14 @@ using namespace lumetra::webshop;
 
 namespace {
 
+// Made once and never destroyed: tearing Qt down during static destruction
+// races its own globals.
 QApplication& App() {
     static int argc = 1;
     static char name[] = "widgets_test";
     static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
 }
 
 class LastingStore : public SessionSecretStore {
