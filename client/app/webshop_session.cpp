@@ -16,15 +16,10 @@ std::string LogPathFor(const std::string& settingsPath) {
     return (std::filesystem::path(settingsPath).parent_path() / "Lumetra.LOG").string();
 }
 
-WebshopSession::WebshopSession(const std::string& settingsPath) : settings_(settingsPath) {
-    secrets_.Probe();
-    accounts_.MigrateClearPasswords();
-    migration_ = accounts_.lastError();
-}
+WebshopSession::WebshopSession(const std::string& settingsPath) : settings_(settingsPath) {}
 
 std::string WebshopSession::notices() const {
-    std::string text = secrets_.notice();
-    if (!migration_.empty()) text += (text.empty() ? "" : "\n") + migration_;
+    std::string text = context_.notice();
     if (!settings_.lastError().empty()) text += (text.empty() ? "" : "\n") + settings_.lastError();
     return text;
 }
