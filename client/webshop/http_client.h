@@ -11,7 +11,7 @@ struct HttpRequest {
     std::vector<std::string> headers;
     std::chrono::milliseconds connectTimeout{10000};
     std::chrono::milliseconds totalTimeout{30000};
-    // Extra certificate authorities (PEM file) trusted besides the system's.
+    // Certificate authorities to trust (PEM file) in place of the system bundle.
     std::string caFile;
 };
 

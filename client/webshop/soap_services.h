@@ -31,7 +31,7 @@ struct ServiceConfig {
     std::string b2bHost = kDefaultB2BHost;
     std::string calcHost = kDefaultCalcHost;
     std::string calcBackupHost = kDefaultCalcBackupHost;
-    std::string caFile;  // extra trusted certificate authorities (PEM)
+    std::string caFile;  // trusted certificate authorities (PEM) in place of the system bundle
     // The connect time-out, and the time a whole exchange may take.
     std::chrono::milliseconds connectTimeout{10000};
     std::chrono::milliseconds receiveTimeout{30000};

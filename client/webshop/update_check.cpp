@@ -198,6 +198,7 @@ UpdateOffer FetchUpdateOffer(const UpdateSettings& s, const FtpAccess& access, c
         offer.offered = *date;
     } else {
         offer.error = std::string(kUpdateFile) + ": the first line is not a date DD.MM.YYYY";
+        offer.badDate = true;
         return offer;
     }
     offer.status = offer.offered > running ? UpdateOffer::Status::Newer : UpdateOffer::Status::NoUpdate;

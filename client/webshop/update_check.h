@@ -64,6 +64,7 @@ struct UpdateOffer {
     CivilDate offered;
     CivilDate running;
     std::string error;  // Failed: which step failed (no password in it)
+    bool badDate = false;  // Failed because the first line is not a date
 };
 
 // Reads the first line of "LUMETRAIP/UPDATE.TXT" (three connect attempts) and

@@ -6,7 +6,6 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QFileInfo>
-#include <QThread>
 
 #include <unistd.h>
 
@@ -47,8 +46,7 @@ void UpdateCheckController::Log(const QString& text) {
 
 void UpdateCheckController::RunCheck() {
     timer_.stop();
-    if (busy_) return;
-    busy_ = true;
+    if (job_.running()) return;
     const UpdateSettings s = UpdateSettings::Read(settings_);
     const ServiceConfig services = ServiceConfig::Read(settings_);
     struct Result {
@@ -56,25 +54,26 @@ void UpdateCheckController::RunCheck() {
         FtpAccess access;
     };
     auto result = std::make_shared<Result>();
-    QThread* worker = QThread::create([s, services, running = running_, result] {
+    job_.Start([s, services, running = running_, result] {
         result->offer = CheckForUpdate(s, services, running, &result->access);
-    });
-    connect(worker, &QThread::finished, this, [this, result, s] { OfferArrived(result->offer, result->access, s); });
-    connect(worker, &QThread::finished, worker, &QObject::deleteLater);
-    worker->start();
+    },
+               [this, result, s] { OfferArrived(result->offer, result->access, s); });
 }
 
 void UpdateCheckController::OfferArrived(const UpdateOffer& offer, const FtpAccess& access, const UpdateSettings& s) {
     const QString summary = QString::fromStdString(DescribeOffer(offer));
     Log(summary);
-    if (offer.status == UpdateOffer::Status::NoUpdate) settings_.Set("MAIN", "LastUpdateCheck", std::to_string(TodayDayNumber()));
+    if (offer.status == UpdateOffer::Status::NoUpdate)
+        settings_.Set("MAIN", "LastUpdateCheck", std::to_string(TodayDayNumber()));
+    // A missing server, directory or file passes silently; a broken update
+    // file is worth telling.
+    if (offer.badDate) showError(QStringLiteral("Software update"), summary);
     if (offer.status != UpdateOffer::Status::Newer || !askUpdate()) {
-        busy_ = false;
         emit checkFinished(summary);
         return;
     }
     auto download = std::make_shared<UpdaterDownload>();
-    QThread* worker = QThread::create([s, access, download] {
+    job_.Start([s, access, download] {
         std::string why;
         const std::string dir = MakePrivateDirectory(&why);
         if (dir.empty()) {
@@ -83,15 +82,11 @@ void UpdateCheckController::OfferArrived(const UpdateOffer& offer, const FtpAcce
         }
         *download = DownloadUpdater(s, access, dir);
         if (!download->verified) ::rmdir(dir.c_str());
-    });
-    const CivilDate offered = offer.offered;
-    connect(worker, &QThread::finished, this, [this, download, offered] { DownloadArrived(*download, offered); });
-    connect(worker, &QThread::finished, worker, &QObject::deleteLater);
-    worker->start();
+    },
+               [this, download, offered = offer.offered] { DownloadArrived(*download, offered); });
 }
 
 void UpdateCheckController::DownloadArrived(const UpdaterDownload& download, const CivilDate& offered) {
-    busy_ = false;
     const QString date = QString::fromStdString(FormatReleaseDate(offered));
     if (!download.verified) {
         const QString summary = QStringLiteral("update %1 refused: signature check failed").arg(date);

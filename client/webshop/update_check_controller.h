@@ -1,4 +1,5 @@
 #pragma once
+#include "webshop/background_job.h"
 #include "webshop/key_value_store.h"
 #include "webshop/release_date.h"
 #include "webshop/update_check.h"
@@ -49,7 +50,7 @@ private:
     QString logPath_;
     CivilDate running_;
     QTimer timer_;
-    bool busy_ = false;
+    BackgroundJob job_;
 };
 
 }  // namespace lumetra::webshop

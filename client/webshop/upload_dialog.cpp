@@ -5,7 +5,6 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QThread>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -67,10 +66,8 @@ void UploadDialog::UploadClicked() {
     upload_->setEnabled(false);
     auto outcome = std::make_shared<UploadOutcome>();
     const ServiceConfig config = ServiceConfig::Read(settings_);
-    QThread* worker = QThread::create([upload = *upload, config, outcome] { *outcome = upload.Send(config); });
-    connect(worker, &QThread::finished, this, [this, outcome] { Finish(*outcome); });
-    connect(worker, &QThread::finished, worker, &QObject::deleteLater);
-    worker->start();
+    job_.Start([upload = *upload, config, outcome] { *outcome = upload.Send(config); },
+               [this, outcome] { Finish(*outcome); });
 }
 
 void UploadDialog::Finish(const UploadOutcome& outcome) {

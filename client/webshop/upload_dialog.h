@@ -1,5 +1,6 @@
 #pragma once
 #include "webshop/accounts.h"
+#include "webshop/background_job.h"
 #include "webshop/key_value_store.h"
 #include "webshop/upload.h"
 
@@ -55,6 +56,7 @@ private:
     QLineEdit* name_;
     QComboBox* account_;
     QPushButton* upload_;
+    BackgroundJob job_;
 };
 
 }  // namespace lumetra::webshop

@@ -290,6 +290,16 @@ TEST_F(WidgetTest, UpdateCheckAsksAndStartsOnlyAVerifiedUpdater) {
     ASSERT_TRUE(finished.wait(20000));
     EXPECT_EQ(asked, 3);
     EXPECT_EQ(settings.Get("MAIN", "LastUpdateCheck"), std::to_string(TodayDayNumber()));
+    // A broken first line is shown; a missing file is not.
+    webshop_test::WriteFile(dir.path + "/ftp/LUMETRAIP/UPDATE.TXT", "soon\r\n");
+    controller.RunCheck();
+    ASSERT_TRUE(finished.wait(20000));
+    ASSERT_EQ(errors.size(), 2);
+    EXPECT_NE(errors[1].indexOf("not a date"), -1);
+    std::filesystem::remove(dir.path + "/ftp/LUMETRAIP/UPDATE.TXT");
+    controller.RunCheck();
+    ASSERT_TRUE(finished.wait(20000));
+    EXPECT_EQ(errors.size(), 2);
     EXPECT_EQ(webshop_test::ReadFile(log.toStdString()).find("ftp-pass-77"), std::string::npos);
 }
 
