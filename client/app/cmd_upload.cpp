@@ -9,6 +9,7 @@
 #include <iostream>
 #include <iterator>
 #include <memory>
+#include <optional>
 
 namespace lumetra::app {
 namespace {
@@ -39,16 +40,16 @@ int RunUpload(const UploadOptions& o) {
     }
     WebshopSession session(o.settingsPath);
     if (const std::string notes = session.notices(); !notes.empty()) std::cerr << notes << "\n";
-    if (!session.accounts().Exists(o.account)) {
+    std::optional<webshop::Account> account;
+    for (const webshop::Account& a : session.accounts().List())
+        if (a.section == o.account) account = a;
+    if (!account) {
         std::cerr << "lumetra upload: there is no account " << o.account << " (see lumetra accounts)\n";
         return 1;
     }
-    webshop::Account account = session.accounts().List().front();
-    for (const webshop::Account& a : session.accounts().List())
-        if (a.section == o.account) account = a;
     const webshop::UploadShape upload{shape.webOmaHex, shape.boxWidth, shape.boxHeight, shape.lensDistance};
     std::optional<webshop::ShapeUpload> prepared =
-        webshop::ShapeUpload::Prepare(session.settings(), session.accounts(), webshop::UploadAccountEntry(account),
+        webshop::ShapeUpload::Prepare(session.settings(), session.accounts(), webshop::UploadAccountEntry(*account),
                                       o.name, upload, LogPathFor(o.settingsPath));
     if (!prepared) {
         std::cerr << "lumetra upload: the name must not be empty\n";

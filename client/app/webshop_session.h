@@ -5,7 +5,6 @@
 
 #include <QCoreApplication>
 
-#include <memory>
 #include <string>
 
 namespace lumetra::app {

@@ -50,17 +50,14 @@ HttpResponse HttpExchange(const HttpRequest& request) {
         curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
     }
     std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headers(nullptr, curl_slist_free_all);
-    for (const std::string& h : request.headers) {
+    std::vector<std::string> all = request.headers;
+    all.emplace_back("Expect:");  // no 100-continue round trip for the small envelopes
+    for (const std::string& h : all) {
         curl_slist* next = curl_slist_append(headers.get(), h.c_str());
         if (!next) throw WebshopError("HTTP: out of memory");
-        headers.release();
+        (void)headers.release();  // next now heads the same list
         headers.reset(next);
     }
-    // No "Expect: 100-continue" round trip for the small envelopes.
-    curl_slist* next = curl_slist_append(headers.get(), "Expect:");
-    if (!next) throw WebshopError("HTTP: out of memory");
-    headers.release();
-    headers.reset(next);
     curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
 
     const CURLcode rc = curl_easy_perform(c);

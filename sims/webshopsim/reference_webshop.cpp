@@ -7,7 +7,6 @@
 #include <httplib.h>
 #include <sqlite3.h>
 
-#include <map>
 #include <stdexcept>
 
 namespace webshopsim {
