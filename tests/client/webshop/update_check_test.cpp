@@ -4,9 +4,16 @@
 
 #include "webshop_fixtures.h"
 
+#include <arpa/inet.h>
+#include <atomic>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace lumetra::webshop;
 
@@ -123,6 +130,39 @@ TEST_F(UpdateServerTest, MissingPiecesSayWhatFailed) {
     }
     std::filesystem::remove_all(root + "/LUMETRAIP");
     EXPECT_NE(FetchUpdateOffer(settings, access, kRunning).error.find("no directory LUMETRAIP"), std::string::npos);
+}
+
+TEST(UpdateConnect, ThreeAttemptsWhenTheServerHangsUp) {
+    // A server that takes each connection and closes it without a greeting.
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(::listen(fd, 8), 0);
+    socklen_t len = sizeof addr;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+    std::atomic<int> accepted{0};
+    std::atomic<bool> stop{false};
+    std::thread server([&] {
+        while (!stop) {
+            pollfd p{fd, POLLIN, 0};
+            if (::poll(&p, 1, 50) <= 0) continue;
+            const int c = ::accept(fd, nullptr, nullptr);
+            if (c >= 0) {
+                ++accepted;
+                ::close(c);
+            }
+        }
+    });
+    UpdateSettings s;
+    s.retryPause = std::chrono::milliseconds(20);
+    const UpdateOffer offer = FetchUpdateOffer(s, {"127.0.0.1:" + std::to_string(ntohs(addr.sin_port)), "u", "p"}, kRunning);
+    stop = true;
+    server.join();
+    ::close(fd);
+    EXPECT_EQ(offer.status, UpdateOffer::Status::Failed);
+    EXPECT_EQ(accepted.load(), 3);
 }
 
 TEST_F(UpdateServerTest, UpdaterRunsOnlyWithAGoodSignature) {
