@@ -6,8 +6,8 @@
 #include <SimpleIni.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <unistd.h>
 
 namespace lumetra::webshop {
@@ -18,10 +18,23 @@ struct IniFileStore::Impl {
 
 IniFileStore::IniFileStore(std::string path) : path_(std::move(path)), impl_(std::make_unique<Impl>()) {
     impl_->ini.SetSpaces(false);
-    std::ifstream in(path_, std::ios::binary);
-    if (!in) return;
-    std::string data{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (impl_->ini.LoadData(data) < 0) lastError_ = path_ + ": cannot be read as a settings file";
+    std::error_code ec;
+    if (!std::filesystem::exists(path_, ec) && !ec) return;
+    std::string data;
+    std::FILE* in = std::fopen(path_.c_str(), "rb");
+    if (in) {
+        char buffer[8192];
+        std::size_t n = 0;
+        while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0) data.append(buffer, n);
+        // A file that is there but cannot be read is never replaced by what
+        // little this object knows.
+        readable_ = !std::ferror(in);
+        std::fclose(in);
+    } else {
+        readable_ = false;
+    }
+    if (readable_ && impl_->ini.LoadData(data) < 0) readable_ = false;
+    if (!readable_) lastError_ = path_ + ": cannot be read; settings are not written";
 }
 
 IniFileStore::~IniFileStore() = default;
@@ -50,6 +63,7 @@ void IniFileStore::EraseSection(std::string_view section) {
 }
 
 void IniFileStore::Save() {
+    if (!readable_) return;
     std::string data;
     if (impl_->ini.Save(data) < 0) {
         lastError_ = path_ + ": cannot be written";

@@ -11,7 +11,8 @@ namespace lumetra::webshop {
 // through a temporary file and a rename, so a crash never leaves half a file.
 class IniFileStore : public KeyValueStore {
 public:
-    // A missing file reads as empty and is created by the first write.
+    // A missing file reads as empty and is created by the first write; a file
+    // that cannot be read is left alone (lastError() says so).
     explicit IniFileStore(std::string path);
     ~IniFileStore() override;
 
@@ -32,6 +33,7 @@ private:
     std::string path_;
     std::unique_ptr<Impl> impl_;
     std::string lastError_;
+    bool readable_ = true;
 };
 
 }  // namespace lumetra::webshop

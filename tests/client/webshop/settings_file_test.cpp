@@ -60,6 +60,19 @@ TEST(SettingsFile, UnwritableDirectoryIsReportedAndNothingIsLost) {
     EXPECT_NE(webshop_test::ReadFile(path).find("A=1"), std::string::npos);
 }
 
+TEST(SettingsFile, UnreadableFileIsNeverReplaced) {
+    TempDir dir;
+    // A directory in place of the file cannot be read as one.
+    const std::string path = dir.path + "/Lumetra.ini";
+    std::filesystem::create_directory(path);
+    webshop_test::WriteFile(path + "/keep", "x");
+    IniFileStore store(path);
+    EXPECT_NE(store.lastError().find("cannot be read"), std::string::npos);
+    store.Set("MAIN", "LastUpdateCheck", "1");
+    EXPECT_TRUE(std::filesystem::is_directory(path));
+    EXPECT_EQ(webshop_test::ReadFile(path + "/keep"), "x");
+}
+
 TEST(SettingsFile, CodePageRoundTrip) {
     std::string all;
     for (int c = 1; c < 256; ++c) all.push_back(static_cast<char>(c));
