@@ -16,6 +16,10 @@ bool ImportOmaShape(const std::string& fileText, ImportedShape& shape) {
 bool ImportOmaFileAt(const std::string& path, ImportedShape& shape, std::string& error) {
     std::string bytes;
     if (!ReadWholeFile(path, kMaxOmaFileBytes, bytes, error)) return false;
+    return ImportOmaBytes(bytes, shape, error);
+}
+
+bool ImportOmaBytes(const std::string& bytes, ImportedShape& shape, std::string& error) {
     // Lines rejoined with CR LF, as the OMA import expects them.
     ImportedShape imported;
     if (!ImportOmaShape(LinesWithCrLf(bytes), imported)) {
