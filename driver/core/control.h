@@ -18,7 +18,11 @@ namespace ondex {
 // Re-entrant: an event handler may call GetData while a builder on the same
 // thread raises an event.
 extern std::recursive_mutex g_driverLock;
+// Set while the most recently started job of the process runs (until its
+// thread returns or Stop gives up on it).
 extern std::atomic<bool> g_threadActive;
+// Set by Stop, cleared by Start. Informational: a job and its links see only
+// their own stop request.
 extern std::atomic<bool> g_stopRequested;
 
 // Dispatch ids of the control's properties and methods.
@@ -84,17 +88,28 @@ public:
     void FireTraceEvent(int code, const std::string& text) override;
 
     int DebugLevel() const { return m_debugLevel; }
+    // True while this control's job runs on its thread (and Stop has not
+    // given up on it).
+    bool Running() const;
     // The current driver (shared with a trace thread that may still run it).
     std::shared_ptr<TRACER> CurrentDriver() const;
 
 private:
+    // One trace job, shared by the control and the job's thread.
+    struct Job {
+        unsigned serial = 0;
+        std::atomic<bool> stop{false};    // the job's stop request, set by Stop
+        std::atomic<bool> active{false};  // the thread runs and Stop has not given up on it
+        std::atomic<bool> done{false};    // the thread has returned
+    };
     struct Worker {
         std::thread thread;
-        std::shared_ptr<std::atomic<bool>> done;
+        std::shared_ptr<Job> job;
     };
 
-    void TraceThreadProc(unsigned serial, std::shared_ptr<std::atomic<bool>> done);
-    void RunJob();
+    void TraceThreadProc(std::shared_ptr<Job> job);
+    void RunJob(const std::shared_ptr<Job>& job);
+    std::shared_ptr<Job> CurrentJob() const;
     void ReadConfigFile();
     void RunStoredText();
     void ReapWorkers(bool all);
@@ -103,6 +118,9 @@ private:
 
     std::atomic<int> m_debugLevel{0};
     std::shared_ptr<TRACER> m_driver;
+    // The job of the last Start, guarded by g_driverLock; a thread publishes
+    // its driver only while its job is still the current one.
+    std::shared_ptr<Job> m_job;
     std::vector<Worker> m_workers;
     EventQueue queue_;
     TraceEventHandler handler_;

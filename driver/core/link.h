@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -17,6 +18,20 @@ struct KelvosioError {
     int kind;
 };
 
+// The stop request of the job a link belongs to, as the link sees it: links
+// that wait while they open (a connect, the passive wait for the tracer) poll
+// it and give up once it is set. It refers to the driver's own flag, which
+// outlives the link the driver owns; an empty token is never set.
+class CancelToken {
+public:
+    CancelToken() = default;
+    explicit CancelToken(const std::atomic<bool>& flag) : flag_(&flag) {}
+    bool Requested() const { return flag_ && flag_->load(); }
+
+private:
+    const std::atomic<bool>* flag_ = nullptr;
+};
+
 // Everything a link needs to open itself, as the driver hands it over.
 struct LinkParams {
     int port = 1;
@@ -29,6 +44,7 @@ struct LinkParams {
     std::uint32_t ipPort = 0;
     int tracerType = -1;
     int debugLevel = 0;
+    CancelToken cancel;
 };
 
 // The blocking byte link every protocol talks through; protocol code never

@@ -50,8 +50,15 @@ int OmaHostDriver::Trace() {
         Notify(code, Formatted(p.codeFailureFormat, code));
         result = code;
     } catch (const KelvosioError& e) {
-        Notify(e.code, Formatted("Sio Error %d", e.code));
-        result = e.code;
+        if (stopRequest) {
+            // Stop cancels the link under a blocked read or write: the job
+            // was stopped, it did not fail.
+            Notify(kCancelCode, Formatted(p.codeFailureFormat, kCancelCode));
+            result = kCancelCode;
+        } else {
+            Notify(e.code, Formatted("Sio Error %d", e.code));
+            result = e.code;
+        }
     } catch (const std::string& text) {
         Notify(p.textFailureCode, text);
         result = p.textFailureCode;

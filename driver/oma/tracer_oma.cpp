@@ -150,7 +150,11 @@ std::string TracerOMA::ReceiveMessage() {
             if (ScrambledLink()) byte ^= kWireMask;
             have = true;
         }
-        if (have && !(message.empty() && byte != static_cast<std::uint8_t>(kFS))) {
+        // Bytes before FS are dropped, a GS among them too: it is the tail of a
+        // message whose start was lost (a tracer that began sending before
+        // the port was open). Unacknowledged, the tracer sends it again whole.
+        if (have && message.empty() && byte != static_cast<std::uint8_t>(kFS)) have = false;
+        if (have) {
             // A NUL travels on as ESC 0x80, which the parser reads back as 0.
             if (byte == 0) message.append("\x1b\x80");
             else message.push_back(static_cast<char>(byte));

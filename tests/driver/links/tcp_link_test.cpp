@@ -69,8 +69,12 @@ int ConnectTo(std::uint16_t port) {
     return -1;
 }
 
+// The stop request of the job the test links belong to.
+std::atomic<bool> g_jobStop{false};
+
 LinkParams Tcp(int port, std::uint32_t address, std::uint32_t ipPort) {
     LinkParams p;
+    p.cancel = CancelToken(g_jobStop);
     p.port = port;
     p.ipAddress = address;
     p.ipPort = ipPort;
@@ -103,11 +107,11 @@ std::string Recv(int fd, std::size_t n) {
 class TcpLinkTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        g_stopRequested = false;
+        g_jobStop = false;
         timing_ = CurrentTcpTiming();
     }
     void TearDown() override {
-        g_stopRequested = false;
+        g_jobStop = false;
         SetTcpTiming(timing_);
     }
     test::ScopedTempDir dir;
@@ -173,7 +177,7 @@ TEST_F(TcpLinkTest, PassiveWaitEndsSoonAfterStopAndTheLinkThenFails) {
     const std::uint16_t port = FreePort();
     std::thread stopper([] {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        g_stopRequested = true;
+        g_jobStop = true;
     });
     const auto start = std::chrono::steady_clock::now();
     {
@@ -222,9 +226,9 @@ TEST_F(TcpLinkTest, EveryWayOutReleasesTheDescriptors) {
     EXPECT_THROW(Kelvosio(Tcp(99, kLoopback, refused)), KelvosioError);
     EXPECT_THROW(Kelvosio(Tcp(98, 0, FreePort())), KelvosioError);
     EXPECT_THROW(Kelvosio(Tcp(98, 0, taken.port())), KelvosioError);
-    g_stopRequested = true;
+    g_jobStop = true;
     { Kelvosio cancelledWait(Tcp(98, 0, FreePort())); }
-    g_stopRequested = false;
+    g_jobStop = false;
     {
         Kelvosio link(Tcp(99, kLoopback, server.port()));
         close(server.Accept());
