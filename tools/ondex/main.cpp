@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <iterator>
 #include <optional>
@@ -129,14 +130,42 @@ int RunTrace(OndexControl* c, const Options& o) {
     return 0;
 }
 
+// Raised events are printed; a negative one marks the import as failed.
+void PrintAndJudgeEvent(void* user, int code, const char* text) {
+    PrintEvent(nullptr, code, text);
+    if (code < 0) *static_cast<bool*>(user) = true;
+}
+
+// Whether the control holds a shape: the compact text (box, then 128 radii of
+// four characters) has at least one radius. A message that scans well but
+// carries no radii is no shape.
+bool HoldsShape(OndexControl* c) {
+    ondex_on_event(c, nullptr, nullptr);  // asked here, not by the user: no event lines
+    char* data = ondex_get_data(c, 0);
+    std::string compact = data ? data : "";
+    ondex_free(data);
+    constexpr std::size_t kHead = 12, kField = 4, kRadii = 128;
+    if (compact.size() != kHead + kField * kRadii) return false;
+    for (std::size_t i = 0; i < kRadii; ++i) {
+        if (std::atoi(compact.substr(kHead + i * kField, kField).c_str()) != 0) return true;
+    }
+    return false;
+}
+
 int RunSetData(OndexControl* c, const Options& o) {
     std::string input{std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>()};
     while (!input.empty() && (input.back() == '\n' || input.back() == '\r')) input.pop_back();
-    ondex_on_event(c, PrintEvent, nullptr);
+    bool failedEvent = false;
+    ondex_on_event(c, PrintAndJudgeEvent, &failedEvent);
     int result = ondex_set_data(c, o.format, input.c_str());
     // Some importers post their last event; raise it before the outputs.
     ondex_dispatch(c, 50);
-    if (result != 0) return 1;
+    if (result != 0 || failedEvent) return 1;
+    if (!HoldsShape(c)) {
+        std::fprintf(stderr, "ondex: the imported text holds no shape\n");
+        return 1;
+    }
+    ondex_on_event(c, PrintEvent, nullptr);
     PrintOutputs(c, o);
     return 0;
 }
