@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "breloondex.h"
 #include "core/event_queue.h"
 #include "core/event_sink.h"
 #include "core/tracer.h"
@@ -25,24 +26,24 @@ extern std::atomic<bool> g_threadActive;
 // their own stop request.
 extern std::atomic<bool> g_stopRequested;
 
-// Dispatch ids of the control's properties and methods.
+// Dispatch ids of the control's properties and methods (the C interface's).
 enum Dispid : int {
-    kDispTracerTyp = 1,
-    kDispCharLength = 2,
-    kDispStopLength = 3,
-    kDispRate = 4,
-    kDispParity = 5,
-    kDispFlowCtrl = 6,
-    kDispPort = 7,
-    kDispStart = 8,
-    kDispStop = 9,
-    kDispGetData = 10,
-    kDispIPAddress = 11,
-    kDispIPPort = 12,
-    kDispGetIPTracers = 13,
-    kDispSetData = 14,
-    kDispIPAddrAlt = 15,
-    kDispIPPortAlt = 16,
+    kDispTracerTyp = ONDEX_DISPID_TRACER_TYP,
+    kDispCharLength = ONDEX_DISPID_CHAR_LENGTH,
+    kDispStopLength = ONDEX_DISPID_STOP_LENGTH,
+    kDispRate = ONDEX_DISPID_RATE,
+    kDispParity = ONDEX_DISPID_PARITY,
+    kDispFlowCtrl = ONDEX_DISPID_FLOW_CTRL,
+    kDispPort = ONDEX_DISPID_PORT,
+    kDispStart = ONDEX_DISPID_START,
+    kDispStop = ONDEX_DISPID_STOP,
+    kDispGetData = ONDEX_DISPID_GET_DATA,
+    kDispIPAddress = ONDEX_DISPID_IP_ADDRESS,
+    kDispIPPort = ONDEX_DISPID_IP_PORT,
+    kDispGetIPTracers = ONDEX_DISPID_GET_IP_TRACERS,
+    kDispSetData = ONDEX_DISPID_SET_DATA,
+    kDispIPAddrAlt = ONDEX_DISPID_IP_ADDR_ALT,
+    kDispIPPortAlt = ONDEX_DISPID_IP_PORT_ALT,
 };
 
 // The tracer control: properties, Start/Stop of the trace job, data export.

@@ -282,5 +282,54 @@ TEST_F(LifecycleTest, DestroyingTheControlInEveryPhaseReturnsPromptly) {
     }
 }
 
+TEST_F(LifecycleTest, GetDataAndSetDataDuringAJobLeaveTheJobAlone) {
+    // A circle of 25 mm radius as SetData's hex text.
+    const std::string answer = "1C414E533D5452430D0A545243464D543D313B343B453B523B460D0A523D323530303B323530303B323530"
+                               "303B323530300D0A1E1D";
+    const std::string notYet = "Tracefunction stopped with error -99!";
+    Host other;
+    for (int job = 0; job < 3; ++job) {
+        SCOPED_TRACE(job);
+        Host host;
+        OnPty(host);
+        host.Start();
+        ASSERT_TRUE(host.WaitForEvent(8, 10)) << host.Dump();
+        EXPECT_TRUE(host.Running());
+        EXPECT_FALSE(other.Running()) << "running is asked of one control";
+        tracersim::SimConfig config;
+        config.count = 100;
+        config.zCount = 100;
+        tracersim::SessionResult result;
+        std::thread sim([&] { result = tracersim::TracerSim(config).Run(*pty_); });
+        int refused = 0;
+        bool importedAtTheEnd = false;
+        while (host.Running()) {
+            const std::string compact = host.GetData(0);
+            const std::string oma = host.GetData(100);
+            const int imported = host.SetData(53, answer);
+            if (host.Running()) {
+                // Refused while the job runs; the job's own data are untouched.
+                EXPECT_EQ(compact, notYet);
+                EXPECT_EQ(oma, notYet);
+                EXPECT_EQ(imported, -1);
+                ++refused;
+            } else {
+                importedAtTheEnd = imported == 0;  // the job ended just before
+            }
+        }
+        sim.join();
+        ASSERT_TRUE(host.WaitForEnd(1)) << host.Dump();
+        ASSERT_TRUE(result.completed) << result.error << "\n" << host.Dump();
+        EXPECT_GT(refused, 0);
+        EXPECT_TRUE(host.HasText("Tracer thread already active.")) << host.Dump();
+        if (!importedAtTheEnd) {
+            EXPECT_EQ(host.GetData(0), ExpectedCompact(result.shape)) << host.Dump();
+        }
+        // Once the job has ended an import replaces its shape.
+        EXPECT_EQ(host.SetData(53, answer), 0) << host.Dump();
+        EXPECT_EQ(host.GetData(0).substr(0, 16), "5000500000002500");
+    }
+}
+
 }  // namespace
 }  // namespace e2e

@@ -52,21 +52,21 @@ bool ApplyProperties(OndexControl* c, const Options& o) {
     auto put = [&](int dispid, const std::optional<int>& v) {
         if (v) ondex_put(c, dispid, *v);
     };
-    put(1, o.type);
-    put(2, o.charLength);
-    put(3, o.stopLength);
-    put(4, o.rate);
-    put(5, o.parity);
-    put(6, o.flow);
-    put(7, o.port);
-    put(12, o.ipPort);
+    put(ONDEX_DISPID_TRACER_TYP, o.type);
+    put(ONDEX_DISPID_CHAR_LENGTH, o.charLength);
+    put(ONDEX_DISPID_STOP_LENGTH, o.stopLength);
+    put(ONDEX_DISPID_RATE, o.rate);
+    put(ONDEX_DISPID_PARITY, o.parity);
+    put(ONDEX_DISPID_FLOW_CTRL, o.flow);
+    put(ONDEX_DISPID_PORT, o.port);
+    put(ONDEX_DISPID_IP_PORT, o.ipPort);
     if (o.ip) {
         auto address = ParseDotted(*o.ip);
         if (!address) {
             std::cerr << "ondex: --ip needs a dotted IPv4 address, got '" << *o.ip << "'\n";
             return false;
         }
-        ondex_put(c, 11, *address);
+        ondex_put(c, ONDEX_DISPID_IP_ADDRESS, *address);
     }
     return true;
 }
