@@ -5,6 +5,7 @@
 #include <new>
 #include <string>
 
+#include "catalog.h"
 #include "core/control.h"
 
 struct OndexControl {
@@ -35,6 +36,7 @@ extern "C" {
 
 OndexControl* ondex_create(void) {
     try {
+        ondex::UseProductCatalog();
         return new OndexControl;
     } catch (...) {
         return nullptr;

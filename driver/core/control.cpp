@@ -12,7 +12,6 @@
 #include "core/hex_codec.h"
 #include "core/numeric.h"
 #include "core/registry.h"
-#include "links/discovery.h"
 
 namespace ondex {
 
@@ -468,6 +467,9 @@ short COndexPlusCtrl::SetData(short type, const std::string& data) {
     }
 }
 
-std::string COndexPlusCtrl::GetIPTracers() { return DiscoverTracers(*this); }
+std::string COndexPlusCtrl::GetIPTracers() {
+    const auto discover = InstalledCatalog().discoverTracers;
+    return discover ? discover(*this) : std::string();
+}
 
 }  // namespace ondex

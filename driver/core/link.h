@@ -69,8 +69,8 @@ public:
     virtual void Cancel() = 0;
 };
 
-// Creates the link for a driver. The default opens a real device link; tests
-// replace it with an in-memory peer.
+// Creates the link for a driver. The default opens a real device link (the
+// catalog's); tests replace it with an in-memory peer.
 using LinkFactory = std::function<std::unique_ptr<Link>(const LinkParams&)>;
 
 // Replaces the process-wide factory; returns the previous one. An empty

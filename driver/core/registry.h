@@ -1,9 +1,11 @@
 #pragma once
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "core/link.h"
 #include "core/tracer.h"
 
 namespace ondex {
@@ -55,10 +57,23 @@ struct ImporterEntry {
     int (*import)(TRACER& driver, const ImportContext& ctx, std::string_view ansiText);
 };
 
-// The three tables; adding a class is one row in registry.cpp.
-const std::vector<DriverEntry>& DriverTable();
-const std::vector<BuilderEntry>& BuilderTable();
-const std::vector<ImporterEntry>& ImporterTable();
+// Everything the control looks up by number, and the platform services it
+// uses, as the composition root (catalog.cpp) assembles them. The control
+// never names a device family, a protocol or a link itself.
+struct Catalog {
+    std::span<const DriverEntry> drivers;
+    std::span<const BuilderEntry> builders;
+    std::span<const ImporterEntry> importers;
+    // Opens the real link the settings name (serial, TCP, USB); throws the link's error.
+    std::unique_ptr<Link> (*openDeviceLink)(const LinkParams& params) = nullptr;
+    // Listens for tracer announcements and lists them (GetIPTracers).
+    std::string (*discoverTracers)(EventSink& control) = nullptr;
+};
+
+// Installs the process-wide catalog (the composition root does this once,
+// before any control is created); an empty catalog is used until then.
+void InstallCatalog(const Catalog& catalog);
+const Catalog& InstalledCatalog();
 
 const DriverEntry* FindDriver(int tracerType);
 const BuilderEntry* FindBuilder(int outputType);

@@ -171,7 +171,7 @@ TEST(BuilderRows, EveryRowBuildsAHostileRecordSafely) {
     for (int count : {5000, -5, 0, 3}) {
         s->radiusCount = count;
         s->zCount = -count;
-        for (const BuilderEntry& row : BuilderTable()) {
+        for (const BuilderEntry& row : InstalledCatalog().builders) {
             SCOPED_TRACE(std::to_string(row.outputType) + " with " + std::to_string(count) + " radii");
             ASSERT_NE(row.make, nullptr);
             RecordingSink sink;
