@@ -302,6 +302,12 @@ bool CatchJobExceptions(Fn&& fn, EventSink& sink, bool textsToo) {
     try {
         fn();
         return true;
+    } catch (const DriverError& e) {
+        // As the plain forms below: a code as an integer, a text as a text,
+        // a link error as any other exception.
+        if (e.source == DriverError::Source::Code) sink.PostTraceEvent(Negated(e.code), kText);
+        else if (e.source == DriverError::Source::Text && textsToo) sink.PostTraceEvent(-443, e.text);
+        else sink.PostTraceEvent(-444, kText);
     } catch (int n) {
         sink.PostTraceEvent(Negated(n), kText);
     } catch (unsigned n) {

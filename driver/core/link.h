@@ -6,14 +6,16 @@
 #include <memory>
 #include <string>
 
+#include "core/driver_error.h"
+
 namespace ondex {
 
-// Error record thrown by every link operation. Thrown by value (the caller
-// never has to delete it). code: negative own codes, a negated socket error,
-// or the system error number; port: the COM number or the TCP step; kind:
-// 1 open, 2 reading line settings, 3 configuring, 6 write, 7 read.
-struct KelvosioError {
-    int code;
+// The driver error of a failed link operation. code: negative own codes, a
+// negated socket error, or the system error number; port: the COM number or
+// the TCP step; kind: 1 open, 2 reading line settings, 3 configuring, 6 write,
+// 7 read.
+struct KelvosioError : DriverError {
+    KelvosioError(int code_, int port_, int kind_) : DriverError(Source::Link, code_, {}), port(port_), kind(kind_) {}
     int port;
     int kind;
 };

@@ -59,7 +59,7 @@ Link* TRACER::OpenLink() {
         if (!stopRequest) return link.get();
     }
     CloseLink();
-    throw kCancelCode;
+    throw DriverError::Code(kCancelCode);
 }
 
 void TRACER::CloseLink() {

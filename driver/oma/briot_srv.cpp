@@ -29,7 +29,7 @@ std::string BriotSrv::RunSession() {
     auto refuseTestMode = [&] {
         if (!testMode) return;
         Notify(-3, "Test modus not supported.");
-        throw -3;
+        throw DriverError::Code(-3);
     };
     refuseTestMode();
     Notify(10, "Sending ini-command.");
@@ -38,8 +38,8 @@ std::string BriotSrv::RunSession() {
         refuseTestMode();
         std::string received = ReceiveMessage();
         int kind = parser.ParseMessage(received);
-        if (kind == -1) throw -30;
-        if (kind == 1) throw -31;
+        if (kind == -1) throw DriverError::Code(-30);
+        if (kind == 1) throw DriverError::Code(-31);
         if (kind != 3) continue;
         if (parser.ansKind == 2) {
             Notify(13, "Working on JOB");

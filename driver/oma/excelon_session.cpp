@@ -26,7 +26,7 @@ void ExcelonSession::Send(const std::string& text) {
     framed += text;
     framed += kGS;
     link_->WriteString(framed);
-    if (stop_) throw -9;
+    if (stop_) throw DriverError::Code(kCancelCode);
 }
 
 std::string ExcelonSession::Receive() {
@@ -39,7 +39,7 @@ std::string ExcelonSession::Receive() {
             if (byte == static_cast<std::uint8_t>(kGS) || message.size() >= static_cast<std::size_t>(kBufferSize))
                 break;
         }
-        if (stop_) throw -9;
+        if (stop_) throw DriverError::Code(kCancelCode);
     }
     const std::uint8_t ack = kACK;
     link_->Write(&ack, 1);
@@ -52,15 +52,15 @@ std::string ExcelonSession::Run() {
     for (;;) {
         if (testMode_) {
             notify_(1, "Test modus not supported.");
-            throw -99;
+            throw DriverError::Code(-99);
         }
         std::string received = Receive();
         if (stop_) {
             notify_(2, "Stopping");
-            throw -9;
+            throw DriverError::Code(kCancelCode);
         }
         int kind = parser_.ParseMessage(received);
-        if (kind == -1) throw -100;
+        if (kind == -1) throw DriverError::Code(-100);
         if (kind == 1) {
             notify_(3, "JOB requested");
             Send(MakeRecord("ANS", "TRC") + MakeRecord("JOB", parser_.jobValue) + MakeRecord("STATUS", "0"));

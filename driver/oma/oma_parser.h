@@ -37,7 +37,7 @@ public:
 
     // Parses one message from FS to GS. Returns -1 when it does not start with
     // FS, 1 when the last REQ/ANS record was a REQ, 3 when it was an ANS, 99
-    // when there was neither. Throws kOmaSyntaxError (int) on an unterminated
+    // when there was neither. Throws DriverError::Code(kOmaSyntaxError) on an unterminated
     // quoted string.
     int ParseMessage(std::string_view text);
     int ParseMessage(const std::uint8_t* data, int length);

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "core/driver_error.h"
 #include "oma/oma_bytes.h"
 
 namespace ondex {
@@ -57,7 +58,7 @@ public:
             }
             if (c == '"') {
                 const void* close = std::memchr(data_ + start + 1, '"', size_ - start - 1);
-                if (!close) throw kOmaSyntaxError;
+                if (!close) throw DriverError::Code(kOmaSyntaxError);
                 pos_ = static_cast<std::size_t>(static_cast<const char*>(close) - data_) + 1;
                 return {Kind::Word, 0, std::string_view(data_ + start, pos_ - start), start};
             }

@@ -86,6 +86,8 @@ public:
 
 protected:
     std::string BuildAnswer(std::span<const AnswerRecord> records);
+    // Reports a failure of the session as this variant words it; returns Trace's result.
+    int ReportFailure(const DriverError& e);
 
 private:
     std::string ReadTestFile();

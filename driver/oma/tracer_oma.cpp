@@ -125,7 +125,7 @@ void TracerOMA::SendMessage(const std::string& message) {
         }
         if (reply == kNAK) {
             Notify(29, "NAK got!");
-            if (stopRequest) throw std::string("Send thread cancled");
+            if (stopRequest) throw DriverError::Text("Send thread cancled");
             continue;
         }
         if (reply != static_cast<std::uint8_t>(kGS)) pendingReply = reply;
@@ -159,8 +159,8 @@ std::string TracerOMA::ReceiveMessage() {
             if (byte == 0) message.append("\x1b\x80");
             else message.push_back(static_cast<char>(byte));
         }
-        if (stopRequest) throw -9;
-        if (message.size() >= static_cast<std::size_t>(kMessageLimit)) throw std::string("OMA Message length error");
+        if (stopRequest) throw DriverError::Code(kCancelCode);
+        if (message.size() >= static_cast<std::size_t>(kMessageLimit)) throw DriverError::Text("OMA Message length error");
         if (have && byte == static_cast<std::uint8_t>(kGS)) {
             WireWrite(std::string_view(&kACK, 1));
             if (debugLevel > 0)

@@ -10,8 +10,8 @@ namespace ondex {
 
 // Base of every OMA device driver: carries one OMA message at a time over the
 // link (framing, CRC record, acknowledgement) and turns the parsed job into a
-// shape record. Failures inside a job are thrown: an int code (-9 for a stop),
-// a std::string text, or the link's KelvosioError.
+// shape record. Failures inside a job are thrown as DriverError: a code
+// (kCancelCode for a stop), a text, or the link's KelvosioError.
 class TracerOMA : public TRACER {
 public:
     TracerOMA();

@@ -82,15 +82,6 @@ LinkParams Tcp(int port, std::uint32_t address, std::uint32_t ipPort) {
     return p;
 }
 
-KelvosioError ErrorOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const KelvosioError& e) {
-        return e;
-    }
-    ADD_FAILURE() << "no link error";
-    return {};
-}
 
 std::string Recv(int fd, std::size_t n) {
     std::string out(n, '\0');
@@ -141,7 +132,7 @@ TEST_F(TcpLinkTest, ActiveRoleConnectsAndCarriesBytesBothWays) {
 
 TEST_F(TcpLinkTest, ActiveRoleWithoutListenerFailsToConnect) {
     const std::uint16_t port = FreePort();
-    const KelvosioError e = ErrorOf([&] { Kelvosio link(Tcp(99, kLoopback, port)); });
+    const KelvosioError e = test::LinkErrorOf([&] { Kelvosio link(Tcp(99, kLoopback, port)); });
     EXPECT_EQ(e.code, -ECONNREFUSED);
     EXPECT_EQ(e.port, 99);
     EXPECT_EQ(e.kind, 1);
@@ -188,11 +179,11 @@ TEST_F(TcpLinkTest, PassiveWaitEndsSoonAfterStopAndTheLinkThenFails) {
         EXPECT_FALSE(link.Connected());
 
         std::uint8_t byte = 0;
-        const KelvosioError read = ErrorOf([&] { link.ReadByte(byte); });
+        const KelvosioError read = test::LinkErrorOf([&] { link.ReadByte(byte); });
         EXPECT_EQ(read.code, -ENOTSOCK);
         EXPECT_EQ(read.port, 99);
         EXPECT_EQ(read.kind, 7);
-        EXPECT_EQ(ErrorOf([&] { link.WriteString("x"); }).kind, 6);
+        EXPECT_EQ(test::LinkErrorOf([&] { link.WriteString("x"); }).kind, 6);
     }
     // Without a connection the closing link has nothing to report.
     EXPECT_EQ(dir.Read(test::kTraceName),
@@ -201,7 +192,7 @@ TEST_F(TcpLinkTest, PassiveWaitEndsSoonAfterStopAndTheLinkThenFails) {
 
 TEST_F(TcpLinkTest, PassiveWaitWithoutTracerTimesOut) {
     SetTcpTiming({3, 50, 10, 1000});
-    const KelvosioError e = ErrorOf([&] { Kelvosio link(Tcp(98, 0, FreePort())); });
+    const KelvosioError e = test::LinkErrorOf([&] { Kelvosio link(Tcp(98, 0, FreePort())); });
     EXPECT_EQ(e.code, -4243);
     EXPECT_EQ(e.port, 98);
     EXPECT_EQ(e.kind, 1);
@@ -211,7 +202,7 @@ TEST_F(TcpLinkTest, PassiveWaitWithoutTracerTimesOut) {
 
 TEST_F(TcpLinkTest, PassiveRoleOnATakenPortFailsToBind) {
     Listener other;
-    const KelvosioError e = ErrorOf([&] { Kelvosio link(Tcp(98, 0, other.port())); });
+    const KelvosioError e = test::LinkErrorOf([&] { Kelvosio link(Tcp(98, 0, other.port())); });
     EXPECT_EQ(e.code, -EADDRINUSE);
     EXPECT_EQ(e.port, 98);
     EXPECT_NE(dir.Read(test::kTraceName).find("Could not bind\r\n"), std::string::npos);
@@ -248,7 +239,7 @@ TEST_F(TcpLinkTest, ClosedPeerGivesZeroBytesThenAReadError) {
     std::uint8_t block[4];
     EXPECT_EQ(link.Read(block, 4), 1);
     EXPECT_EQ(link.Read(block, 4), 0);
-    const KelvosioError e = ErrorOf([&] { link.Read(block, 4); });
+    const KelvosioError e = test::LinkErrorOf([&] { link.Read(block, 4); });
     EXPECT_EQ(e.code, -ENOTCONN);
     EXPECT_EQ(e.kind, 7);
 }
@@ -279,7 +270,7 @@ TEST_F(TcpLinkTest, CancelEndsABlockedReceiveAtOnce) {
     });
     const auto start = std::chrono::steady_clock::now();
     std::uint8_t byte = 0;
-    const KelvosioError e = ErrorOf([&] { link.ReadByte(byte); });
+    const KelvosioError e = test::LinkErrorOf([&] { link.ReadByte(byte); });
     stopper.join();
     EXPECT_LT(SecondsSince(start), 3.0);
     EXPECT_EQ(e.code, -ECANCELED);
