@@ -109,6 +109,9 @@ private:
 class LifecycleTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // A sanitizer's runtime starts a thread of its own with the first
+        // thread of the process: let that happen before threads are counted.
+        std::thread([] {}).join();
         setenv(("BRELOONDEX_COM" + std::to_string(kComPort)).c_str(), pty_->SlavePath().c_str(), 1);
     }
     void TearDown() override { unsetenv(("BRELOONDEX_COM" + std::to_string(kComPort)).c_str()); }
