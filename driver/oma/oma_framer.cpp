@@ -29,41 +29,34 @@ std::string OmaFramer::Encode(std::string_view text) const {
     return wire;
 }
 
-OmaFramer::Status OmaFramer::FeedPlain(std::uint8_t byte) {
-    if (status_ == Status::Complete || status_ == Status::Broken) Reset();
-    if (status_ == Status::Waiting) {
-        if (byte != static_cast<std::uint8_t>(kFS)) return status_;
-        status_ = Status::Partial;
-    } else if (!afterRs_) {
-        runningCrc_ = Crc16(&byte, 1, runningCrc_);
-        afterRs_ = byte == static_cast<std::uint8_t>(kRS);
-    } else if (byte != static_cast<std::uint8_t>(kGS)) {
-        afterRsText_.push_back(static_cast<char>(byte));
-    }
-    if (byte == 0 && options_.escapeNul) message_.append("\x1b\x80");
-    else message_.push_back(static_cast<char>(byte));
-    if (message_.size() >= options_.limit) status_ = Status::Broken;
-    else if (byte == static_cast<std::uint8_t>(kGS)) status_ = Status::Complete;
-    return status_;
-}
-
 OmaFramer::Crc OmaFramer::crc() const {
+    // Computed when asked, not per byte: the receive path never asks.
     constexpr std::string_view kLabel = "CRC=";
-    if (status_ != Status::Complete || !afterRs_ || afterRsText_.rfind(kLabel, 0) != 0) return Crc::None;
+    if (status_ != Status::Complete || rsPos_ == 0) return Crc::None;
+    const std::string_view record = std::string_view(message_).substr(rsPos_ + 1, message_.size() - rsPos_ - 2);
+    if (record.rfind(kLabel, 0) != 0) return Crc::None;
     unsigned value = 0;
-    const char* first = afterRsText_.data() + kLabel.size();
-    const char* last = afterRsText_.data() + afterRsText_.size();
-    const auto [end, error] = std::from_chars(first, last, value);
+    const char* first = record.data() + kLabel.size();
+    const auto [end, error] = std::from_chars(first, record.data() + record.size(), value);
     if (error != std::errc() || end == first) return Crc::Bad;
-    return value == runningCrc_ ? Crc::Good : Crc::Bad;
+    // Over the text and its RS as sent: a NUL kept as ESC 0x80 counts as NUL.
+    std::uint16_t crc = 0;
+    for (std::size_t i = 1; i <= rsPos_; ++i) {
+        auto b = static_cast<std::uint8_t>(message_[i]);
+        if (options_.escapeNul && b == static_cast<std::uint8_t>(kESC) && i + 1 <= rsPos_ &&
+            static_cast<std::uint8_t>(message_[i + 1]) == 0x80) {
+            b = 0;
+            ++i;
+        }
+        crc = Crc16(&b, 1, crc);
+    }
+    return value == crc ? Crc::Good : Crc::Bad;
 }
 
 void OmaFramer::Reset() {
     status_ = Status::Waiting;
     message_.clear();
-    runningCrc_ = 0;
-    afterRs_ = false;
-    afterRsText_.clear();
+    rsPos_ = 0;
 }
 
 }  // namespace ondex

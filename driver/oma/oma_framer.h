@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "oma/oma_bytes.h"
+
 namespace ondex {
 
 // The framing of OMA messages on a link, as pure code: the link moves bytes,
@@ -56,9 +58,23 @@ private:
     Options options_;
     Status status_ = Status::Waiting;
     std::string message_;
-    std::uint16_t runningCrc_ = 0;
-    bool afterRs_ = false;
-    std::string afterRsText_;
+    std::size_t rsPos_ = 0;  // position of the first RS in message_, 0 while there is none
 };
+
+// Inline: the receive path feeds every byte of a message through here.
+inline OmaFramer::Status OmaFramer::FeedPlain(std::uint8_t byte) {
+    if (status_ == Status::Complete || status_ == Status::Broken) Reset();
+    if (status_ == Status::Waiting) {
+        if (byte != static_cast<std::uint8_t>(kFS)) return status_;
+        status_ = Status::Partial;
+    } else if (byte == static_cast<std::uint8_t>(kRS) && rsPos_ == 0) {
+        rsPos_ = message_.size();
+    }
+    if (byte == 0 && options_.escapeNul) message_.append("\x1b\x80");
+    else message_.push_back(static_cast<char>(byte));
+    if (message_.size() >= options_.limit) status_ = Status::Broken;
+    else if (byte == static_cast<std::uint8_t>(kGS)) status_ = Status::Complete;
+    return status_;
+}
 
 }  // namespace ondex
