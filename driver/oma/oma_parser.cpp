@@ -8,6 +8,9 @@
 
 namespace ondex {
 
+void ThrowOmaSyntaxError() { throw DriverError::Code(kOmaSyntaxError); }
+
+
 namespace {
 
 // Every label the reader knows; only some of them have an effect.
