@@ -3,7 +3,8 @@
 # pseudo-terminal, ondex runs a generic OMA job (type 13) on COM3 against it
 # and prints the OMA text (GetData 101, with its box measures HBOX, VBOX, DBL)
 # and the compact text (GetData 0). Extra arguments go to tracersim (for example
-# --shape circle, --format 4, --fault garbage).
+# --shape circle, --format 4, --fault garbage). DEMO_TIMEOUT (seconds, default
+# 60) bounds the job: ondex stops it then.
 # Needs a build in build/ (cmake -S . -B build -G Ninja && ninja -C build ondex tracersim).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -25,4 +26,4 @@ trap cleanup EXIT
 read -r device <"$fifo"
 echo "simulated tracer on $device (BRELOONDEX_COM3)" >&2
 cd "$work"
-BRELOONDEX_COM3="$device" "$ondex" --type 13 --port 3 --rate 115200 trace --get 101 --get 0 --timeout 60
+BRELOONDEX_COM3="$device" "$ondex" --type 13 --port 3 --rate 115200 trace --get 101 --get 0 --timeout "${DEMO_TIMEOUT:-60}"

@@ -34,6 +34,8 @@ public:
     // Dispatches events until one with `code` arrived; false after limitSeconds.
     bool WaitForEvent(int code, double limitSeconds);
     std::string GetData(int type);
+    int SetData(int type, const std::string& text) { return ondex_set_data(control_, type, text.c_str()); }
+    bool Running() { return ondex_running(control_) != 0; }
 
     bool Has(int code) const;
     bool HasText(const std::string& text) const;
