@@ -5,6 +5,7 @@
 #include <new>
 #include <string>
 
+#include "catalog.h"
 #include "core/control.h"
 
 struct OndexControl {
@@ -17,56 +18,93 @@ char* Duplicate(const std::string& s) {
     if (out) std::memcpy(out, s.c_str(), s.size() + 1);
     return out;
 }
+
+// Runs one call of the C interface: a C host never sees a C++ exception, it
+// gets `failed` instead (also for a null control).
+template <typename Result, typename Fn>
+Result Guarded(OndexControl* c, Result failed, Fn&& fn) noexcept {
+    if (!c) return failed;
+    try {
+        return fn(c->control);
+    } catch (...) {
+        return failed;
+    }
+}
 }  // namespace
 
 extern "C" {
 
 OndexControl* ondex_create(void) {
     try {
+        ondex::UseProductCatalog();
         return new OndexControl;
     } catch (...) {
         return nullptr;
     }
 }
 
-void ondex_destroy(OndexControl* c) { delete c; }
+void ondex_destroy(OndexControl* c) {
+    try {
+        delete c;
+    } catch (...) {
+    }
+}
 
 long long ondex_get(OndexControl* c, int dispid) {
-    long long v = 0;
-    return c && c->control.GetProperty(dispid, v) ? v : 0;
+    return Guarded(c, 0LL, [&](ondex::COndexPlusCtrl& k) {
+        long long v = 0;
+        return k.GetProperty(dispid, v) ? v : 0LL;
+    });
 }
 
 int ondex_put(OndexControl* c, int dispid, long long value) {
-    return c && c->control.PutProperty(dispid, value) ? 0 : -1;
+    return Guarded(c, -1, [&](ondex::COndexPlusCtrl& k) { return k.PutProperty(dispid, value) ? 0 : -1; });
 }
 
-int ondex_start(OndexControl* c) { return c ? c->control.Start() : -1; }
-int ondex_stop(OndexControl* c) { return c ? c->control.Stop() : -1; }
+int ondex_start(OndexControl* c) {
+    return Guarded(c, -1, [](ondex::COndexPlusCtrl& k) { return static_cast<int>(k.Start()); });
+}
+
+int ondex_stop(OndexControl* c) {
+    return Guarded(c, -1, [](ondex::COndexPlusCtrl& k) { return static_cast<int>(k.Stop()); });
+}
 
 char* ondex_get_data(OndexControl* c, int type) {
-    return c ? Duplicate(c->control.GetData(static_cast<short>(type))) : nullptr;
+    return Guarded(c, static_cast<char*>(nullptr),
+                   [&](ondex::COndexPlusCtrl& k) { return Duplicate(k.GetData(static_cast<short>(type))); });
 }
 
 int ondex_set_data(OndexControl* c, int type, const char* data) {
-    return c ? c->control.SetData(static_cast<short>(type), data ? data : "") : -1;
+    return Guarded(c, -1, [&](ondex::COndexPlusCtrl& k) {
+        return static_cast<int>(k.SetData(static_cast<short>(type), data ? data : ""));
+    });
 }
 
-char* ondex_get_ip_tracers(OndexControl* c) { return c ? Duplicate(c->control.GetIPTracers()) : nullptr; }
+char* ondex_get_ip_tracers(OndexControl* c) {
+    return Guarded(c, static_cast<char*>(nullptr),
+                   [](ondex::COndexPlusCtrl& k) { return Duplicate(k.GetIPTracers()); });
+}
 
 void ondex_free(char* p) { std::free(p); }
 
 void ondex_on_event(OndexControl* c, OndexEventFn fn, void* user) {
-    if (!c) return;
-    if (!fn) {
-        c->control.OnTraceEvent(nullptr);
-        return;
-    }
-    c->control.OnTraceEvent([fn, user](short code, const std::string& text) { fn(user, code, text.c_str()); });
+    Guarded(c, 0, [&](ondex::COndexPlusCtrl& k) {
+        if (!fn) k.OnTraceEvent(nullptr);
+        else k.OnTraceEvent([fn, user](short code, const std::string& text) { fn(user, code, text.c_str()); });
+        return 0;
+    });
 }
 
-int ondex_running(OndexControl* c) { return c && ondex::g_threadActive ? 1 : 0; }
+int ondex_running(OndexControl* c) {
+    return Guarded(c, 0, [](ondex::COndexPlusCtrl& k) { return k.Running() ? 1 : 0; });
+}
 
-int ondex_event_fd(OndexControl* c) { return c ? c->control.EventFd() : -1; }
-int ondex_dispatch(OndexControl* c, int timeout_ms) { return c ? c->control.Dispatch(timeout_ms) : 0; }
+int ondex_event_fd(OndexControl* c) {
+    return Guarded(c, -1, [](ondex::COndexPlusCtrl& k) { return k.EventFd(); });
+}
+
+int ondex_dispatch(OndexControl* c, int timeout_ms) {
+    return Guarded(c, 0, [&](ondex::COndexPlusCtrl& k) { return k.Dispatch(timeout_ms); });
+}
 
 }  // extern "C"

@@ -10,6 +10,7 @@
 # nidek-lan, x92, weco, gt1000, fd80 or excelon, vendorsim plays that maker's
 # tracer and ondex uses the matching tracer type; extra arguments go to
 # vendorsim (for example --eyes left, --pattern, --fault garbage --fault-step 1).
+# DEMO_TIMEOUT (seconds, default 60) bounds the job: ondex stops it then.
 # Needs a build in build/ (ninja -C build ondex tracersim vendorsim).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -55,8 +56,8 @@ read -r device <"$fifo"
 cd "$work"
 if [ "$family" = nidek-lan ]; then
   echo "simulated tracer on 127.0.0.1:$device" >&2
-  "$ondex" --type "$type" --port 99 --ip 127.0.0.1 --ip-port "$device" trace --get 101 --get 0 --timeout 60
+  "$ondex" --type "$type" --port 99 --ip 127.0.0.1 --ip-port "$device" trace --get 101 --get 0 --timeout "${DEMO_TIMEOUT:-60}"
 else
   echo "simulated tracer on $device (BRELOONDEX_COM3)" >&2
-  BRELOONDEX_COM3="$device" "$ondex" --type "$type" --port 3 --rate 115200 trace --get 101 --get 0 --timeout 60
+  BRELOONDEX_COM3="$device" "$ondex" --type "$type" --port 3 --rate 115200 trace --get 101 --get 0 --timeout "${DEMO_TIMEOUT:-60}"
 fi

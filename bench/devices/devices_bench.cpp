@@ -7,7 +7,12 @@
 #include <string>
 
 #include "core/tracer.h"
-#include "devices/device_factory.h"
+#include "devices/nidek/nidek_trc.h"
+#include "devices/x92/ess_x92.h"
+#include "devices/weco/weco_trc.h"
+#include "devices/gt1000/gt1000.h"
+#include "devices/fd80/fd80_trc.h"
+#include "core/registry.h"
 #include "devices/excelon/huvitz_excelon.h"
 #include "vendor_sim.h"
 
@@ -37,12 +42,12 @@ void Run(benchmark::State& state, ondex::TRACER& driver) {
 }
 
 void BM_NidekTrc(benchmark::State& state) {
-    auto d = Loaded(ondex::devices::MakeNidekTrc(), vendorsim::NidekRecord(Config(vendorsim::Family::Nidek), false));
+    auto d = Loaded(ondex::Make<ondex::devices::NidekTrc>(), vendorsim::NidekRecord(Config(vendorsim::Family::Nidek), false));
     Run(state, *d);
 }
 
 void BM_NidekLAN(benchmark::State& state) {
-    auto d = Loaded(ondex::devices::MakeNidekLAN(), vendorsim::NidekRecord(Config(vendorsim::Family::NidekLan), true));
+    auto d = Loaded(ondex::Make<ondex::devices::NidekLAN>(), vendorsim::NidekRecord(Config(vendorsim::Family::NidekLan), true));
     Run(state, *d);
 }
 
@@ -59,12 +64,12 @@ void BM_EssX92(benchmark::State& state) {
         }
     }
     wire += "\x00\x00\x19";
-    auto d = Loaded(ondex::devices::MakeEssX92(), wire);
+    auto d = Loaded(ondex::Make<ondex::devices::EssX92>(), wire);
     Run(state, *d);
 }
 
 void BM_WecoTrc(benchmark::State& state) {
-    auto d = Loaded(ondex::devices::MakeWecoTrc(), vendorsim::WecoRecord(Config(vendorsim::Family::Weco)));
+    auto d = Loaded(ondex::Make<ondex::devices::WecoTrc>(), vendorsim::WecoRecord(Config(vendorsim::Family::Weco)));
     Run(state, *d);
 }
 
@@ -72,17 +77,17 @@ void BM_WecoTrcOffsetFree(benchmark::State& state) {
     std::string record = vendorsim::WecoRecord(Config(vendorsim::Family::Weco));
     record[157] = '2';  // flag byte 0x2_: the samples carry no offset
     record[536] = '2';
-    auto d = Loaded(ondex::devices::MakeWecoTrc(), record);
+    auto d = Loaded(ondex::Make<ondex::devices::WecoTrc>(), record);
     Run(state, *d);
 }
 
 void BM_GT1000(benchmark::State& state) {
-    auto d = Loaded(ondex::devices::MakeGT1000(), vendorsim::Gt1000Record(Config(vendorsim::Family::Gt1000)));
+    auto d = Loaded(ondex::Make<ondex::devices::GT1000>(), vendorsim::Gt1000Record(Config(vendorsim::Family::Gt1000)));
     Run(state, *d);
 }
 
 void BM_FD80Trc(benchmark::State& state) {
-    auto d = Loaded(ondex::devices::MakeFD80Trc(), vendorsim::Fd80Record(Config(vendorsim::Family::Fd80)));
+    auto d = Loaded(ondex::Make<ondex::devices::FD80Trc>(), vendorsim::Fd80Record(Config(vendorsim::Family::Fd80)));
     Run(state, *d);
 }
 

@@ -14,7 +14,13 @@
 #include "core/clock.h"
 #include "core/link.h"
 #include "core/tracer.h"
-#include "devices/device_factory.h"
+#include "devices/nidek/nidek_trc.h"
+#include "devices/x92/ess_x92.h"
+#include "devices/weco/weco_trc.h"
+#include "devices/gt1000/gt1000.h"
+#include "devices/fd80/fd80_trc.h"
+#include "devices/excelon/huvitz_excelon.h"
+#include "core/registry.h"
 #include "vendor_sim.h"
 
 namespace {
@@ -105,12 +111,12 @@ void BM_NidekTrcDialogue(benchmark::State& state) {
     std::string wire = "\x06\x06\x05" + std::string("\x02\x00\x09\x80\x03", 5);
     for (int i = 0; i < 9; ++i) wire += record.substr(static_cast<std::size_t>(128 * i), 128) + "\x17";
     wire += "\x04";
-    Run(state, Made<ondex::devices::MakeNidekTrc>, wire, kSerial);
+    Run(state, Made<ondex::Make<ondex::devices::NidekTrc>>, wire, kSerial);
 }
 
 void BM_NidekLANDialogue(benchmark::State& state) {
     const std::string wire = Lan(vendorsim::NidekRecord(Config(vendorsim::Family::NidekLan), true));
-    Run(state, Made<ondex::devices::MakeNidekLAN>, wire, kLan);
+    Run(state, Made<ondex::Make<ondex::devices::NidekLAN>>, wire, kLan);
 }
 
 void BM_EssX92Dialogue(benchmark::State& state) {
@@ -124,28 +130,28 @@ void BM_EssX92Dialogue(benchmark::State& state) {
         }
     }
     wire += std::string("\x00\x00\x19", 3);
-    Run(state, Made<ondex::devices::MakeEssX92>, wire, kSerial);
+    Run(state, Made<ondex::Make<ondex::devices::EssX92>>, wire, kSerial);
 }
 
 void BM_WecoTrcDialogue(benchmark::State& state) {
-    Run(state, Made<ondex::devices::MakeWecoTrc>, vendorsim::WecoRecord(Config(vendorsim::Family::Weco)), kSerial);
+    Run(state, Made<ondex::Make<ondex::devices::WecoTrc>>, vendorsim::WecoRecord(Config(vendorsim::Family::Weco)), kSerial);
 }
 
 void BM_GT1000Dialogue(benchmark::State& state) {
     const std::string all = vendorsim::Gt1000Record(Config(vendorsim::Family::Gt1000));
     // ACK, the info, "B" "T", then the rest as recorded.
     const std::string wire = "\x06" + all.substr(0, 512) + "BT" + all.substr(512);
-    Run(state, Made<ondex::devices::MakeGT1000>, wire, kSerial);
+    Run(state, Made<ondex::Make<ondex::devices::GT1000>>, wire, kSerial);
 }
 
 void BM_FD80TrcDialogue(benchmark::State& state) {
     const std::string wire = std::string(17, 'i') + vendorsim::Fd80Record(Config(vendorsim::Family::Fd80));
-    Run(state, Made<ondex::devices::MakeFD80Trc>, wire, kSerial);
+    Run(state, Made<ondex::Make<ondex::devices::FD80Trc>>, wire, kSerial);
 }
 
 void BM_HuvitzExcelonDialogue(benchmark::State& state) {
     const std::string wire = "\x1c" "REQ=TRC\rJOB=\r\x1d\x1c" + vendorsim::ExcelonData(Config(vendorsim::Family::Excelon)) + "\x1d";
-    Run(state, Made<ondex::devices::MakeHuvitzExcelon>, wire, kSerial);
+    Run(state, Made<ondex::Make<ondex::devices::Huvitz_Excelon>>, wire, kSerial);
 }
 
 }  // namespace

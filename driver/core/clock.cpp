@@ -17,6 +17,12 @@ public:
         return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
     }
     void SleepMs(int ms) const override { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+    void SleepMsUnless(int ms, const std::function<bool()>& done) const override {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (!done() && std::chrono::steady_clock::now() < end) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
 };
 
 std::shared_ptr<const Clock> SystemInstance() {

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <memory>
 
 namespace ondex {
@@ -14,6 +15,12 @@ public:
     virtual ~Clock() = default;
     virtual LocalTime Now() const = 0;
     virtual void SleepMs(int ms) const = 0;
+    // Sleeps like SleepMs but may return as soon as `done` holds. The system
+    // clock looks every few milliseconds; a test clock sleeps as it likes.
+    virtual void SleepMsUnless(int ms, const std::function<bool()>& done) const {
+        (void)done;
+        SleepMs(ms);
+    }
 };
 
 // The process-wide clock: the system's unless a test replaced it.

@@ -12,7 +12,6 @@
 #include "core/hex_codec.h"
 #include "core/numeric.h"
 #include "core/registry.h"
-#include "links/discovery.h"
 
 namespace ondex {
 
@@ -75,13 +74,20 @@ COndexPlusCtrl::COndexPlusCtrl() {
 }
 
 COndexPlusCtrl::~COndexPlusCtrl() {
-    // Only a job of this control is stopped: the active flag may belong to
-    // another control's thread. Stop cancels the link; the worker then
-    // returns promptly and is joined.
-    bool ownJobRunning =
-        std::any_of(m_workers.begin(), m_workers.end(), [](const Worker& w) { return !*w.done; });
-    if (ownJobRunning && g_threadActive) Stop();
+    // Only this control's job is stopped. Stop cancels the link; the worker
+    // then returns promptly and is joined.
+    if (Running()) Stop();
     ReapWorkers(true);
+}
+
+std::shared_ptr<COndexPlusCtrl::Job> COndexPlusCtrl::CurrentJob() const {
+    std::lock_guard lock(g_driverLock);
+    return m_job;
+}
+
+bool COndexPlusCtrl::Running() const {
+    std::shared_ptr<Job> job = CurrentJob();
+    return job && job->active;
 }
 
 bool COndexPlusCtrl::GetProperty(int dispid, long long& value) const {
@@ -174,14 +180,12 @@ void COndexPlusCtrl::RunStoredText() {
 short COndexPlusCtrl::Start() {
     g_stopRequested = false;
     FireTraceEvent(0, "Tracer started");
-    if (g_threadActive) {
+    if (Running()) {
         Stop();
-        if (g_threadActive) {
+        if (Running()) {
             FireTraceEvent(-993, "Tracer thread already active.");
             return -1;
         }
-        // That Stop was meant for the old job only; left set, it would cancel
-        // the new one before it begins (its driver and the TCP waits poll it).
         g_stopRequested = false;
     }
     if (MarkerPresent(kDebugMarker)) m_debugLevel = 3;
@@ -199,16 +203,23 @@ short COndexPlusCtrl::Start() {
     FireTraceEvent(99, StartBanner(s, m_debugLevel));
 
     ReapWorkers(false);
-    auto done = std::make_shared<std::atomic<bool>>(false);
-    unsigned serial = NewJobSerial();
+    auto job = std::make_shared<Job>();
+    job->serial = NewJobSerial();
+    // The flags are set here rather than on the thread's first step so that a
+    // Stop right after Start always sees the job and waits for it.
+    job->active = true;
+    SetThreadActive(job->serial, true);
+    {
+        std::lock_guard lock(g_driverLock);
+        m_job = job;
+    }
     try {
-        // The flag is set here rather than on the thread's first step so that a
-        // Stop right after Start always sees the job.
-        SetThreadActive(serial, true);
         m_workers.reserve(m_workers.size() + 1);  // a joinable thread must not be dropped by a failed push
-        m_workers.push_back({std::thread(&COndexPlusCtrl::TraceThreadProc, this, serial, done), done});
+        m_workers.push_back({std::thread(&COndexPlusCtrl::TraceThreadProc, this, job), job});
     } catch (...) {
-        SetThreadActive(serial, false);
+        job->active = false;
+        job->done = true;
+        SetThreadActive(job->serial, false);
         FireTraceEvent(-1, "Creating of tracer-thread failed.");
         return 0;
     }
@@ -219,21 +230,29 @@ short COndexPlusCtrl::Start() {
 short COndexPlusCtrl::Stop() {
     FireTraceEvent(98, "Stop() called.");
     g_stopRequested = true;
+    std::shared_ptr<Job> job = CurrentJob();
+    // The job's thread copies its stop request into the driver it publishes;
+    // a driver published before this line is reached below.
+    if (job) job->stop = true;
     std::shared_ptr<TRACER> driver = CurrentDriver();
-    if (driver) {
-        driver->RequestStop();
+    if (driver) driver->RequestStop();
+    // The thread is waited for whether or not its driver exists yet: a job
+    // still building its driver ends as promptly as one that runs it.
+    const auto running = [&] { return job && job->active; };
+    if (driver || running()) {
         bool ended = false;
         for (int sleeps = 0;; ++sleeps) {
-            if (!g_threadActive) {
+            if (!running()) {
                 ended = sleeps <= 26;
                 break;
             }
             if (sleeps == 27) {
                 FireTraceEvent(98, "Thread still active.");
+                job->active = false;
                 g_threadActive = false;
                 break;
             }
-            CurrentClock().SleepMs(200);
+            CurrentClock().SleepMsUnless(200, [&] { return !running(); });
         }
         if (ended) FireTraceEvent(98, "Thread ended.");
     }
@@ -252,7 +271,7 @@ short COndexPlusCtrl::Stop() {
 
 void COndexPlusCtrl::ReapWorkers(bool all) {
     for (auto it = m_workers.begin(); it != m_workers.end();) {
-        if (all || *it->done) {
+        if (all || it->job->done) {
             it->thread.join();
             it = m_workers.erase(it);
         } else {
@@ -261,11 +280,11 @@ void COndexPlusCtrl::ReapWorkers(bool all) {
     }
 }
 
-void COndexPlusCtrl::TraceThreadProc(unsigned serial, std::shared_ptr<std::atomic<bool>> done) {
-    SetThreadActive(serial, true);
-    RunJob();
-    SetThreadActive(serial, false);
-    *done = true;
+void COndexPlusCtrl::TraceThreadProc(std::shared_ptr<Job> job) {
+    RunJob(job);
+    job->active = false;
+    SetThreadActive(job->serial, false);
+    job->done = true;
 }
 
 namespace {
@@ -283,6 +302,12 @@ bool CatchJobExceptions(Fn&& fn, EventSink& sink, bool textsToo) {
     try {
         fn();
         return true;
+    } catch (const DriverError& e) {
+        // As the plain forms below: a code as an integer, a text as a text,
+        // a link error as any other exception.
+        if (e.source == DriverError::Source::Code) sink.PostTraceEvent(Negated(e.code), kText);
+        else if (e.source == DriverError::Source::Text && textsToo) sink.PostTraceEvent(-443, e.text);
+        else sink.PostTraceEvent(-444, kText);
     } catch (int n) {
         sink.PostTraceEvent(Negated(n), kText);
     } catch (unsigned n) {
@@ -312,12 +337,13 @@ bool CatchJobExceptions(Fn&& fn, EventSink& sink, bool textsToo) {
 }
 }  // namespace
 
-void COndexPlusCtrl::RunJob() {
+void COndexPlusCtrl::RunJob(const std::shared_ptr<Job>& job) {
     std::shared_ptr<TRACER> driver;
     bool built = CatchJobExceptions(
         [&] {
             {
                 std::lock_guard lock(g_driverLock);
+                if (m_job != job) return;  // a thread given up on leaves the next job alone
                 m_driver.reset();
             }
             if (FlowCtrl == 4) FlowCtrl = 3;
@@ -332,13 +358,14 @@ void COndexPlusCtrl::RunJob() {
                 return;
             }
             if (entry && entry->extra == DriverExtra::TestMode) made->testMode = true;
-            driver = std::move(made);
             std::lock_guard lock(g_driverLock);
+            if (m_job != job) return;
+            driver = std::move(made);
             m_driver = driver;
             // A Stop that came before the driver existed still ends its job.
             // Checked after the driver is visible: a Stop that read no driver
-            // had set the flag before it took the lock.
-            if (g_stopRequested) driver->stopRequest = true;
+            // had set the job's flag before it took the lock.
+            if (job->stop) driver->stopRequest = true;
         },
         *this, false);
     if (!built || !driver) return;
@@ -347,7 +374,7 @@ void COndexPlusCtrl::RunJob() {
         [&] {
             {
                 std::lock_guard lock(g_driverLock);
-                if (!m_driver) return;
+                if (!m_driver || m_job != job) return;
             }
             driver->window = this;
             driver->debugLevel = m_debugLevel;
@@ -405,6 +432,9 @@ std::string COndexPlusCtrl::BuildOutput(TRACER& driver, const ShapeRecord& shape
 std::string COndexPlusCtrl::GetData(short type) {
     std::lock_guard lock(g_driverLock);
     if (!m_driver) return "No valid tracer object";
+    // The running job's thread writes its driver's data until it ends: the
+    // driver has no valid shape yet and is not touched from here.
+    if (m_job && m_job->active && !m_job->done) return ErrorText(-99, true);
     // Keep the driver alive even if an event handler replaces it meanwhile.
     std::shared_ptr<TRACER> driver = m_driver;
     try {
@@ -420,24 +450,30 @@ std::string COndexPlusCtrl::GetData(short type) {
 
 short COndexPlusCtrl::SetData(short type, const std::string& data) {
     std::lock_guard lock(g_driverLock);
+    // An import would replace the driver that the running job reports to.
+    if (m_job && m_job->active && !m_job->done) {
+        FireTraceEvent(-993, "Tracer thread already active.");
+        return -1;
+    }
     const ImporterEntry* entry = FindImporter(type);
-    if (!entry || !entry->create) {
+    if (!entry || !entry->import) {
         FireTraceEvent(-2, "Unsupported format type.");
         return -22;
     }
     try {
         ImportContext ctx{*this, m_debugLevel, type};
-        std::shared_ptr<TRACER> driver = entry->create(ctx);
-        // The driver this replaces may still be used by a running trace thread,
-        // which holds its own reference.
-        m_driver = driver;
-        return static_cast<short>(entry->import(*driver, ctx, Utf8ToAnsi(data)));
+        // The importer replaces the current driver before it imports: a failed
+        // import leaves its reader, without valid data.
+        return static_cast<short>(entry->import(ctx, Utf8ToAnsi(data), m_driver));
     } catch (...) {
         FireTraceEvent(-87, "ERROR -87.");
         return -87;
     }
 }
 
-std::string COndexPlusCtrl::GetIPTracers() { return DiscoverTracers(*this); }
+std::string COndexPlusCtrl::GetIPTracers() {
+    const auto discover = InstalledCatalog().discoverTracers;
+    return discover ? discover(*this) : std::string();
+}
 
 }  // namespace ondex

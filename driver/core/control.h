@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "breloondex.h"
 #include "core/event_queue.h"
 #include "core/event_sink.h"
 #include "core/tracer.h"
@@ -18,27 +19,31 @@ namespace ondex {
 // Re-entrant: an event handler may call GetData while a builder on the same
 // thread raises an event.
 extern std::recursive_mutex g_driverLock;
+// Set while the most recently started job of the process runs (until its
+// thread returns or Stop gives up on it).
 extern std::atomic<bool> g_threadActive;
+// Set by Stop, cleared by Start. Informational: a job and its links see only
+// their own stop request.
 extern std::atomic<bool> g_stopRequested;
 
-// Dispatch ids of the control's properties and methods.
+// Dispatch ids of the control's properties and methods (the C interface's).
 enum Dispid : int {
-    kDispTracerTyp = 1,
-    kDispCharLength = 2,
-    kDispStopLength = 3,
-    kDispRate = 4,
-    kDispParity = 5,
-    kDispFlowCtrl = 6,
-    kDispPort = 7,
-    kDispStart = 8,
-    kDispStop = 9,
-    kDispGetData = 10,
-    kDispIPAddress = 11,
-    kDispIPPort = 12,
-    kDispGetIPTracers = 13,
-    kDispSetData = 14,
-    kDispIPAddrAlt = 15,
-    kDispIPPortAlt = 16,
+    kDispTracerTyp = ONDEX_DISPID_TRACER_TYP,
+    kDispCharLength = ONDEX_DISPID_CHAR_LENGTH,
+    kDispStopLength = ONDEX_DISPID_STOP_LENGTH,
+    kDispRate = ONDEX_DISPID_RATE,
+    kDispParity = ONDEX_DISPID_PARITY,
+    kDispFlowCtrl = ONDEX_DISPID_FLOW_CTRL,
+    kDispPort = ONDEX_DISPID_PORT,
+    kDispStart = ONDEX_DISPID_START,
+    kDispStop = ONDEX_DISPID_STOP,
+    kDispGetData = ONDEX_DISPID_GET_DATA,
+    kDispIPAddress = ONDEX_DISPID_IP_ADDRESS,
+    kDispIPPort = ONDEX_DISPID_IP_PORT,
+    kDispGetIPTracers = ONDEX_DISPID_GET_IP_TRACERS,
+    kDispSetData = ONDEX_DISPID_SET_DATA,
+    kDispIPAddrAlt = ONDEX_DISPID_IP_ADDR_ALT,
+    kDispIPPortAlt = ONDEX_DISPID_IP_PORT_ALT,
 };
 
 // The tracer control: properties, Start/Stop of the trace job, data export.
@@ -84,17 +89,28 @@ public:
     void FireTraceEvent(int code, const std::string& text) override;
 
     int DebugLevel() const { return m_debugLevel; }
+    // True while this control's job runs on its thread (and Stop has not
+    // given up on it).
+    bool Running() const;
     // The current driver (shared with a trace thread that may still run it).
     std::shared_ptr<TRACER> CurrentDriver() const;
 
 private:
+    // One trace job, shared by the control and the job's thread.
+    struct Job {
+        unsigned serial = 0;
+        std::atomic<bool> stop{false};    // the job's stop request, set by Stop
+        std::atomic<bool> active{false};  // the thread runs and Stop has not given up on it
+        std::atomic<bool> done{false};    // the thread has returned
+    };
     struct Worker {
         std::thread thread;
-        std::shared_ptr<std::atomic<bool>> done;
+        std::shared_ptr<Job> job;
     };
 
-    void TraceThreadProc(unsigned serial, std::shared_ptr<std::atomic<bool>> done);
-    void RunJob();
+    void TraceThreadProc(std::shared_ptr<Job> job);
+    void RunJob(const std::shared_ptr<Job>& job);
+    std::shared_ptr<Job> CurrentJob() const;
     void ReadConfigFile();
     void RunStoredText();
     void ReapWorkers(bool all);
@@ -103,6 +119,9 @@ private:
 
     std::atomic<int> m_debugLevel{0};
     std::shared_ptr<TRACER> m_driver;
+    // The job of the last Start, guarded by g_driverLock; a thread publishes
+    // its driver only while its job is still the current one.
+    std::shared_ptr<Job> m_job;
     std::vector<Worker> m_workers;
     EventQueue queue_;
     TraceEventHandler handler_;

@@ -2,7 +2,8 @@
 
 #include <mutex>
 
-#include "links/device_link.h"
+#include "core/recording_link.h"
+#include "core/registry.h"
 
 namespace ondex {
 namespace {
@@ -23,7 +24,10 @@ std::unique_ptr<Link> CreateLink(const LinkParams& params) {
         std::lock_guard lock(g_factoryMutex);
         factory = g_factory;
     }
-    return factory ? factory(params) : OpenDeviceLink(params);
+    if (factory) return factory(params);
+    const auto open = InstalledCatalog().openDeviceLink;
+    if (!open) throw KelvosioError{-110, params.port, 1};  // no device links in this build
+    return RecordedWhenAsked(open(params), params.tracerType);
 }
 
 }  // namespace ondex

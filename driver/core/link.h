@@ -1,20 +1,37 @@
 #pragma once
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 
+#include "core/driver_error.h"
+
 namespace ondex {
 
-// Error record thrown by every link operation. Thrown by value (the caller
-// never has to delete it). code: negative own codes, a negated socket error,
-// or the system error number; port: the COM number or the TCP step; kind:
-// 1 open, 2 reading line settings, 3 configuring, 6 write, 7 read.
-struct KelvosioError {
-    int code;
+// The driver error of a failed link operation. code: negative own codes, a
+// negated socket error, or the system error number; port: the COM number or
+// the TCP step; kind: 1 open, 2 reading line settings, 3 configuring, 6 write,
+// 7 read.
+struct KelvosioError : DriverError {
+    KelvosioError(int code_, int port_, int kind_) : DriverError(Source::Link, code_, {}), port(port_), kind(kind_) {}
     int port;
     int kind;
+};
+
+// The stop request of the job a link belongs to, as the link sees it: links
+// that wait while they open (a connect, the passive wait for the tracer) poll
+// it and give up once it is set. It refers to the driver's own flag, which
+// outlives the link the driver owns; an empty token is never set.
+class CancelToken {
+public:
+    CancelToken() = default;
+    explicit CancelToken(const std::atomic<bool>& flag) : flag_(&flag) {}
+    bool Requested() const { return flag_ && flag_->load(); }
+
+private:
+    const std::atomic<bool>* flag_ = nullptr;
 };
 
 // Everything a link needs to open itself, as the driver hands it over.
@@ -29,6 +46,7 @@ struct LinkParams {
     std::uint32_t ipPort = 0;
     int tracerType = -1;
     int debugLevel = 0;
+    CancelToken cancel;
 };
 
 // The blocking byte link every protocol talks through; protocol code never
@@ -51,10 +69,13 @@ public:
     virtual bool SetTimeouts(int intervalMs, int tenths) = 0;
     virtual void Purge() = 0;
     virtual void Cancel() = 0;
+    // Marks the end of a message. A USB link sends one transfer per message
+    // here; serial and TCP links have sent every byte already.
+    virtual void Flush() {}
 };
 
-// Creates the link for a driver. The default opens a real device link; tests
-// replace it with an in-memory peer.
+// Creates the link for a driver. The default opens a real device link (the
+// catalog's); tests replace it with an in-memory peer.
 using LinkFactory = std::function<std::unique_ptr<Link>(const LinkParams&)>;
 
 // Replaces the process-wide factory; returns the previous one. An empty

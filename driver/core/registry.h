@@ -1,9 +1,11 @@
 #pragma once
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "core/link.h"
 #include "core/tracer.h"
 
 namespace ondex {
@@ -13,7 +15,6 @@ class EventSink;
 // Extra step the trace thread takes for a tracer type.
 enum class DriverExtra {
     None,
-    CrcOffWithMarker,  // "noCRC.txt" switches the OMA send CRC off (done by the row's make)
     FlowCtrlZero,      // the FlowCtrl property is set to 0 first
     TestMode,          // the driver reads a stored file instead of a device
 };
@@ -49,16 +50,35 @@ struct ImportContext {
 struct ImporterEntry {
     std::vector<int> formatTypes;
     const char* className;
-    // Creates the importing driver, configured as the control hands it over.
-    std::shared_ptr<TRACER> (*create)(const ImportContext& ctx);
-    // Imports 8-bit text into the driver; the result is SetData's.
-    int (*import)(TRACER& driver, const ImportContext& ctx, std::string_view ansiText);
+    // Creates the importing driver, configured as the control hands it over,
+    // stores it in `holder` (the control's current driver) and imports 8-bit
+    // text into it; the result is SetData's.
+    int (*import)(const ImportContext& ctx, std::string_view ansiText, std::shared_ptr<TRACER>& holder);
 };
 
-// The three tables; adding a class is one row in registry.cpp.
-const std::vector<DriverEntry>& DriverTable();
-const std::vector<BuilderEntry>& BuilderTable();
-const std::vector<ImporterEntry>& ImporterTable();
+// The make function of a driver row whose class needs nothing else.
+template <typename T>
+std::unique_ptr<TRACER> Make() {
+    return std::make_unique<T>();
+}
+
+// Everything the control looks up by number, and the platform services it
+// uses, as the composition root (catalog.cpp) assembles them. The control
+// never names a device family, a protocol or a link itself.
+struct Catalog {
+    std::span<const DriverEntry> drivers;
+    std::span<const BuilderEntry> builders;
+    std::span<const ImporterEntry> importers;
+    // Opens the real link the settings name (serial, TCP, USB); throws the link's error.
+    std::unique_ptr<Link> (*openDeviceLink)(const LinkParams& params) = nullptr;
+    // Listens for tracer announcements and lists them (GetIPTracers).
+    std::string (*discoverTracers)(EventSink& control) = nullptr;
+};
+
+// Installs the process-wide catalog (the composition root does this once,
+// before any control is created); an empty catalog is used until then.
+void InstallCatalog(const Catalog& catalog);
+const Catalog& InstalledCatalog();
 
 const DriverEntry* FindDriver(int tracerType);
 const BuilderEntry* FindBuilder(int outputType);

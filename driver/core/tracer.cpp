@@ -17,6 +17,9 @@ void TRACER::LoadShape(const ShapeRecord&) {}
 int TRACER::Build() { return -123; }
 
 void TRACER::Notify(int code, const std::string& text) {
+    // Once the job is asked to stop, only its failures and its end are
+    // reported: nothing that reads as progress follows a Stop.
+    if (stopRequest && code >= 0) return;
     if (window) window->PostTraceEvent(code, text);
 }
 
@@ -46,10 +49,17 @@ Link* TRACER::OpenLink() {
     p.ipPort = ipPort;
     p.tracerType = tracerType;
     p.debugLevel = debugLevel;
+    p.cancel = CancelToken(stopRequest);
     std::unique_ptr<Link> opened = CreateLink(p);
-    std::lock_guard lock(linkMutex_);
-    link = std::move(opened);
-    return link.get();
+    {
+        std::lock_guard lock(linkMutex_);
+        link = std::move(opened);
+        // RequestStop sets the flag before it takes the lock: a stop that
+        // found no link to cancel is seen here.
+        if (!stopRequest) return link.get();
+    }
+    CloseLink();
+    throw DriverError::Code(kCancelCode);
 }
 
 void TRACER::CloseLink() {

@@ -14,6 +14,8 @@ class EventSink;
 
 // Size of every driver's and builder's data buffer.
 inline constexpr int kBufferSize = 50000;
+// Result and thrown code of a job ended by Stop.
+inline constexpr int kCancelCode = -9;
 
 // Abstract base of every device driver and every output builder.
 // Virtual operations keep this order: destructor, GetShape, Trace, LoadShape,
@@ -34,13 +36,16 @@ public:
     virtual void LoadShape(const ShapeRecord& shape);
     // Builders write their output into buf/len; 0 = success.
     virtual int Build();
-    // Device drivers post the event to the control when they know it.
+    // Device drivers post the event to the control when they know it. After a
+    // stop request only negative codes (failures, the end) are posted.
     virtual void Notify(int code, const std::string& text);
 
     void SetParams(int port, int rate, int charLength, int parity, int stopLength, int flowCtrl,
                    std::uint32_t ipAddress, std::uint32_t ipPort);
     // Reports 5 "Opening serial port.", creates the link and keeps it in `link`.
-    // Throws whatever the link throws; nothing is stored then.
+    // Throws whatever the link throws; nothing is stored then. When a stop
+    // was requested before or while the link opened, the link is closed again
+    // and the cancel code is thrown.
     Link* OpenLink();
     // Cancels and destroys the link; errors are swallowed.
     void CloseLink();

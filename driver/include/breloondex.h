@@ -17,10 +17,34 @@ extern "C" {
 
 typedef struct OndexControl OndexControl;
 
+/* Dispatch ids (DISPIDs) of the control's properties and methods. */
+enum OndexDispid {
+    ONDEX_DISPID_TRACER_TYP = 1,
+    ONDEX_DISPID_CHAR_LENGTH = 2,
+    ONDEX_DISPID_STOP_LENGTH = 3,
+    ONDEX_DISPID_RATE = 4,
+    ONDEX_DISPID_PARITY = 5,
+    ONDEX_DISPID_FLOW_CTRL = 6,
+    ONDEX_DISPID_PORT = 7,
+    ONDEX_DISPID_START = 8,
+    ONDEX_DISPID_STOP = 9,
+    ONDEX_DISPID_GET_DATA = 10,
+    ONDEX_DISPID_IP_ADDRESS = 11,
+    ONDEX_DISPID_IP_PORT = 12,
+    ONDEX_DISPID_GET_IP_TRACERS = 13,
+    ONDEX_DISPID_SET_DATA = 14,
+    ONDEX_DISPID_IP_ADDR_ALT = 15, /* the same value as ONDEX_DISPID_IP_ADDRESS */
+    ONDEX_DISPID_IP_PORT_ALT = 16  /* the same value as ONDEX_DISPID_IP_PORT */
+};
+
+/* No function lets a C++ exception out: a failure inside one gives what it
+ * gives for a null control (-1 for int results that report errors, 0 for
+ * ondex_get, ondex_running and ondex_dispatch, NULL for strings). */
+
 ONDEX_API OndexControl* ondex_create(void);
 /* Stops a running job first. */
 ONDEX_API void ondex_destroy(OndexControl*);
-/* Properties by DISPID: 1-7, 11, 12, 15, 16; 0 for any other id. */
+/* Properties by DISPID (the property ids of enum OndexDispid); 0 for any other id. */
 ONDEX_API long long ondex_get(OndexControl*, int dispid);
 /* 0, or -1 for an unknown DISPID. */
 ONDEX_API int ondex_put(OndexControl*, int dispid, long long value);
@@ -36,7 +60,7 @@ ONDEX_API void ondex_free(char*);
 typedef void (*OndexEventFn)(void* user, int code, const char* text);
 /* Called for every event raised, on the thread that raises it. */
 ONDEX_API void ondex_on_event(OndexControl*, OndexEventFn fn, void* user);
-/* 1 while a trace job runs on its thread, else 0. */
+/* 1 while this control's trace job runs on its thread, else 0. */
 ONDEX_API int ondex_running(OndexControl*);
 /* Readable while posted events wait. */
 ONDEX_API int ondex_event_fd(OndexControl*);

@@ -15,7 +15,6 @@
 #include <mutex>
 
 #include "core/clock.h"
-#include "core/control.h"
 #include "links/kelvosio.h"
 #include "links/link_tuning.h"
 
@@ -70,13 +69,13 @@ void Kelvosio::OpenActive(const LinkParams& params) {
     peer.sin_port = htons(static_cast<std::uint16_t>(params.ipPort));
     ::inet_pton(AF_INET, Dotted(params.ipAddress).c_str(), &peer.sin_addr);
 
-    // The connect is bounded and gives way to Stop, which cannot reach a link
-    // that is still being constructed.
+    // The connect is bounded and gives way to the job's stop request, which
+    // cannot cancel a link that is still being constructed.
     if (::connect(fd_.Get(), reinterpret_cast<const sockaddr*>(&peer), sizeof peer) != 0) {
         if (errno != EINPROGRESS) FailOpen("Could not connect\r\n", -errno, 99, 1);
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timing.connectTimeoutMs);
         for (;;) {
-            if (g_stopRequested) FailOpen("Could not connect\r\n", -ECANCELED, 99, 1);
+            if (params.cancel.Requested()) FailOpen("Could not connect\r\n", -ECANCELED, 99, 1);
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
             if (left <= 0) FailOpen("Could not connect\r\n", -ETIMEDOUT, 99, 1);
             pollfd pfd{fd_.Get(), POLLOUT, 0};
@@ -128,20 +127,28 @@ void Kelvosio::OpenPassive(const LinkParams& params) {
     if (bound != 0) FailOpen("Could not bind\r\n", -bindError, 98, 1);
     if (::listen(listener.Get(), SOMAXCONN) != 0) FailOpen("Could not listen\r\n", -errno, 98, 1);
 
+    // Each pass waits in short slices so that a stop request ends the wait
+    // within one slice.
+    constexpr int kSliceMs = 50;
     bool called = false;
-    for (int pass = 0; pass < timing.passiveWaitPasses; ++pass) {
-        pollfd pfd{listener.Get(), POLLIN, 0};
-        const int r = ::poll(&pfd, 1, timing.passiveWaitMs);
-        if (r > 0) {
-            called = true;
-            break;
+    for (int pass = 0; pass < timing.passiveWaitPasses && !called; ++pass) {
+        const auto passEnd = std::chrono::steady_clock::now() + std::chrono::milliseconds(timing.passiveWaitMs);
+        for (;;) {
+            if (params.cancel.Requested()) {
+                listener.Reset();
+                trace_.Text("CANCELED\r\n");
+                return;
+            }
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(passEnd - std::chrono::steady_clock::now()).count();
+            pollfd pfd{listener.Get(), POLLIN, 0};
+            const int r = ::poll(&pfd, 1, static_cast<int>(std::clamp<long long>(left, 0, kSliceMs)));
+            if (r > 0) {
+                called = true;
+                break;
+            }
+            if (left <= kSliceMs) break;
         }
-        if (g_stopRequested) {
-            listener.Reset();
-            trace_.Text("CANCELED\r\n");
-            return;
-        }
-        CurrentClock().SleepMs(timing.passivePauseMs);
+        if (!called) CurrentClock().SleepMs(timing.passivePauseMs);
     }
     if (!called) FailOpen("Timeout\r\n", -4243, 98, 1);
 

@@ -5,9 +5,12 @@
 namespace ondex {
 
 namespace {
-const OmaSessionProfile kBriotSrv = {"Please press <START> on tracer.", 300, OmaSessionProfile::Crc::On, true, false,
-                                     false, false, -3, -3, 10, false, false, -30, true, -99, "Error in OMA prot %d",
-                                     false, false, "BriotSrv", {}, {}, {}, {}, nullptr};
+// The profile covers only Trace's own steps: the session is BriotSrv's.
+const OmaSessionProfile kBriotSrv = {.progressName = "BriotSrv",
+                                     .readTimeoutTenths = 300,
+                                     .announcesStartup = true,
+                                     .lastAnswer = {},
+                                     .iniRequested = {}};
 }
 
 std::string MakerAddress() {
@@ -29,7 +32,7 @@ std::string BriotSrv::RunSession() {
     auto refuseTestMode = [&] {
         if (!testMode) return;
         Notify(-3, "Test modus not supported.");
-        throw -3;
+        throw DriverError::Code(-3);
     };
     refuseTestMode();
     Notify(10, "Sending ini-command.");
@@ -38,8 +41,8 @@ std::string BriotSrv::RunSession() {
         refuseTestMode();
         std::string received = ReceiveMessage();
         int kind = parser.ParseMessage(received);
-        if (kind == -1) throw -30;
-        if (kind == 1) throw -31;
+        if (kind == -1) throw DriverError::Code(-30);
+        if (kind == 1) throw DriverError::Code(-31);
         if (kind != 3) continue;
         if (parser.ansKind == 2) {
             Notify(13, "Working on JOB");

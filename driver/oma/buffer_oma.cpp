@@ -19,7 +19,7 @@ int HexDigit(char c) {
 
 BufferOMA::BufferOMA(EventSink& control) : control_(control) { Notify(302, "OMA Reader."); }
 
-int BufferOMA::Trace() { throw std::string("Method not implemented"); }
+int BufferOMA::Trace() { throw DriverError::Text("Method not implemented"); }
 
 void BufferOMA::Notify(int code, const std::string& text) { control_.FireTraceEvent(code, text); }
 
@@ -64,16 +64,18 @@ int BufferOMA::ScanBuffer(std::string_view hex) {
         dataValid = true;
         Notify(9, "Data successfully scanned.");
         return 0;
-    } catch (int code) {
-        if (code != -9) {
-            char text[64];
-            std::snprintf(text, sizeof text, "Syntax error %d in OMA protokoll ...", code);
-            Notify(code, text);
+    } catch (const DriverError& e) {
+        if (e.source == DriverError::Source::Text) {
+            Notify(-99, e.text);
+            return -99;
         }
-        return code;
-    } catch (const std::string& text) {
-        Notify(-99, text);
-        return -99;
+        if (e.source == DriverError::Source::Link) throw;
+        if (e.code != kCancelCode) {
+            char text[64];
+            std::snprintf(text, sizeof text, "Syntax error %d in OMA protokoll ...", e.code);
+            Notify(e.code, text);
+        }
+        return e.code;
     }
 }
 

@@ -11,7 +11,7 @@ namespace ondex {
 
 // The host session of the Excelon dialect over a plain link: messages framed
 // by FS and GS only (no RS, no CRC, no acknowledgement awaited), records
-// ended by CR. Failures are thrown as int codes (-9 stop, -99 test mode,
+// ended by CR. Failures are thrown as DriverError codes (-9 stop, -99 test mode,
 // -100 a message without FS) or as the link's KelvosioError.
 class ExcelonSession {
 public:

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "oma/crc16.h"
+
 namespace ondex {
 
 class OmaScanner;
@@ -37,7 +39,7 @@ public:
 
     // Parses one message from FS to GS. Returns -1 when it does not start with
     // FS, 1 when the last REQ/ANS record was a REQ, 3 when it was an ANS, 99
-    // when there was neither. Throws kOmaSyntaxError (int) on an unterminated
+    // when there was neither. Throws DriverError::Code(kOmaSyntaxError) on an unterminated
     // quoted string.
     int ParseMessage(std::string_view text);
     int ParseMessage(const std::uint8_t* data, int length);
@@ -145,8 +147,10 @@ public:
 
     // label + "=" + value + CR LF
     static std::string MakeRecord(std::string_view label, std::string_view value);
-    // CRC-16/XMODEM: polynomial 0x1021, no reflection, no final XOR.
-    static std::uint16_t Crc16(const std::uint8_t* data, std::size_t length, std::uint16_t start);
+    // The CRC of the OMA CRC record (oma/crc16.h).
+    static std::uint16_t Crc16(const std::uint8_t* data, std::size_t length, std::uint16_t start) {
+        return ondex::Crc16(data, length, start);
+    }
     // Decodes `count` packed values (at most kOmaMaxPoints); returns the
     // input bytes consumed, or -1 when the input ends first.
     static int DecodePacked(int* out, const std::uint8_t* in, int inLength, int count);

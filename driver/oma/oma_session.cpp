@@ -46,21 +46,31 @@ int OmaHostDriver::Trace() {
         std::memcpy(buf.get(), message.data(), static_cast<std::size_t>(len));
         dataValid = true;
         Notify(9, "Data successfully received.");
-    } catch (int code) {
-        Notify(code, Formatted(p.codeFailureFormat, code));
-        result = code;
-    } catch (const KelvosioError& e) {
-        Notify(e.code, Formatted("Sio Error %d", e.code));
-        result = e.code;
-    } catch (const std::string& text) {
-        Notify(p.textFailureCode, text);
-        result = p.textFailureCode;
+    } catch (const DriverError& e) {
+        result = ReportFailure(e);
     } catch (...) {
         CloseLink();
         throw;
     }
     if (!(testMode && p.keepsLinkInTestMode)) CloseLink();
     return result;
+}
+
+int OmaHostDriver::ReportFailure(const DriverError& e) {
+    const OmaSessionProfile& p = profile_;
+    // Stop cancels the link under a blocked read or write: the job was
+    // stopped, it did not fail.
+    const bool cancelled = e.source == DriverError::Source::Link && stopRequest;
+    switch (cancelled ? DriverError::Source::Code : e.source) {
+        case DriverError::Source::Code: {
+            const int code = cancelled ? kCancelCode : e.code;
+            Notify(code, Formatted(p.codeFailureFormat, code));
+            return code;
+        }
+        case DriverError::Source::Link: Notify(e.code, Formatted("Sio Error %d", e.code)); return e.code;
+        case DriverError::Source::Text: Notify(p.textFailureCode, e.text); return p.textFailureCode;
+    }
+    return e.code;
 }
 
 std::string OmaHostDriver::BuildAnswer(std::span<const AnswerRecord> records) {
@@ -89,7 +99,7 @@ std::string OmaHostDriver::BuildAnswer(std::span<const AnswerRecord> records) {
 
 std::string OmaHostDriver::ReadTestFile() {
     std::FILE* f = std::fopen(kTestFile, "rb");
-    if (!f) throw -30;
+    if (!f) throw DriverError::Code(-30);
     std::string content(kTestFileMax, '\0');
     content.resize(std::fread(content.data(), 1, kTestFileMax, f));
     std::fclose(f);
@@ -119,7 +129,7 @@ std::string OmaHostDriver::RunSession() {
         // Without a device link there is nobody to talk to.
         if (!link) {
             Notify(p.testModeEvent, "Test modus not supported.");
-            throw -3;
+            throw DriverError::Code(-3);
         }
         testMode = false;
         progress("::Session");
@@ -131,7 +141,7 @@ std::string OmaHostDriver::RunSession() {
         if (testMode) {
             if (!p.readsTestFile) {
                 Notify(p.testModeEvent, "Test modus not supported.");
-                throw p.testModeFailure;
+                throw DriverError::Code(p.testModeFailure);
             }
             received = ReadTestFile();
         } else {
@@ -139,14 +149,14 @@ std::string OmaHostDriver::RunSession() {
             received = ReceiveMessage();
             progress("::Session past getMessage");
             if (p.dumpsMessages && debugLevel > 3) DumpMessage(received);
-            if (p.checksStopAfterReceive && stopRequest) throw -9;
+            if (p.checksStopAfterReceive && stopRequest) throw DriverError::Code(kCancelCode);
         }
 
         if (p.resetsPerMessage) parser.Reset();
         int kind = parser.ParseMessage(received);
         if (kind == -1) {
             progress("::Session SyntaxError");
-            throw p.notOmaFailure;
+            throw DriverError::Code(p.notOmaFailure);
         }
 
         int situation = -1;

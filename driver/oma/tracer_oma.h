@@ -4,14 +4,15 @@
 #include <string_view>
 
 #include "core/tracer.h"
+#include "oma/oma_framer.h"
 #include "oma/oma_parser.h"
 
 namespace ondex {
 
 // Base of every OMA device driver: carries one OMA message at a time over the
 // link (framing, CRC record, acknowledgement) and turns the parsed job into a
-// shape record. Failures inside a job are thrown: an int code (-9 for a stop),
-// a std::string text, or the link's KelvosioError.
+// shape record. Failures inside a job are thrown as DriverError: a code
+// (kCancelCode for a stop), a text, or the link's KelvosioError.
 class TracerOMA : public TRACER {
 public:
     TracerOMA();
@@ -46,10 +47,12 @@ protected:
     int FillShape(ShapeRecord& shape, ShapeRules rules);
 
     bool ScrambledLink() const { return tracerType == kScrambledType; }
+    // The framing of this driver's messages, with the wire mask of its type.
+    OmaFramer Framer() const;
 
 private:
     Link& RequireLink();
-    void WireWrite(std::string_view bytes);
+    void WireWrite(std::string_view wireBytes);
 };
 
 }  // namespace ondex

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/driver_error.h"
 #include "devices/x92/x92_answer.h"
 #include "devices/x92/x92_frame.h"
 
@@ -26,8 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto shape = std::make_unique<ondex::ShapeRecord>();
     try {
         DecodeAnswer(Unescape(bytes), 32, *shape);
-    } catch (int) {
-    } catch (const std::string&) {
+    } catch (const ondex::DriverError&) {
     }
     return 0;
 }

@@ -42,6 +42,7 @@ public:
         while (ondex_dispatch(control_, 0) > 0) {
         }
     }
+    bool Running() { return ondex_running(control_) != 0; }
 
     bool Has(int code) const;
     bool HasText(const std::string& text) const;

@@ -74,6 +74,9 @@ TEST_F(JobFixture, StopDuringASerialReadEndsTheJobAtOnce) {
     EXPECT_FALSE(host_->HasText("Thread still active."));
     EXPECT_TRUE(host_->Has(-123));
     EXPECT_FALSE(host_->Has(9)) << host_->Dump();
+    // A user's Stop cancels the job; it is no failure.
+    EXPECT_TRUE(host_->HasText("Tracefunction cancled!")) << host_->Dump();
+    EXPECT_FALSE(host_->Has(-999)) << host_->Dump();
     EXPECT_FALSE(EndSimulator().completed);
     ExpectNoLeak();
 }
@@ -88,7 +91,7 @@ TEST_F(JobFixture, StopDuringASessionEndsTheJobAtOnce) {
     ExpectNoLeak();
 }
 
-TEST_F(JobFixture, StopDuringThePassiveWaitEndsWithinAboutASecond) {
+TEST_F(JobFixture, StopDuringThePassiveWaitEndsPromptly) {
     int port = 0;
     {
         tracersim::TcpListener probe(0);
@@ -101,9 +104,12 @@ TEST_F(JobFixture, StopDuringThePassiveWaitEndsWithinAboutASecond) {
     host_->Start();
     ASSERT_TRUE(host_->WaitForEvent(5, 10)) << host_->Dump();
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    EXPECT_LT(host_->Stop(), 2.5);
+    EXPECT_LT(host_->Stop(), 0.5);
     EXPECT_TRUE(host_->HasText("Thread ended.")) << host_->Dump();
     EXPECT_FALSE(host_->Has(9)) << host_->Dump();
+    // Nothing that reads as progress follows the Stop.
+    EXPECT_FALSE(host_->Has(8)) << host_->Dump();
+    EXPECT_TRUE(host_->HasText("Tracefunction cancled!")) << host_->Dump();
     ExpectNoLeak();
 }
 

@@ -74,11 +74,9 @@ TEST(ExcelonFailures, StopWhileTheTracerIsSilent) {
     VendorJob job(97, c);
     job.Start(1, "Please press <START> on tracer.");  // once the line is open
     ASSERT_TRUE(job.host().WaitForEvent(3, 10)) << job.Events();
-    EXPECT_LT(job.host().Stop(), 3.0);
+    EXPECT_LT(job.host().Stop(), 1.0);
     ASSERT_TRUE(job.Finish(10)) << job.Events();
-    bool linkError = false;
-    for (const Event& e : job.host().events()) linkError |= e.code == -100 && e.text.rfind("Sio Error ", 0) == 0;
-    EXPECT_TRUE(linkError) << job.Events();
+    ExpectCancelled(job.host());
     EXPECT_EQ(job.host().GetData(0), "No valid tracer object") << "Stop drops the driver";
 }
 

@@ -102,11 +102,9 @@ TEST(Gt1000Failures, StopWhileWaitingForTheOperator) {
     VendorJob job(42, c);
     job.Start();
     ASSERT_TRUE(job.host().WaitForEvent(8, 10)) << job.Events();
-    EXPECT_LT(job.host().Stop(), 3.0);
+    EXPECT_LT(job.host().Stop(), 1.0);
     ASSERT_TRUE(job.Finish(10)) << job.Events();
-    bool linkError = false;
-    for (const Event& e : job.host().events()) linkError |= e.text.rfind("Sio Error ", 0) == 0;
-    EXPECT_TRUE(linkError) << job.Events();
+    ExpectCancelled(job.host());
 }
 
 struct FdCase {

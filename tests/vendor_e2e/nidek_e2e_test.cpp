@@ -103,7 +103,7 @@ INSTANTIATE_TEST_SUITE_P(Steps, NidekSerialFailure,
                                            FailureCase{Fault::Short, 3, -33}, FailureCase{Fault::Short, 6, -36},
                                            FailureCase{Fault::Silence, 13, -44}));
 
-TEST(NidekSerialStop, StopAtAWaitEndsTheJobWithALinkError) {
+TEST(NidekSerialStop, StopAtAWaitCancelsTheJob) {
     for (int step : {0, 5}) {
         vendorsim::Config c = NidekConfig(vendorsim::Family::Nidek);
         c.fault = Fault::Silence;
@@ -112,12 +112,9 @@ TEST(NidekSerialStop, StopAtAWaitEndsTheJobWithALinkError) {
         job.Start();
         const int waitEvent = step == 0 ? 30 : 35;
         ASSERT_TRUE(job.host().WaitForEvent(waitEvent, 20)) << job.Events();
-        EXPECT_LT(job.host().Stop(), 3.0);
+        EXPECT_LT(job.host().Stop(), 1.0);
         ASSERT_TRUE(job.Finish(10)) << job.Events();
-        bool linkError = false;
-        for (const Event& e : job.host().events()) linkError |= e.text.rfind("Sio Error ", 0) == 0 && e.code > 0;
-        EXPECT_TRUE(linkError) << job.Events();
-        EXPECT_FALSE(job.host().Has(9));
+        ExpectCancelled(job.host());
     }
 }
 
@@ -193,11 +190,9 @@ TEST_F(NidekLanJob, StopWhileWaitingForTheTracer) {
     VendorJob job(14, c, VendorJob::Wire::TcpActive);
     job.Start();
     ASSERT_TRUE(job.host().WaitForEvent(30, 20)) << job.Events();
-    EXPECT_LT(job.host().Stop(), 3.0);
+    EXPECT_LT(job.host().Stop(), 1.0);
     ASSERT_TRUE(job.Finish(10)) << job.Events();
-    bool linkError = false;
-    for (const Event& e : job.host().events()) linkError |= e.code == -204 && e.text.rfind("Sio Error ", 0) == 0;
-    EXPECT_TRUE(linkError) << job.Events();
+    ExpectCancelled(job.host());
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "vendor_job.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 
 namespace e2e {
@@ -17,6 +19,13 @@ Compact ParseCompact(const std::string& text) {
     c.dbl = std::stoi(text.substr(8, 4));
     for (int k = 0; k < 128; ++k) c.coarse.push_back(std::stoi(text.substr(12 + 4 * static_cast<std::size_t>(k), 4)));
     return c;
+}
+
+void ExpectCancelled(const Host& host) {
+    EXPECT_EQ(host.Count(-9, "Tracefunction cancled!"), 1) << host.Dump();
+    EXPECT_FALSE(host.Has(-999)) << host.Dump();
+    EXPECT_FALSE(host.Has(9)) << host.Dump();
+    for (const Event& e : host.events()) EXPECT_EQ(e.text.rfind("Sio Error", 0), std::string::npos) << host.Dump();
 }
 
 std::vector<int> CoarseOf(const std::vector<int>& radii) {

@@ -50,6 +50,9 @@ private:
     Host host_;
 };
 
+// A job ended by Stop: cancelled, not failed, and no shape.
+void ExpectCancelled(const Host& host);
+
 // Radii at the 128 coarse directions, as the tracer measured them:
 // entry k is the first of `radii` whose direction falls into sector k.
 std::vector<int> CoarseOf(const std::vector<int>& radii);

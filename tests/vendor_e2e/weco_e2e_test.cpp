@@ -102,11 +102,9 @@ TEST(WecoFailures, StopWhileWaitingForTheStart) {
     c.fault = Fault::Silence;
     VendorJob job(50, c);
     job.Start(30);
-    EXPECT_LT(job.host().Stop(), 3.0);
+    EXPECT_LT(job.host().Stop(), 1.0);
     ASSERT_TRUE(job.Finish(10)) << job.Events();
-    bool linkError = false;
-    for (const Event& e : job.host().events()) linkError |= e.text.rfind("Sio Error ", 0) == 0;
-    EXPECT_TRUE(linkError) << job.Events();
+    ExpectCancelled(job.host());
 }
 
 TEST(WecoImport, SetDataTakesTheRecordAsHex) {

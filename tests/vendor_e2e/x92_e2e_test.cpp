@@ -95,13 +95,9 @@ TEST(X92Failures, StopWhileWaitingForTheAnswer) {
     VendorJob job(34, c);
     job.Start();
     ASSERT_TRUE(job.host().WaitForEvent(31, 10)) << job.Events();
-    EXPECT_LT(job.host().Stop(), 3.0);
+    EXPECT_LT(job.host().Stop(), 1.0);
     ASSERT_TRUE(job.Finish(10)) << job.Events();
-    bool ended = false;
-    for (const Event& e : job.host().events())
-        ended |= e.text.rfind("Sio Error ", 0) == 0 || (e.code == -99 && e.text == "Missing expected data -99");
-    EXPECT_TRUE(ended) << job.Events();
-    EXPECT_FALSE(job.host().Has(9));
+    ExpectCancelled(job.host());
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <iterator>
 #include <optional>
@@ -22,6 +23,7 @@ namespace {
 struct Options {
     std::optional<int> type, port, rate, charLength, parity, stopLength, flow, ipPort;
     std::optional<std::string> ip;
+    std::string record;
     std::vector<int> gets;
     bool decode = false;
     double timeout = 0;
@@ -51,21 +53,21 @@ bool ApplyProperties(OndexControl* c, const Options& o) {
     auto put = [&](int dispid, const std::optional<int>& v) {
         if (v) ondex_put(c, dispid, *v);
     };
-    put(1, o.type);
-    put(2, o.charLength);
-    put(3, o.stopLength);
-    put(4, o.rate);
-    put(5, o.parity);
-    put(6, o.flow);
-    put(7, o.port);
-    put(12, o.ipPort);
+    put(ONDEX_DISPID_TRACER_TYP, o.type);
+    put(ONDEX_DISPID_CHAR_LENGTH, o.charLength);
+    put(ONDEX_DISPID_STOP_LENGTH, o.stopLength);
+    put(ONDEX_DISPID_RATE, o.rate);
+    put(ONDEX_DISPID_PARITY, o.parity);
+    put(ONDEX_DISPID_FLOW_CTRL, o.flow);
+    put(ONDEX_DISPID_PORT, o.port);
+    put(ONDEX_DISPID_IP_PORT, o.ipPort);
     if (o.ip) {
         auto address = ParseDotted(*o.ip);
         if (!address) {
             std::cerr << "ondex: --ip needs a dotted IPv4 address, got '" << *o.ip << "'\n";
             return false;
         }
-        ondex_put(c, 11, *address);
+        ondex_put(c, ONDEX_DISPID_IP_ADDRESS, *address);
     }
     return true;
 }
@@ -129,14 +131,42 @@ int RunTrace(OndexControl* c, const Options& o) {
     return 0;
 }
 
+// Raised events are printed; a negative one marks the import as failed.
+void PrintAndJudgeEvent(void* user, int code, const char* text) {
+    PrintEvent(nullptr, code, text);
+    if (code < 0) *static_cast<bool*>(user) = true;
+}
+
+// Whether the control holds a shape: the compact text (box, then 128 radii of
+// four characters) has at least one radius. A message that scans well but
+// carries no radii is no shape.
+bool HoldsShape(OndexControl* c) {
+    ondex_on_event(c, nullptr, nullptr);  // asked here, not by the user: no event lines
+    char* data = ondex_get_data(c, 0);
+    std::string compact = data ? data : "";
+    ondex_free(data);
+    constexpr std::size_t kHead = 12, kField = 4, kRadii = 128;
+    if (compact.size() != kHead + kField * kRadii) return false;
+    for (std::size_t i = 0; i < kRadii; ++i) {
+        if (std::atoi(compact.substr(kHead + i * kField, kField).c_str()) != 0) return true;
+    }
+    return false;
+}
+
 int RunSetData(OndexControl* c, const Options& o) {
     std::string input{std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>()};
     while (!input.empty() && (input.back() == '\n' || input.back() == '\r')) input.pop_back();
-    ondex_on_event(c, PrintEvent, nullptr);
+    bool failedEvent = false;
+    ondex_on_event(c, PrintAndJudgeEvent, &failedEvent);
     int result = ondex_set_data(c, o.format, input.c_str());
     // Some importers post their last event; raise it before the outputs.
     ondex_dispatch(c, 50);
-    if (result != 0) return 1;
+    if (result != 0 || failedEvent) return 1;
+    if (!HoldsShape(c)) {
+        std::fprintf(stderr, "ondex: the imported text holds no shape\n");
+        return 1;
+    }
+    ondex_on_event(c, PrintEvent, nullptr);
     PrintOutputs(c, o);
     return 0;
 }
@@ -160,6 +190,7 @@ int main(int argc, char** argv) {
     app.add_option("--flow", o.flow, "FlowCtrl: bit 0 DSR/DTR, bit 1 CTS/RTS, bit 2 XON/XOFF")->check(shortRange);
     app.add_option("--ip", o.ip, "IPAddress of the tracer, dotted");
     app.add_option("--ip-port", o.ipPort, "IPPort: TCP port")->check(CLI::Range(0, 65535));
+    app.add_option("--record", o.record, "write the link's bytes as they pass to this recorded session file");
 
     auto* trace = app.add_subcommand("trace", "run one trace job and print the requested outputs");
     trace->add_option("--get", o.gets, "GetData output type to print after success (repeatable)")->check(shortRange);
@@ -180,6 +211,8 @@ int main(int argc, char** argv) {
         return rc == 0 ? 0 : 2;
     }
 
+    // The driver records every device link it opens while this is set.
+    if (!o.record.empty()) setenv("BRELOONDEX_RECORD", o.record.c_str(), 1);
     OndexControl* c = ondex_create();
     if (!c) {
         std::cerr << "ondex: the control could not be created\n";

@@ -22,11 +22,11 @@ int Dialogue::ReadFull(std::uint8_t* out, int n) {
 }
 
 void Dialogue::ReadExact(std::uint8_t* out, int n, int code) {
-    if (ReadFull(out, n) < n) throw MissingData{code};
+    if (ReadFull(out, n) < n) throw MissingData(code);
 }
 
 void Dialogue::Expect(std::uint8_t expected, int code) {
-    if (ReadByte() != expected) throw MissingData{code};
+    if (ReadByte() != expected) throw MissingData(code);
 }
 
 void Dialogue::Sleep(int ms) const { CurrentClock().SleepMs(ms); }

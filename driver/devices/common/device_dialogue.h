@@ -1,22 +1,23 @@
 #pragma once
 // What every vendor dialogue shares: the link under it, the stop flag, the
-// events, and the three ways a dialogue fails (an answer that is missing or
-// wrong, a link error, a failure with a text). Protocol code uses only the
-// Link interface and never knows which kind of link is behind it.
+// events, and the ways a dialogue fails: an answer that is missing or wrong
+// (a DriverError code, the step's number), a link error, a failure with a
+// text, and the stop (the cancel code, or a link error after a stop).
+// Protocol code uses only the Link interface and never knows which kind of
+// link is behind it.
 #include <atomic>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "core/driver_error.h"
 #include "core/link.h"
 #include "core/tracer.h"
 
 namespace ondex::devices {
 
-// An expected answer did not come or was wrong; `code` is the step's number.
-struct MissingData {
-    int code;
-};
+// An expected answer did not come or was wrong at the step numbered `code`.
+inline DriverError MissingData(int code) { return DriverError::Code(code); }
 
 // How a family reports the three kinds of failure. An event code of 0 means
 // "the failure's own number".
@@ -41,7 +42,7 @@ public:
     bool StopRequested() const { return driver_.stopRequest; }
     // Throws the text when a stop was requested.
     void CheckStop(const char* text) const {
-        if (StopRequested()) throw std::string(text);
+        if (StopRequested()) throw DriverError::Text(text);
     }
 
     void Send(const void* data, int n) { link_.Write(static_cast<const std::uint8_t*>(data), n); }
@@ -52,9 +53,9 @@ public:
     // Up to n bytes: reads until n arrived or a read returns nothing (the
     // time-out passed or the peer closed). Returns the count.
     int ReadFull(std::uint8_t* out, int n);
-    // Exactly n bytes, else MissingData{code}.
+    // Exactly n bytes, else MissingData(code).
     void ReadExact(std::uint8_t* out, int n, int code);
-    // One byte that must equal `expected`, else MissingData{code}.
+    // One byte that must equal `expected`, else MissingData(code).
     void Expect(std::uint8_t expected, int code);
     void Sleep(int ms) const;
 
@@ -64,8 +65,10 @@ private:
 };
 
 // Opens the driver's link and runs `body` over it; reports every failure by
-// the family's rules and closes the link in every case. Returns body's
-// result (0) or the failure's.
+// the family's rules and closes the link in every case. A stop (the cancel
+// code, or a link error once the stop was requested) ends it with the
+// cancel code and no event of the family's own. Returns body's result (0)
+// or the failure's.
 template <typename Body>
 int RunDialogue(TRACER& driver, const FailureRules& rules, Body&& body);
 
@@ -84,12 +87,12 @@ int RunDialogue(TRACER& driver, const FailureRules& rules, Body&& body) {
         Link* link = driver.OpenLink();
         Dialogue d(driver, *link);
         result = body(d);
-    } catch (const MissingData& m) {
-        result = ReportMissing(driver, rules, m.code);
-    } catch (const KelvosioError& e) {
-        result = ReportLinkError(driver, rules, e.code);
-    } catch (const std::string& text) {
-        result = ReportText(driver, rules, text);
+    } catch (const DriverError& e) {
+        const bool stopped = e.code == kCancelCode && e.source == DriverError::Source::Code;
+        if (stopped || (e.source == DriverError::Source::Link && driver.stopRequest)) result = kCancelCode;
+        else if (e.source == DriverError::Source::Code) result = ReportMissing(driver, rules, e.code);
+        else if (e.source == DriverError::Source::Link) result = ReportLinkError(driver, rules, e.code);
+        else result = ReportText(driver, rules, e.text);
     } catch (const char* text) {
         result = ReportText(driver, rules, text);
     }

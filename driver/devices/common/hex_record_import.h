@@ -1,4 +1,5 @@
 #pragma once
+#include <memory>
 #include <string_view>
 
 #include "core/registry.h"
@@ -13,17 +14,17 @@ namespace ondex::devices {
 // with -310 and leaves the driver without data. Returns 0 or -310.
 int ImportHexRecord(TRACER& driver, std::string_view hex);
 
-// SetData's driver for a vendor format: the control's window, debug level
-// and tracerType = the format type.
+// SetData for a vendor format: a new Driver with the control's window, debug
+// level and tracerType = the format type, held by the control first, then
+// the import.
 template <typename Driver>
-std::shared_ptr<TRACER> CreateImporter(const ImportContext& ctx) {
+int ImportHexAs(const ImportContext& ctx, std::string_view ansiText, std::shared_ptr<TRACER>& holder) {
     auto driver = std::make_shared<Driver>();
     driver->window = &ctx.control;
     driver->debugLevel = ctx.debugLevel;
     driver->tracerType = ctx.formatType;
-    return driver;
+    holder = driver;
+    return ImportHexRecord(*driver, ansiText);
 }
-
-
 
 }  // namespace ondex::devices

@@ -21,6 +21,28 @@ Huvitz_Excelon::Huvitz_Excelon() {
     Notify(2, "driver for Huvitz-Excelon started.");
 }
 
+int Huvitz_Excelon::Report(const DriverError& e) {
+    // A stop, also one that cancelled the link under a read, ends the job
+    // as cancelled, without an event of the driver's own.
+    if ((e.source == DriverError::Source::Code && e.code == kCancelCode) ||
+        (e.source == DriverError::Source::Link && stopRequest))
+        return kCancelCode;
+    char text[64];
+    switch (e.source) {
+        case DriverError::Source::Code:
+            std::snprintf(text, sizeof text, "Syntax error %d in OMA protokoll ...", e.code);
+            Notify(e.code, text);
+            return -e.code;
+        case DriverError::Source::Link:
+            std::snprintf(text, sizeof text, "Sio Error %2d", e.code);
+            Notify(kLinkErrorEvent, text);
+            return kLinkErrorEvent;
+        case DriverError::Source::Text: break;
+    }
+    Notify(-99, e.text);
+    return -99;
+}
+
 int Huvitz_Excelon::Trace() {
     int result = 0;
     try {
@@ -36,21 +58,8 @@ int Huvitz_Excelon::Trace() {
         std::memcpy(buf.get(), message.data(), static_cast<std::size_t>(len));
         dataValid = true;
         Notify(9, "Data successfully received.");
-    } catch (int n) {
-        if (n != -9) {
-            char text[64];
-            std::snprintf(text, sizeof text, "Syntax error %d in OMA protokoll ...", n);
-            Notify(n, text);
-        }
-        result = -n;
-    } catch (const KelvosioError& e) {
-        char text[32];
-        std::snprintf(text, sizeof text, "Sio Error %2d", e.code);
-        Notify(kLinkErrorEvent, text);
-        result = kLinkErrorEvent;
-    } catch (const std::string& text) {
-        Notify(-99, text);
-        result = -99;
+    } catch (const DriverError& e) {
+        result = Report(e);
     }
     CloseLink();
     return result;

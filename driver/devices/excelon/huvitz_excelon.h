@@ -1,4 +1,5 @@
 #pragma once
+#include "core/driver_error.h"
 #include "core/tracer.h"
 #include "oma/excelon_parser.h"
 
@@ -14,6 +15,10 @@ public:
     int GetShape(ShapeRecord& shape) override;
 
     ExcelonParser parser;
+
+private:
+    // Words a failure of the job and gives Trace's result.
+    int Report(const DriverError& e);
 };
 
 }  // namespace ondex::devices

@@ -46,7 +46,7 @@ int FD80Trc::Trace() {
         d.Send(kReadCommand);
         d.Event(31, "Reading tracer data.");
         len = d.ReadFull(buf.get(), fd80::kRecordSize);
-        if (len < fd80::kRecordSize) throw MissingData{kShortRecord};
+        if (len < fd80::kRecordSize) throw MissingData(kShortRecord);
         dataValid = true;
         d.Event(9, "Data successfully received.");
         return 0;

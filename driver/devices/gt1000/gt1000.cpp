@@ -55,7 +55,7 @@ int GT1000::Trace() {
             d.Event(30, "Wait for answer.");
             cleared = d.ReadByte() == kACK;
         }
-        if (!cleared) throw MissingData{-30};
+        if (!cleared) throw MissingData(-30);
 
         d.Event(11, "Sending INFO command.");
         d.Send(kInfo);
@@ -71,11 +71,11 @@ int GT1000::Trace() {
             d.Event(-98, "Tracing canceld.");
             return -98;
         }
-        if (started != kStarted) throw MissingData{-32};
+        if (started != kStarted) throw MissingData(-32);
         d.Event(33, "Tracer started. Wait for data...");
 
         d.Sleep(kPauseMs);
-        if (d.ReadByte() != kReady) throw MissingData{-33};
+        if (d.ReadByte() != kReady) throw MissingData(-33);
         d.Event(12, "Sending START command.");
         d.Send(kStart);
         d.Sleep(kPauseMs);
@@ -87,14 +87,14 @@ int GT1000::Trace() {
         for (int i = 0; i < count; ++i) {
             d.Event(35 + i, "Wait for data.");
             const int c = d.ReadByte();
-            if (c < 0) throw MissingData{-35 - i};
+            if (c < 0) throw MissingData(-35 - i);
             buf[static_cast<std::size_t>(len)] = static_cast<std::uint8_t>(c);
             count = c;
             len += 1;
             d.Sleep(kPauseMs);
             // At most the block count the buffer holds; a tracer announcing
             // more than that has sent no GT1000 record.
-            if (len + kBlockSize + kFooterSize > kBufferSize) throw MissingData{-35 - i};
+            if (len + kBlockSize + kFooterSize > kBufferSize) throw MissingData(-35 - i);
             if (d.ReadFull(buf.get() + len, kBlockSize) < kBlockSize) {
                 shortBlock = static_cast<unsigned>(-37 - i);
                 return 0;

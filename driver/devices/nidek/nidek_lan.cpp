@@ -64,11 +64,11 @@ int NidekLAN::Trace() {
         d.Event(8, "Please start tracing.");
         d.Event(30, "Waiting for start of transmision...");
         Packet open{};
-        if (d.ReadFull(open.data(), 1) < 1 || open[0] != kPacketStart) throw MissingData{-32};
+        if (d.ReadFull(open.data(), 1) < 1 || open[0] != kPacketStart) throw MissingData(-32);
         d.Event(31, "Start of transmision.");
         d.link().SetTimeouts(kIntervalMs, kTenths);
         d.ReadExact(open.data() + 1, kPacketSize - 1, -33);
-        if (open[1] != kOpen) throw MissingData{-34};
+        if (open[1] != kOpen) throw MissingData(-34);
 
         d.Event(32, "OPEN cmd received.");
         const Packet ack = AckPacket(open), closeAll = CloseAllPacket(open);
@@ -78,8 +78,8 @@ int NidekLAN::Trace() {
 
         d.Event(33, "Get answer from tracer");
         MessageHeader h = ReadHeader(d);
-        if (h.type == kRefusal) throw MissingData{-35};
-        if (h.type != kInfoMessage) throw MissingData{-34};
+        if (h.type == kRefusal) throw MissingData(-35);
+        if (h.type != kInfoMessage) throw MissingData(-34);
         // The information message is read and dropped.
         std::vector<std::uint8_t> skipped(static_cast<std::size_t>(h.length) + 3);
         d.ReadExact(skipped.data(), h.length + 3, -33);
@@ -89,12 +89,12 @@ int NidekLAN::Trace() {
 
         d.Event(34, "Get answer from tracer");
         h = ReadHeader(d);
-        if (h.type != kDataMessage) throw MissingData{-34};
+        if (h.type != kDataMessage) throw MissingData(-34);
         d.Sleep(kPauseMs);
         const int wanted = h.length + 3;
         // The announced length can exceed the buffer; what does not fit is not read.
         const int got = d.ReadFull(buf.get(), std::min(wanted, kBufferSize));
-        if (got < wanted && got < nidek::kRecordSize) throw MissingData{-331};
+        if (got < wanted && got < nidek::kRecordSize) throw MissingData(-331);
         len = got;
         if (got > 0) {
             char text[64];

@@ -59,7 +59,7 @@ int NidekTrc::Trace() {
         d.SendByte(kACK);
         std::uint8_t header[kHeaderSize];
         std::memset(header, kENQ, sizeof header);
-        if (d.ReadFull(header, kHeaderSize) < kHeaderSize || header[1] != 0) throw MissingData{-33};
+        if (d.ReadFull(header, kHeaderSize) < kHeaderSize || header[1] != 0) throw MissingData(-33);
         d.CheckStop(kCancelled);
 
         d.Event(13, "Sending ACK.");
@@ -69,12 +69,12 @@ int NidekTrc::Trace() {
             d.Event(34 + i, "Read data.");
             d.ReadExact(buf.get() + kBlockSize * i, kBlockSize, -34 - i);
             len += kBlockSize;
-            if (d.ReadByte() < 0) throw MissingData{-35 - i};  // block end, not checked
+            if (d.ReadByte() < 0) throw MissingData(-35 - i);  // block end, not checked
             d.CheckStop(kCancelled);
             d.Event(10 + i, "Sending ACK.");
             d.SendByte(kACK);
         }
-        if (d.ReadByte() < 0) throw MissingData{-44};
+        if (d.ReadByte() < 0) throw MissingData(-44);
         d.SendByte(kACK);
         d.link().SetTimeouts(0, kIdleTenths);
         dataValid = true;

@@ -57,13 +57,13 @@ int WecoTrc::Trace() {
             d.Event(29 + attempt, text);
             first = d.ReadByte();
         }
-        if (first < 0) throw MissingData{-31};
+        if (first < 0) throw MissingData(-31);
         buf[0] = static_cast<std::uint8_t>(first);
-        if (first != kCR) throw MissingData{-32};
+        if (first != kCR) throw MissingData(-32);
         d.Event(40, "Start of transmision.");
         d.link().SetTimeouts(0, kRecordTenths);
         d.ReadExact(buf.get() + 1, kHeaderSize, -33);
-        if (buf[weco::kHeaderCheck] != kHeaderMark) throw MissingData{-34};
+        if (buf[weco::kHeaderCheck] != kHeaderMark) throw MissingData(-34);
         for (int j = 0; j < kBlocks; ++j) {
             d.ReadExact(buf.get() + 1 + kHeaderSize + kBlockSize * j, kBlockSize, -35 - j);
             d.Event(99, "Datablock received.");
@@ -75,7 +75,7 @@ int WecoTrc::Trace() {
             char text[64];
             std::snprintf(text, sizeof text, "Tracer reports error : %04d", e);
             d.Event(-e - 1000, text);
-            throw MissingData{-e - 1000};
+            throw MissingData(-e - 1000);
         }
         dataValid = true;
         d.Event(9, "Data successfully received.");

@@ -42,9 +42,9 @@ void ReadAnswer(Dialogue& d, TRACER& t, int silentCode) {
     Lexer lexer;
     while (t.len < kAnswerLimit) {
         const int b = d.ReadByte();
-        if (d.StopRequested()) throw MissingData{-99};
+        if (d.StopRequested()) throw MissingData(-99);
         if (b < 0) {
-            if (++silent >= kSilentReads) throw MissingData{silentCode};
+            if (++silent >= kSilentReads) throw MissingData(silentCode);
             continue;
         }
         silent = 0;

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "core/driver_error.h"
 #include "core/numeric.h"
 
 namespace ondex::devices::x92 {
@@ -38,20 +39,20 @@ void FillMissing(float& a, float& b) {
 
 std::size_t FindField(std::string_view answer, std::string_view record, std::string_view field) {
     const std::size_t start = answer.find("00|");
-    if (start == std::string_view::npos) throw kNoStart;
+    if (start == std::string_view::npos) throw DriverError::Code(kNoStart);
     const std::size_t end = answer.find("FIN", start);
-    if (end == std::string_view::npos) throw kNoEnd;
+    if (end == std::string_view::npos) throw DriverError::Code(kNoEnd);
     std::size_t line = start;
     while (answer.compare(line, record.size(), record) != 0) {
         const std::size_t next = answer.find(kLineEnd, line);
-        if (next == std::string_view::npos || next + 2 >= end) throw kNoRecord;
+        if (next == std::string_view::npos || next + 2 >= end) throw DriverError::Code(kNoRecord);
         line = next + 2;
     }
     const std::string key = "|" + std::string(field);
     const std::size_t at = answer.find(key, line);
-    if (at == std::string_view::npos) throw kNoField;
+    if (at == std::string_view::npos) throw DriverError::Code(kNoField);
     const std::size_t lineEnd = answer.find(kLineEnd, line);
-    if (lineEnd != std::string_view::npos && lineEnd < at) throw kFieldPastLine;
+    if (lineEnd != std::string_view::npos && lineEnd < at) throw DriverError::Code(kFieldPastLine);
     return at + key.size();
 }
 
@@ -102,7 +103,7 @@ int Interpolate(AngleIndex& index, const double* angle, const double* value, int
     const int dir = angle[n] > t ? 1 : -1;
     int neighbour = (n + dir + count) % count;
     for (int steps = 1; std::abs(angle[neighbour] - angle[n]) < 0.0001; ++steps) {
-        if (steps >= 6) throw std::string(failure);
+        if (steps >= 6) throw DriverError::Text(failure);
         neighbour = (neighbour + dir + count) % count;
     }
     const double d = std::abs(angle[n] - t), e = std::abs(angle[neighbour] - angle[n]);
@@ -132,7 +133,7 @@ void DecodeAnswer(std::string_view answer, int tracerType, ShapeRecord& s) {
     for (const Measure& m : measures) {
         try {
             if (!ReadNumber(answer, FindField(answer, "02", m.field), m.divisor, *m.value)) *m.value = 0;
-        } catch (int) {
+        } catch (const DriverError&) {
             *m.value = 0;
         }
     }

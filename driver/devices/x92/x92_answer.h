@@ -10,11 +10,11 @@
 
 namespace ondex::devices::x92 {
 
-// Lookup failures, raised as integer error numbers.
+// Lookup failures, raised as DriverError codes.
 inline constexpr int kNoStart = 176, kNoEnd = 276, kNoRecord = 3, kFieldPastLine = -4321, kNoField = 5;
 
 // Position of field `field` of record `record` in `answer` (right after the
-// "|" and the field code). Throws the error numbers above.
+// "|" and the field code). Raises the error numbers above.
 std::size_t FindField(std::string_view answer, std::string_view record, std::string_view field);
 
 // A numeric field: its first five characters without their ".", padded to
@@ -36,13 +36,13 @@ inline constexpr int kBlockSize = 1806;
 void ReadOutline(std::string_view answer, std::size_t at, bool leftEye, EyeOutline& out);
 
 // The value at angle t (radians) over the first `count` points, whose
-// angles `index` holds. Throws the text `failure` when neighbouring points
+// angles `index` holds. Raises the text `failure` when neighbouring points
 // do not separate.
 int Interpolate(AngleIndex& index, const double* angle, const double* value, int count, double t,
                 const char* failure);
 
-// Fills the cleared record from the unescaped answer. Throws the lookup
-// error numbers and the interpolation texts.
+// Fills the cleared record from the unescaped answer. Raises the lookup
+// error numbers and the interpolation texts (DriverError).
 void DecodeAnswer(std::string_view answer, int tracerType, ShapeRecord& shape);
 
 }  // namespace ondex::devices::x92

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -54,6 +55,37 @@ TEST(CInterface, EventsOfAFailedJobArriveThroughDispatch) {
     EXPECT_EQ(Take(ondex_get_data(c, 0)), "No valid tracer object");
     EXPECT_EQ(ondex_set_data(c, 1024, "x"), -22);
     EXPECT_EQ(ondex_stop(c), 0);
+    ondex_destroy(c);
+}
+
+// A C++ host's handler that throws: the exception must stop at the C interface.
+void Throw(void* calls, int, const char*) {
+    ++*static_cast<int*>(calls);
+    throw std::runtime_error("handler failed");
+}
+
+TEST(CInterface, NoExceptionCrossesTheInterface) {
+    ondex::test::ScopedTempDir dir;
+    OndexControl* c = ondex_create();
+    int calls = 0;
+    ondex_on_event(c, Throw, &calls);
+    ondex_put(c, ONDEX_DISPID_TRACER_TYP, 1000);
+    EXPECT_EQ(ondex_start(c), -1);  // the first event of Start throws
+    EXPECT_EQ(ondex_stop(c), -1);
+    EXPECT_EQ(ondex_set_data(c, 53, "1C"), -1);
+    EXPECT_GE(calls, 3) << "each call reached the handler";
+    EXPECT_EQ(ondex_running(c), 0);
+    ondex_on_event(c, nullptr, nullptr);
+    EXPECT_EQ(ondex_stop(c), 0);
+    ondex_destroy(c);
+}
+
+TEST(CInterface, DispatchIdsAreTheProperties) {
+    OndexControl* c = ondex_create();
+    EXPECT_EQ(ondex_get(c, ONDEX_DISPID_TRACER_TYP), 10);
+    EXPECT_EQ(ondex_put(c, ONDEX_DISPID_IP_PORT_ALT, 5000), 0);
+    EXPECT_EQ(ondex_get(c, ONDEX_DISPID_IP_PORT), 5000);
+    EXPECT_EQ(ondex_put(c, ONDEX_DISPID_START, 1), -1) << "a method is no property";
     ondex_destroy(c);
 }
 

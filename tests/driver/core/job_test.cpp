@@ -277,10 +277,17 @@ TEST(TraceThread, StopWhileTheDriverIsBuiltStillEndsItsJob) {
     r.Attach(c);
     c.Start();
     constructing.Wait();
-    c.Stop();  // no driver yet: nothing to cancel
-    proceed.Open();
+    // No driver yet: nothing to cancel, but Stop waits for the thread, which
+    // goes on building meanwhile.
+    std::thread builder([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        proceed.Open();
+    });
+    c.Stop();
+    builder.join();
     DrainJob(c);
     EXPECT_TRUE(r.Has(-9, "Tracefunction cancled!"));
+    EXPECT_TRUE(r.Has(98, "Thread ended."));
 }
 
 TEST(StoredText, TypesAboveThousandImportSetDataBinWithoutThread) {

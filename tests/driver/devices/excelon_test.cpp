@@ -121,10 +121,10 @@ protected:
     Huvitz_Excelon driver;
 };
 
-TEST_F(ExcelonDriver, AStopEndsWithoutAnEventAndResult9) {
+TEST_F(ExcelonDriver, AStopEndsAsCancelledWithoutAnEventOfItsOwn) {
     peer->Send("\x1c" "REQ=TRC\rJOB=\r\x1d");
     peer->onDry = [this] { driver.stopRequest = true; };
-    EXPECT_EQ(Trace(), 9);
+    EXPECT_EQ(Trace(), kCancelCode);
     for (const auto& e : log.events) EXPECT_GE(e.code, 0) << e.text;
     EXPECT_EQ(peer->cancels, 1) << "the link is closed";
 }

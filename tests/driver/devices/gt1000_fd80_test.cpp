@@ -5,7 +5,8 @@
 #include <cmath>
 #include <memory>
 
-#include "devices/device_factory.h"
+#include "devices/gt1000/gt1000.h"
+#include "core/registry.h"
 #include "devices/fd80/fd80_record.h"
 #include "devices/gt1000/gt1000_record.h"
 #include "scripted_peer.h"
@@ -106,7 +107,7 @@ TEST(Gt1000Dialogue, AShortEyeBlockIsRaisedAsAnUnsignedNumber) {
     test::EventLog log;
     peer->Send("\x06").Send(std::string(512, 'i')).Send("BT").Send(std::string(19, 's'));
     peer->Send("\x02").Send(std::string(1000, 'r')).Silence();
-    auto driver = MakeGT1000();
+    auto driver = Make<GT1000>();
     driver->window = &log;
     driver->SetParams(3, 9600, 8, 0, 0, 0, 0, 0);
     try {
@@ -127,7 +128,7 @@ TEST(Gt1000Dialogue, AShortInfoAnswerAndThreeRefusedClears) {
         test::PeerScope scope(peer);
         test::EventLog log;
         peer->Send("\x06").Send(std::string(100, 'i')).Silence();
-        auto driver = MakeGT1000();
+        auto driver = Make<GT1000>();
         driver->window = &log;
         driver->SetParams(3, 9600, 8, 0, 0, 0, 0, 0);
         EXPECT_EQ(driver->Trace(), -31);
@@ -137,7 +138,7 @@ TEST(Gt1000Dialogue, AShortInfoAnswerAndThreeRefusedClears) {
     test::PeerScope scope(peer);
     test::EventLog log;
     peer->Send("\x15").Silence().Send("x");
-    auto driver = MakeGT1000();
+    auto driver = Make<GT1000>();
     driver->window = &log;
     driver->SetParams(3, 9600, 8, 0, 0, 0, 0, 0);
     EXPECT_EQ(driver->Trace(), -30);

@@ -6,7 +6,8 @@
 #include <memory>
 
 #include "core/registry.h"
-#include "devices/device_factory.h"
+#include "devices/weco/weco_trc.h"
+#include "core/registry.h"
 #include "devices/weco/weco_record.h"
 #include "scripted_peer.h"
 
@@ -131,7 +132,7 @@ TEST(WecoRecord, MeasuresKindAndBridge) {
 class WecoDialogue : public ::testing::Test {
 protected:
     int Trace() {
-        driver = MakeWecoTrc();
+        driver = Make<WecoTrc>();
         driver->window = &log;
         driver->tracerType = 50;
         driver->SetParams(3, 9600, 8, 0, 0, 0, 0, 0);

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+#include "core/driver_error.h"
 #include "devices/x92/x92_answer.h"
 #include "devices/x92/x92_frame.h"
 
@@ -79,8 +80,8 @@ TEST(X92Lookup, ErrorNumbers) {
         try {
             FindField(c.text, c.record, c.field);
             ADD_FAILURE() << c.record << "|" << c.field;
-        } catch (int e) {
-            EXPECT_EQ(e, c.error) << c.record << "|" << c.field;
+        } catch (const DriverError& e) {
+            EXPECT_EQ(e.code, c.error) << c.record << "|" << c.field;
         }
     }
 }
@@ -159,8 +160,8 @@ TEST(X92Decode, PatternAndLeftOnlyChooseTheirBlocks) {
     try {
         Decode("2", "|0550.00", CircleBlock([](double) { return 1000; }), "90");
         ADD_FAILURE() << "record 91 is missing";
-    } catch (int e) {
-        EXPECT_EQ(e, kNoRecord);
+    } catch (const DriverError& e) {
+        EXPECT_EQ(e.code, kNoRecord);
     }
 }
 
@@ -188,8 +189,9 @@ TEST(X92Decode, PointsThatDoNotSeparateAreReported) {
     try {
         Decode("1", "", std::string(kBlockSize, '\0'));
         ADD_FAILURE();
-    } catch (const std::string& text) {
-        EXPECT_EQ(text, "Shape data inconsistent!");
+    } catch (const DriverError& e) {
+        EXPECT_EQ(e.source, DriverError::Source::Text);
+        EXPECT_EQ(e.text, "Shape data inconsistent!");
     }
 }
 

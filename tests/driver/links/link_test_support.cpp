@@ -1,5 +1,7 @@
 #include "link_test_support.h"
 
+#include <gtest/gtest.h>
+
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -74,6 +76,16 @@ int OpenDescriptorCount() {
     int n = 0;
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) ++n;
     return n;
+}
+
+KelvosioError LinkErrorOf(const std::function<void()>& operation) {
+    try {
+        operation();
+    } catch (const KelvosioError& e) {
+        return e;
+    }
+    ADD_FAILURE() << "no link error";
+    return KelvosioError{0, 0, 0};
 }
 
 }  // namespace ondex::test

@@ -1,11 +1,13 @@
 #pragma once
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "core/clock.h"
 #include "core/event_sink.h"
+#include "core/link.h"
 
 namespace ondex::test {
 
@@ -52,6 +54,10 @@ private:
 };
 
 inline constexpr char kTraceName[] = "Ondex.20260304050607.log";
+
+// The link error that `operation` throws; a test failure (and an empty error)
+// when it throws none.
+KelvosioError LinkErrorOf(const std::function<void()>& operation);
 
 struct Event {
     int code;

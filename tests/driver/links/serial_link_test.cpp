@@ -30,13 +30,7 @@ LinkParams Serial(int port, int debugLevel = 0) {
 }
 
 KelvosioError OpenError(const LinkParams& params) {
-    try {
-        Kelvosio link(params);
-    } catch (const KelvosioError& e) {
-        return e;
-    }
-    ADD_FAILURE() << "the link opened";
-    return {};
+    return test::LinkErrorOf([&] { Kelvosio link(params); });
 }
 
 
@@ -219,12 +213,7 @@ TEST_F(SerialLinkTest, HugeTotalTimeoutKeepsTheReadWaiting) {
         link.Cancel();
     });
     std::uint8_t byte = 0;
-    try {
-        link.ReadByte(byte);
-        ADD_FAILURE() << "the read timed out";
-    } catch (const KelvosioError& e) {
-        EXPECT_EQ(e.code, ECANCELED);
-    }
+    EXPECT_EQ(test::LinkErrorOf([&] { link.ReadByte(byte); }).code, ECANCELED);
     stopper.join();
 }
 
@@ -252,25 +241,16 @@ TEST_F(SerialLinkTest, CancelFromAnotherThreadEndsABlockedReadAtOnce) {
     });
     const auto start = std::chrono::steady_clock::now();
     std::uint8_t byte = 0;
-    try {
-        link.ReadByte(byte);
-        ADD_FAILURE() << "the read returned";
-    } catch (const KelvosioError& e) {
-        EXPECT_EQ(e.code, ECANCELED);
-        EXPECT_EQ(e.port, kPort);
-        EXPECT_EQ(e.kind, 7);
-    }
+    const KelvosioError read = test::LinkErrorOf([&] { link.ReadByte(byte); });
+    EXPECT_EQ(read.code, ECANCELED);
+    EXPECT_EQ(read.port, kPort);
+    EXPECT_EQ(read.kind, 7);
     stopper.join();
     EXPECT_LT(SecondsSince(start), 3.0);
 
     // After Cancel every operation fails at once and the trace is closed.
     EXPECT_THROW(link.ReadByte(byte), KelvosioError);
-    try {
-        link.WriteString("x");
-        ADD_FAILURE() << "the write succeeded";
-    } catch (const KelvosioError& e) {
-        EXPECT_EQ(e.kind, 6);
-    }
+    EXPECT_EQ(test::LinkErrorOf([&] { link.WriteString("x"); }).kind, 6);
     const std::string trace = dir.Read(test::kTraceName);
     const std::string tail = "\r\nCancel IO";
     ASSERT_GE(trace.size(), tail.size());
@@ -287,13 +267,9 @@ TEST_F(SerialLinkTest, CancelEndsAWriteBlockedOnAFullLine) {
     // Nobody reads the master, so the write stalls once the buffers are full.
     const std::string block(1 << 20, 'x');
     const auto start = std::chrono::steady_clock::now();
-    try {
-        link.WriteString(block);
-        ADD_FAILURE() << "the write completed";
-    } catch (const KelvosioError& e) {
-        EXPECT_EQ(e.code, ECANCELED);
-        EXPECT_EQ(e.kind, 6);
-    }
+    const KelvosioError write = test::LinkErrorOf([&] { link.WriteString(block); });
+    EXPECT_EQ(write.code, ECANCELED);
+    EXPECT_EQ(write.kind, 6);
     stopper.join();
     EXPECT_LT(SecondsSince(start), 3.0);
 }
@@ -304,13 +280,9 @@ TEST_F(SerialLinkTest, HungUpLineIsAReadError) {
     link.SetTimeouts(0, 300);
     pty.CloseMaster();
     std::uint8_t byte = 0;
-    try {
-        link.ReadByte(byte);
-        ADD_FAILURE() << "the read returned";
-    } catch (const KelvosioError& e) {
-        EXPECT_EQ(e.code, EIO);
-        EXPECT_EQ(e.kind, 7);
-    }
+    const KelvosioError read = test::LinkErrorOf([&] { link.ReadByte(byte); });
+    EXPECT_EQ(read.code, EIO);
+    EXPECT_EQ(read.kind, 7);
 }
 
 TEST_F(SerialLinkTest, ClosedLinkReleasesItsDescriptors) {

@@ -69,8 +69,12 @@ int ConnectTo(std::uint16_t port) {
     return -1;
 }
 
+// The stop request of the job the test links belong to.
+std::atomic<bool> g_jobStop{false};
+
 LinkParams Tcp(int port, std::uint32_t address, std::uint32_t ipPort) {
     LinkParams p;
+    p.cancel = CancelToken(g_jobStop);
     p.port = port;
     p.ipAddress = address;
     p.ipPort = ipPort;
@@ -78,15 +82,6 @@ LinkParams Tcp(int port, std::uint32_t address, std::uint32_t ipPort) {
     return p;
 }
 
-KelvosioError ErrorOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const KelvosioError& e) {
-        return e;
-    }
-    ADD_FAILURE() << "no link error";
-    return {};
-}
 
 std::string Recv(int fd, std::size_t n) {
     std::string out(n, '\0');
@@ -103,11 +98,11 @@ std::string Recv(int fd, std::size_t n) {
 class TcpLinkTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        g_stopRequested = false;
+        g_jobStop = false;
         timing_ = CurrentTcpTiming();
     }
     void TearDown() override {
-        g_stopRequested = false;
+        g_jobStop = false;
         SetTcpTiming(timing_);
     }
     test::ScopedTempDir dir;
@@ -137,7 +132,7 @@ TEST_F(TcpLinkTest, ActiveRoleConnectsAndCarriesBytesBothWays) {
 
 TEST_F(TcpLinkTest, ActiveRoleWithoutListenerFailsToConnect) {
     const std::uint16_t port = FreePort();
-    const KelvosioError e = ErrorOf([&] { Kelvosio link(Tcp(99, kLoopback, port)); });
+    const KelvosioError e = test::LinkErrorOf([&] { Kelvosio link(Tcp(99, kLoopback, port)); });
     EXPECT_EQ(e.code, -ECONNREFUSED);
     EXPECT_EQ(e.port, 99);
     EXPECT_EQ(e.kind, 1);
@@ -173,7 +168,7 @@ TEST_F(TcpLinkTest, PassiveWaitEndsSoonAfterStopAndTheLinkThenFails) {
     const std::uint16_t port = FreePort();
     std::thread stopper([] {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        g_stopRequested = true;
+        g_jobStop = true;
     });
     const auto start = std::chrono::steady_clock::now();
     {
@@ -184,11 +179,11 @@ TEST_F(TcpLinkTest, PassiveWaitEndsSoonAfterStopAndTheLinkThenFails) {
         EXPECT_FALSE(link.Connected());
 
         std::uint8_t byte = 0;
-        const KelvosioError read = ErrorOf([&] { link.ReadByte(byte); });
+        const KelvosioError read = test::LinkErrorOf([&] { link.ReadByte(byte); });
         EXPECT_EQ(read.code, -ENOTSOCK);
         EXPECT_EQ(read.port, 99);
         EXPECT_EQ(read.kind, 7);
-        EXPECT_EQ(ErrorOf([&] { link.WriteString("x"); }).kind, 6);
+        EXPECT_EQ(test::LinkErrorOf([&] { link.WriteString("x"); }).kind, 6);
     }
     // Without a connection the closing link has nothing to report.
     EXPECT_EQ(dir.Read(test::kTraceName),
@@ -197,7 +192,7 @@ TEST_F(TcpLinkTest, PassiveWaitEndsSoonAfterStopAndTheLinkThenFails) {
 
 TEST_F(TcpLinkTest, PassiveWaitWithoutTracerTimesOut) {
     SetTcpTiming({3, 50, 10, 1000});
-    const KelvosioError e = ErrorOf([&] { Kelvosio link(Tcp(98, 0, FreePort())); });
+    const KelvosioError e = test::LinkErrorOf([&] { Kelvosio link(Tcp(98, 0, FreePort())); });
     EXPECT_EQ(e.code, -4243);
     EXPECT_EQ(e.port, 98);
     EXPECT_EQ(e.kind, 1);
@@ -207,7 +202,7 @@ TEST_F(TcpLinkTest, PassiveWaitWithoutTracerTimesOut) {
 
 TEST_F(TcpLinkTest, PassiveRoleOnATakenPortFailsToBind) {
     Listener other;
-    const KelvosioError e = ErrorOf([&] { Kelvosio link(Tcp(98, 0, other.port())); });
+    const KelvosioError e = test::LinkErrorOf([&] { Kelvosio link(Tcp(98, 0, other.port())); });
     EXPECT_EQ(e.code, -EADDRINUSE);
     EXPECT_EQ(e.port, 98);
     EXPECT_NE(dir.Read(test::kTraceName).find("Could not bind\r\n"), std::string::npos);
@@ -222,9 +217,9 @@ TEST_F(TcpLinkTest, EveryWayOutReleasesTheDescriptors) {
     EXPECT_THROW(Kelvosio(Tcp(99, kLoopback, refused)), KelvosioError);
     EXPECT_THROW(Kelvosio(Tcp(98, 0, FreePort())), KelvosioError);
     EXPECT_THROW(Kelvosio(Tcp(98, 0, taken.port())), KelvosioError);
-    g_stopRequested = true;
+    g_jobStop = true;
     { Kelvosio cancelledWait(Tcp(98, 0, FreePort())); }
-    g_stopRequested = false;
+    g_jobStop = false;
     {
         Kelvosio link(Tcp(99, kLoopback, server.port()));
         close(server.Accept());
@@ -244,7 +239,7 @@ TEST_F(TcpLinkTest, ClosedPeerGivesZeroBytesThenAReadError) {
     std::uint8_t block[4];
     EXPECT_EQ(link.Read(block, 4), 1);
     EXPECT_EQ(link.Read(block, 4), 0);
-    const KelvosioError e = ErrorOf([&] { link.Read(block, 4); });
+    const KelvosioError e = test::LinkErrorOf([&] { link.Read(block, 4); });
     EXPECT_EQ(e.code, -ENOTCONN);
     EXPECT_EQ(e.kind, 7);
 }
@@ -275,7 +270,7 @@ TEST_F(TcpLinkTest, CancelEndsABlockedReceiveAtOnce) {
     });
     const auto start = std::chrono::steady_clock::now();
     std::uint8_t byte = 0;
-    const KelvosioError e = ErrorOf([&] { link.ReadByte(byte); });
+    const KelvosioError e = test::LinkErrorOf([&] { link.ReadByte(byte); });
     stopper.join();
     EXPECT_LT(SecondsSince(start), 3.0);
     EXPECT_EQ(e.code, -ECANCELED);

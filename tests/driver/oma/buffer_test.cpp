@@ -93,7 +93,12 @@ TEST(BufferOma, ScanOfANonDataTextDropsTheEarlierShape) {
 TEST(BufferOma, HasNoDeviceSession) {
     EventLog log;
     BufferOMA reader(log);
-    EXPECT_THROW(reader.Trace(), std::string);
+    try {
+        reader.Trace();
+        ADD_FAILURE() << "a reader has no device session";
+    } catch (const DriverError& e) {
+        EXPECT_EQ(e.text, "Method not implemented");
+    }
 }
 
 class ControlImport : public ::testing::Test {

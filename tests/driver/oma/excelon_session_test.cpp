@@ -59,19 +59,19 @@ TEST_F(ExcelonSessionTest, StopAndTestModeFail) {
         {
             try {
                 Run();
-            } catch (int code) {
-                EXPECT_EQ(code, -9);
+            } catch (const DriverError& e) {
+                EXPECT_EQ(e.code, -9);
                 throw;
             }
         },
-        int);
+        DriverError);
 
     log.events.clear();
     try {
         Run(true);
         FAIL();
-    } catch (int code) {
-        EXPECT_EQ(code, -99);
+    } catch (const DriverError& e) {
+        EXPECT_EQ(e.code, -99);
     }
     EXPECT_EQ(log.events, (std::vector<EventLog::Event>{{1, "Test modus not supported."}}));
 }

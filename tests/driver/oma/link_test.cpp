@@ -139,8 +139,9 @@ TEST_F(MessageLinkTest, ReceiveFailsAtTheLengthLimit) {
     try {
         driver.ReceiveMessage();
         FAIL() << "a 50000-byte message must fail";
-    } catch (const std::string& text) {
-        EXPECT_EQ(text, "OMA Message length error");
+    } catch (const DriverError& e) {
+        EXPECT_EQ(e.source, DriverError::Source::Text);
+        EXPECT_EQ(e.text, "OMA Message length error");
     }
     peer->Send("\x1c" + std::string(49997, 'a') + "\x1d");
     EXPECT_EQ(driver.ReceiveMessage().size(), 49999u);
@@ -153,8 +154,9 @@ TEST_F(MessageLinkTest, ReceiveEndsOnStopWithCancelCode) {
     try {
         driver.ReceiveMessage();
         FAIL() << "a stop must end the receive";
-    } catch (int code) {
-        EXPECT_EQ(code, -9);
+    } catch (const DriverError& e) {
+        EXPECT_EQ(e.source, DriverError::Source::Code);
+        EXPECT_EQ(e.code, -9);
     }
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/driver_error.h"
 #include "oma/excelon_parser.h"
 #include "oma/oma_parser.h"
 
@@ -97,11 +98,12 @@ TEST(OmaParser, LfOnlyLinesKeepEmptyValuesEmpty) {
 
 TEST(OmaParser, UnterminatedQuoteRaisesSyntaxError) {
     OMAParser p;
-    EXPECT_THROW(p.ParseMessage(Msg("JOB=\"abc\r\n")), int);
+    EXPECT_THROW(p.ParseMessage(Msg("JOB=\"abc\r\n")), DriverError);
     try {
         p.ParseMessage("\x1c" "VEN=\"x");
-    } catch (int code) {
-        EXPECT_EQ(code, 9876);
+    } catch (const DriverError& e) {
+        EXPECT_EQ(e.source, DriverError::Source::Code);
+        EXPECT_EQ(e.code, 9876);
     }
     // A quote may span line ends and framing bytes when it is closed later.
     EXPECT_EQ(p.ParseMessage(Msg("VEN=\"a\r\nb\"\r\nANS=TRC\r\n")), 3);

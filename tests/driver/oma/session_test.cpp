@@ -167,31 +167,19 @@ TEST_F(SessionTest, CrcMarkersSwitchTheRightDriversOff) {
     }
 }
 
-TEST_F(SessionTest, MessageWithoutFrameStartEndsTheJob) {
-    struct Case {
-        int tracerType;
-        int code;
-        std::string text;
-    } cases[] = {
-        {13, -30, "Error in OMA prot -30"},
-        {36, -30, "Error in OMA prot -30"},
-        {51, -100, "Syntax error -100 in OMA protokoll ..."},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.tracerType);
+TEST_F(SessionTest, MessageTailWithoutFrameStartIsNotAcknowledged) {
+    for (int type : {13, 36, 51}) {
+        SCOPED_TRACE(type);
         peer = std::make_shared<ScriptedPeer>();
         PeerScope local(peer);
-        // A GS before any FS ends the receive with an empty message.
-        peer->Send("plain text\x1d");
+        // The tail of a message whose start went before the port was open,
+        // then the tracer's repeat of the whole message.
+        peer->Send("plain text\x1d").Send(kM1).Send(ACK).Send(kM2).Send(ACK).Send(kM3).Send(ACK).Send(kM4).Send(ACK);
         log.events.clear();
-        auto driver = MakeDriver(c.tracerType, log);
-        EXPECT_EQ(driver->Trace(), c.code);
-        EXPECT_TRUE(log.Has(c.code, c.text));
-        EXPECT_FALSE(driver->dataValid);
-        EXPECT_EQ(peer->cancels, 1);
-        if (c.tracerType == 36) {
-            EXPECT_TRUE(log.Has(199, "eTess::Session SyntaxError"));
-        }
+        auto driver = MakeDriver(type, log);
+        EXPECT_EQ(driver->Trace(), 0);
+        EXPECT_TRUE(driver->dataValid);
+        EXPECT_EQ(peer->written.substr(0, 2), ACK + "\x1c") << "one ACK, for the whole message only";
     }
 }
 

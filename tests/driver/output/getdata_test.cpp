@@ -171,7 +171,7 @@ TEST(BuilderRows, EveryRowBuildsAHostileRecordSafely) {
     for (int count : {5000, -5, 0, 3}) {
         s->radiusCount = count;
         s->zCount = -count;
-        for (const BuilderEntry& row : BuilderTable()) {
+        for (const BuilderEntry& row : InstalledCatalog().builders) {
             SCOPED_TRACE(std::to_string(row.outputType) + " with " + std::to_string(count) + " radii");
             ASSERT_NE(row.make, nullptr);
             RecordingSink sink;
@@ -210,8 +210,11 @@ TEST(GetDataRows, DebugCopies) {
         auto text = UnscrambleHex(ctrl.GetData(100));
         ASSERT_TRUE(text.has_value());
         EXPECT_EQ(dir.Read("OndexOUT.bin"), *text);
-        EXPECT_FALSE(ctrl.GetData(1024).empty());
-        EXPECT_FALSE(dir.Exists("Ondex1024.csv"));  // only above level 3
+        // The 1024-point text, scrambled; its debug copy is written only above level 3.
+        const auto points = UnscrambleHex(ctrl.GetData(1024));
+        ASSERT_TRUE(points.has_value());
+        EXPECT_EQ(points->size(), static_cast<std::size_t>(V1024::kLength));
+        EXPECT_FALSE(dir.Exists("Ondex1024.csv"));
     }
     SetDriverOverride(previous);
 }

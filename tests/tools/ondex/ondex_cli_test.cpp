@@ -87,6 +87,30 @@ TEST(OndexCli, ExitStatusAndEvents) {
     }
 }
 
+TEST(OndexCli, SetDataExitStatusFollowsTheImport) {
+    const std::string noRadii = "\x1C" "ANS=TRC\r\nHBOX=0\r\n\x1E\x1D";
+    struct Case {
+        const char* name;
+        std::string input;
+        int status;
+        const char* mustContain;
+    } cases[] = {
+        {"empty", "", 1, "event -305 "},
+        {"garbage", "\x01\x7F\xFE random bytes", 1, "event -305 "},
+        {"plain text", "this is no shape", 1, "event -305 "},
+        {"lone hex digit", "A", 1, "event -305 "},
+        {"no radii", Hex(noRadii), 1, "ondex: the imported text holds no shape\n"},
+        {"a good message", Hex(kAnswer), 0, "event 9 Data successfully scanned.\n"},
+    };
+    for (const Case& k : cases) {
+        CliRun r = RunOndex("set-data 53 --get 101", k.input);
+        EXPECT_EQ(r.status, k.status) << k.name << "\n" << r.out;
+        EXPECT_NE(r.out.find(k.mustContain), std::string::npos) << k.name << "\n" << r.out;
+        // Outputs are printed only for a shape.
+        EXPECT_EQ(r.out.find("REQ=FIL") != std::string::npos, k.status == 0) << k.name << "\n" << r.out;
+    }
+}
+
 TEST(OndexCli, SuccessfulJobsPrintTheirOutputs) {
     struct Case {
         const char* args;
