@@ -5,13 +5,14 @@
 #include <memory>
 #include <string>
 
+#include "core/driver_error.h"
 #include "devices/excelon/huvitz_excelon.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     auto driver = std::make_unique<ondex::devices::Huvitz_Excelon>();
     try {
         driver->parser.ParseMessage(data, static_cast<int>(size));
-    } catch (int) {
+    } catch (const ondex::DriverError&) {
         return 0;  // an unterminated quoted string
     }
     driver->dataValid = true;
