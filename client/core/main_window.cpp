@@ -52,9 +52,10 @@ int TodayDayNumber() { return static_cast<int>(QDate(1899, 12, 30).daysTo(QDate:
 
 }  // namespace
 
-MainWindow::MainWindow(ClientState& state, QWidget* parent) : QMainWindow(parent), state_(state) {
+MainWindow::MainWindow(ClientState& state, TraceControl* control, QWidget* parent)
+    : QMainWindow(parent), state_(state), host_(control ? control : new OndexHost) {
     setWindowTitle(QStringLiteral("Brelo - Web Tracing Client (IP)"));
-    host_ = new OndexHost(this);
+    host_->setParent(this);
     workflow_ = new TraceWorkflow(*host_, state_.settings, state_.shape, *this, state_.logPath, this);
 
     pages_ = new QTabWidget;

@@ -17,7 +17,7 @@ class QTabWidget;
 
 namespace lumetra {
 
-class OndexHost;
+class TraceControl;
 class ShapeView;
 
 // The main window: the "Trace" page with the shape view, the trace buttons
@@ -27,7 +27,9 @@ class ShapeView;
 class MainWindow : public QMainWindow, private TracePrompts {
     Q_OBJECT
 public:
-    explicit MainWindow(ClientState& state, QWidget* parent = nullptr);
+    // control: the driver to trace with (the window takes it over); null
+    // hosts the BreloOndex control.
+    explicit MainWindow(ClientState& state, TraceControl* control = nullptr, QWidget* parent = nullptr);
     ~MainWindow() override;
 
     // Replaces the current shape (an import, a drawing) and redraws it.
@@ -101,7 +103,7 @@ private:
     void setBusy(bool busy);
 
     ClientState& state_;
-    OndexHost* host_ = nullptr;
+    TraceControl* host_ = nullptr;
     TraceWorkflow* workflow_ = nullptr;
     bool shown_ = false;
     QTimer updateCheck_;

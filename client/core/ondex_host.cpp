@@ -6,7 +6,7 @@
 
 namespace lumetra {
 
-OndexHost::OndexHost(QObject* parent) : QObject(parent), control_(ondex_create()) {
+OndexHost::OndexHost(QObject* parent) : TraceControl(parent), control_(ondex_create()) {
     ondex_on_event(control_, &OndexHost::onEvent, this);
     const int fd = ondex_event_fd(control_);
     if (fd >= 0) {

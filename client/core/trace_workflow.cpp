@@ -1,7 +1,7 @@
 #include "core/trace_workflow.h"
 
 #include "core/driver_settings.h"
-#include "core/ondex_host.h"
+#include "core/trace_control.h"
 #include "core/settings_file.h"
 #include "core/trace_rules.h"
 #include "shape/file_tools.h"
@@ -11,10 +11,10 @@
 
 namespace lumetra {
 
-TraceWorkflow::TraceWorkflow(OndexHost& host, SettingsFile& settings, CurrentShape& shape, TracePrompts& prompts,
+TraceWorkflow::TraceWorkflow(TraceControl& host, SettingsFile& settings, CurrentShape& shape, TracePrompts& prompts,
                              std::string logPath, QObject* parent)
     : QObject(parent), host_(host), settings_(settings), shape_(shape), prompts_(prompts), logPath_(std::move(logPath)) {
-    connect(&host_, &OndexHost::traceEvent, this, &TraceWorkflow::onTraceEvent);
+    connect(&host_, &TraceControl::traceEvent, this, &TraceWorkflow::onTraceEvent);
     endPoll_.setInterval(100);
     connect(&endPoll_, &QTimer::timeout, this, &TraceWorkflow::checkEnd);
 }

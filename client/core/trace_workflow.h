@@ -10,7 +10,7 @@
 
 namespace lumetra {
 
-class OndexHost;
+class TraceControl;
 class SettingsFile;
 
 // What a trace asks of its user: the window shows message and input boxes,
@@ -32,7 +32,7 @@ public:
 class TraceWorkflow : public QObject {
     Q_OBJECT
 public:
-    TraceWorkflow(OndexHost& host, SettingsFile& settings, CurrentShape& shape, TracePrompts& prompts,
+    TraceWorkflow(TraceControl& host, SettingsFile& settings, CurrentShape& shape, TracePrompts& prompts,
                   std::string logPath, QObject* parent = nullptr);
 
     void start();
@@ -56,7 +56,7 @@ private:
     void restorePrevious();
     void log(const std::string& text) const;
 
-    OndexHost& host_;
+    TraceControl& host_;
     SettingsFile& settings_;
     CurrentShape& shape_;
     TracePrompts& prompts_;
