@@ -108,7 +108,7 @@ bool ParseWholeInteger(std::string_view text, int& value) {
 }  // namespace
 
 struct SettingsFile::Impl {
-    CSimpleIniCaseA ini{false, false, false};
+    CSimpleIniA ini{false, false, false};
     FileStamp stamp;
 };
 
