@@ -422,9 +422,14 @@ TEST_F(SimulatorTest, TraceFillsMemoShapeAndView) {
         for (const ViewPoint& p : outline.points) lime += IsLime(view.pixel(p.x, p.y));
     }
     EXPECT_GT(lime, 1500) << "the outline points are drawn lime";
+    // Pictures for the documentation: LUMETRA_SCREENSHOT=trace.png also writes trace-config.png.
     if (const char* shot = std::getenv("LUMETRA_SCREENSHOT")) {
-        w.resize(1000, 760);
+        w.shapeView()->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        w.resize(960, 720);
+        QTest::qWait(50);
         w.grab().save(shot);
+        w.pages()->setCurrentIndex(1);
+        w.grab().save(QString(shot).replace(".png", "-config.png"));
     }
 }
 
