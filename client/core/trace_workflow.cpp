@@ -36,9 +36,16 @@ void TraceWorkflow::start() {
     emit shapeChanged();
 
     const DriverSettings settings = ReadDriverSettings(settings_);
-    // The driver finds the device of COM n in BRELOONDEX_COM<n>.
+    // The driver finds the device of COM n in BRELOONDEX_COM<n>. Its Start
+    // would stop a running job anyway; stop it before the environment changes
+    // under the job's thread.
     if (!settings.devicePath.empty()) {
-        ::setenv(("BRELOONDEX_COM" + std::to_string(settings.port)).c_str(), settings.devicePath.c_str(), 1);
+        const std::string name = "BRELOONDEX_COM" + std::to_string(settings.port);
+        const char* current = std::getenv(name.c_str());
+        if (!current || settings.devicePath != current) {
+            if (host_.running()) host_.stop();
+            ::setenv(name.c_str(), settings.devicePath.c_str(), 1);
+        }
     }
     for (const auto& [dispid, value] : settings.properties()) host_.put(dispid, value);
     log("Start Tracing ....");
