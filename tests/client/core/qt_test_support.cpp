@@ -78,3 +78,7 @@ DialogAnswerer::Answer DialogAnswerer::Confirm() {
 }
 
 }  // namespace lumetra::test
+
+// fontconfig keeps its configuration until the process ends, which
+// LeakSanitizer reports; nothing of ours is hidden by this.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
