@@ -82,16 +82,18 @@ void TraceWorkflow::fetchShape(int generation, const std::string& traceText0) {
     log("OMA Tracerdata 0   :" + traceText0);
     log("OMA Tracerdata 100 :" + omaHex);
     if (const auto problem = CheckShapeOutput(omaHex)) {
-        failure_ = QString::fromLatin1(problem->message);
-        prompts_.showError(QString::fromLatin1(problem->caption), failure_);
+        const QString message = QString::fromLatin1(problem->message);
+        prompts_.showError(QString::fromLatin1(problem->caption), message);
+        if (generation != generation_) return;  // a new trace started while the box was open
+        failure_ = message;
     } else {
         double distance = DistanceFromCompact(traceText0);
         while (!DistanceAccepted(distance)) {
             const std::optional<QString> answer = prompts_.askDistance();
-            if (!answer) break;
+            if (!answer || generation != generation_) break;
             distance = ParseDecimal(answer->toStdString());
         }
-        if (generation != generation_) return;
+        if (generation != generation_) return;  // a new trace started while the prompt was open
         if (!DistanceAccepted(distance)) {
             failure_ = QStringLiteral("no distance between lenses (DBL) from the tracer");
         } else {

@@ -29,7 +29,8 @@ start_sim() {
 }
 
 run_trace() {
-  (cd "$work" && LUMETRA_HOME="$work" timeout 60 "$lumetra" trace "$@" >"$work/out" 2>"$work/err")
+  # The driver's own configuration file ("drive C") stays inside the test too.
+  (cd "$work" && LUMETRA_HOME="$work" BRELOONDEX_DRIVE_C="$work" timeout 60 "$lumetra" trace "$@" >"$work/out" 2>"$work/err")
 }
 
 # 1. A shape: web OMA text, then the box line; the picture is a PNG.
