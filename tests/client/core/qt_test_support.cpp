@@ -33,15 +33,22 @@ DialogAnswerer::~DialogAnswerer() { timer_.stop(); }
 
 void DialogAnswerer::poll() {
     QWidget* dialog = QApplication::activeModalWidget();
-    if (!dialog || dialog == last_ || !dialog->isVisible()) return;
-    last_ = dialog;
+    // A new dialog may reuse the address of the last one: mark the ones seen.
+    if (!dialog || dialog->property("answered").toBool() || !dialog->isVisible()) return;
+    dialog->setProperty("answered", true);
     QString text;
     if (auto* box = qobject_cast<QMessageBox*>(dialog)) text = box->text();
     if (auto* input = qobject_cast<QInputDialog*>(dialog)) text = input->labelText();
     seen_.push_back({dialog->windowTitle(), text});
     if (answers_.empty()) {
-        // Unexpected: close it so the test fails instead of hanging.
-        dialog->close();
+        // Unexpected: the test fails on what it saw; answer so that nothing
+        // waits for ever (the distance prompt only ends with a valid value).
+        if (auto* input = qobject_cast<QInputDialog*>(dialog)) {
+            input->setTextValue("15");
+            input->accept();
+        } else {
+            dialog->close();
+        }
         return;
     }
     Answer answer = answers_.front();
@@ -82,3 +89,10 @@ DialogAnswerer::Answer DialogAnswerer::Confirm() {
 // fontconfig keeps its configuration until the process ends, which
 // LeakSanitizer reports; nothing of ours is hidden by this.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
+// Qt's libraries are not built for ThreadSanitizer, so the hand-over of work
+// to its own pooled threads (image work of QtGui) is invisible to it and
+// reported as races on Qt's allocations. Only calls from inside Qt are left out.
+extern "C" const char* __tsan_default_suppressions() {
+    return "called_from_lib:libQt6Core.so.6\ncalled_from_lib:libQt6Gui.so.6\n";
+}

@@ -13,7 +13,8 @@ namespace lumetra::test {
 void EnsureApplication();
 
 // Answers the modal dialogs a test brings up, in order: each answer gets
-// the dialog. Records the caption and text of every dialog seen.
+// the dialog. Records the caption and text of every dialog seen; dialogs
+// beyond the answers are closed (a distance prompt gets a valid value).
 class DialogAnswerer {
 public:
     using Answer = std::function<void(QWidget* dialog)>;
@@ -35,7 +36,6 @@ private:
     void poll();
     std::vector<Answer> answers_;
     std::vector<Seen> seen_;
-    QWidget* last_ = nullptr;
     QTimer timer_;
 };
 
