@@ -34,6 +34,7 @@ struct Case {
     Eyes eyes;
     bool pattern;
     Fault fault;
+    friend void PrintTo(const Case& c, std::ostream* os) { *os << c.type << NameOf(c.eyes) << c.pattern << NameOf(c.fault); }
 };
 
 class ExcelonJob : public ::testing::TestWithParam<Case> {};
@@ -65,7 +66,8 @@ TEST_P(ExcelonJob, DeliversTheTracedShape) {
 INSTANTIATE_TEST_SUITE_P(Variants, ExcelonJob,
                          ::testing::Values(Case{97, Eyes::Both, false, Fault::None},
                                            Case{95, Eyes::Right, true, Fault::None},
-                                           Case{97, Eyes::Left, false, Fault::Garbage}));
+                                           Case{97, Eyes::Left, false, Fault::Garbage}),
+                         [](const auto& i) { return "Type" + std::to_string(i.param.type) + NameOf(i.param.eyes) + (i.param.pattern ? "Pattern" : "") + NameOf(i.param.fault); });
 
 TEST(ExcelonFailures, StopWhileTheTracerIsSilent) {
     vendorsim::Config c = ExcelonConfig();

@@ -41,6 +41,7 @@ struct GtCase {
     int type;
     Eyes eyes;
     bool pattern;
+    friend void PrintTo(const GtCase& c, std::ostream* os) { *os << c.type << NameOf(c.eyes) << c.pattern; }
 };
 
 class Gt1000Job : public ::testing::TestWithParam<GtCase> {};
@@ -70,7 +71,8 @@ TEST_P(Gt1000Job, DeliversTheTracedShape) {
 
 INSTANTIATE_TEST_SUITE_P(Variants, Gt1000Job,
                          ::testing::Values(GtCase{41, Eyes::Both, false}, GtCase{42, Eyes::Right, false},
-                                           GtCase{41, Eyes::Both, true}));
+                                           GtCase{41, Eyes::Both, true}),
+                         [](const auto& i) { return "Type" + std::to_string(i.param.type) + NameOf(i.param.eyes) + (i.param.pattern ? "Pattern" : ""); });
 
 TEST(Gt1000Failures, WrongAnswersAndTheOperatorsCancel) {
     struct Case {
@@ -110,6 +112,7 @@ TEST(Gt1000Failures, StopWhileWaitingForTheOperator) {
 struct FdCase {
     Eyes eyes;
     bool pattern;
+    friend void PrintTo(const FdCase& c, std::ostream* os) { *os << NameOf(c.eyes) << c.pattern; }
 };
 
 class Fd80Job : public ::testing::TestWithParam<FdCase> {};
@@ -132,7 +135,8 @@ TEST_P(Fd80Job, DeliversTheTracedShape) {
     EXPECT_EQ(ondex::UnscrambleHex(host.GetData(1)).value_or(""), job.result().record);
 }
 
-INSTANTIATE_TEST_SUITE_P(Variants, Fd80Job, ::testing::Values(FdCase{Eyes::Both, false}, FdCase{Eyes::Right, true}));
+INSTANTIATE_TEST_SUITE_P(Variants, Fd80Job, ::testing::Values(FdCase{Eyes::Both, false}, FdCase{Eyes::Right, true}),
+                         [](const auto& i) { return NameOf(i.param.eyes) + (i.param.pattern ? "Pattern" : ""); });
 
 TEST(Fd80Failures, ShortAnswersAndTestMode) {
     for (const auto& [step, code] : {std::pair{0, -30}, std::pair{1, -9010}}) {

@@ -48,6 +48,7 @@ struct SerialCase {
     int type;
     Eyes eyes;
     bool pattern;
+    friend void PrintTo(const SerialCase& c, std::ostream* os) { *os << c.type << NameOf(c.eyes) << c.pattern; }
 };
 
 class NidekSerialJob : public ::testing::TestWithParam<SerialCase> {};
@@ -73,12 +74,14 @@ TEST_P(NidekSerialJob, DeliversTheTracedShape) {
 
 INSTANTIATE_TEST_SUITE_P(Types, NidekSerialJob,
                          ::testing::Values(SerialCase{10, Eyes::Both, false}, SerialCase{20, Eyes::Right, false},
-                                           SerialCase{52, Eyes::Left, true}));
+                                           SerialCase{52, Eyes::Left, true}),
+                         [](const auto& i) { return "Type" + std::to_string(i.param.type) + NameOf(i.param.eyes) + (i.param.pattern ? "Pattern" : ""); });
 
 struct FailureCase {
     Fault fault;
     int step;
     int code;
+    friend void PrintTo(const FailureCase& c, std::ostream* os) { *os << NameOf(c.fault) << c.step << " " << c.code; }
 };
 
 class NidekSerialFailure : public ::testing::TestWithParam<FailureCase> {};
@@ -101,7 +104,8 @@ INSTANTIATE_TEST_SUITE_P(Steps, NidekSerialFailure,
                          ::testing::Values(FailureCase{Fault::Garbage, 0, -30}, FailureCase{Fault::Garbage, 1, -31},
                                            FailureCase{Fault::Garbage, 2, -32}, FailureCase{Fault::Garbage, 3, -33},
                                            FailureCase{Fault::Short, 3, -33}, FailureCase{Fault::Short, 6, -36},
-                                           FailureCase{Fault::Silence, 13, -44}));
+                                           FailureCase{Fault::Silence, 13, -44}),
+                         [](const auto& i) { return NameOf(i.param.fault) + "AtStep" + std::to_string(i.param.step); });
 
 TEST(NidekSerialStop, StopAtAWaitCancelsTheJob) {
     for (int step : {0, 5}) {

@@ -21,6 +21,29 @@ Compact ParseCompact(const std::string& text) {
     return c;
 }
 
+std::string NameOf(vendorsim::Eyes eyes) {
+    switch (eyes) {
+        case vendorsim::Eyes::Right: return "Right";
+        case vendorsim::Eyes::Left: return "Left";
+        case vendorsim::Eyes::Both: break;
+    }
+    return "Both";
+}
+
+std::string NameOf(vendorsim::Fault fault) {
+    switch (fault) {
+        case vendorsim::Fault::None: return "";
+        case vendorsim::Fault::Silence: return "Silence";
+        case vendorsim::Fault::Garbage: return "Garbage";
+        case vendorsim::Fault::Short: return "Short";
+        case vendorsim::Fault::Drop: return "Drop";
+        case vendorsim::Fault::Error: return "Error";
+        case vendorsim::Fault::Cancel: return "Cancel";
+        case vendorsim::Fault::BadSum: return "BadSum";
+    }
+    return "";
+}
+
 void ExpectCancelled(const Host& host) {
     EXPECT_EQ(host.Count(-9, "Tracefunction cancled!"), 1) << host.Dump();
     EXPECT_FALSE(host.Has(-999)) << host.Dump();

@@ -50,6 +50,10 @@ private:
     Host host_;
 };
 
+// Readable parts of parameterised test names.
+std::string NameOf(vendorsim::Eyes eyes);
+std::string NameOf(vendorsim::Fault fault);
+
 // A job ended by Stop: cancelled, not failed, and no shape.
 void ExpectCancelled(const Host& host);
 

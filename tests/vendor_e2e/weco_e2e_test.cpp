@@ -48,6 +48,7 @@ void ExpectShape(Host& host, const vendorsim::Config& c) {
 struct Case {
     Eyes eyes;
     bool pattern;
+    friend void PrintTo(const Case& c, std::ostream* os) { *os << NameOf(c.eyes) << c.pattern; }
 };
 
 class WecoJob : public ::testing::TestWithParam<Case> {};
@@ -69,7 +70,8 @@ TEST_P(WecoJob, DeliversTheTracedShape) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Eyes, WecoJob,
-                         ::testing::Values(Case{Eyes::Both, false}, Case{Eyes::Right, false}, Case{Eyes::Left, true}));
+                         ::testing::Values(Case{Eyes::Both, false}, Case{Eyes::Right, false}, Case{Eyes::Left, true}),
+                         [](const auto& i) { return NameOf(i.param.eyes) + (i.param.pattern ? "Pattern" : ""); });
 
 TEST(WecoFailures, WrongBytesAndTracerErrors) {
     struct FailureCase {

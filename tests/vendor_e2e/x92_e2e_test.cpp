@@ -32,6 +32,9 @@ struct Case {
     bool pattern;
     bool noticeFirst;
     Fault fault;
+    friend void PrintTo(const Case& c, std::ostream* os) {
+        *os << c.type << NameOf(c.eyes) << c.pattern << c.noticeFirst << NameOf(c.fault);
+    }
 };
 
 class X92Job : public ::testing::TestWithParam<Case> {};
@@ -66,7 +69,11 @@ INSTANTIATE_TEST_SUITE_P(Variants, X92Job,
                          ::testing::Values(Case{32, Eyes::Both, false, false, Fault::None},
                                            Case{34, Eyes::Right, false, true, Fault::None},
                                            Case{32, Eyes::Left, false, false, Fault::BadSum},
-                                           Case{34, Eyes::Both, true, false, Fault::None}));
+                                           Case{34, Eyes::Both, true, false, Fault::None}),
+                         [](const auto& i) {
+                             return "Type" + std::to_string(i.param.type) + NameOf(i.param.eyes) + (i.param.pattern ? "Pattern" : "") +
+                                    (i.param.noticeFirst ? "NoticeFirst" : "") + NameOf(i.param.fault);
+                         });
 
 TEST(X92Failures, AnAnswerWithoutAJobFailsInGetData) {
     vendorsim::Config c = X92Config();
