@@ -18,6 +18,10 @@ add_compile_definitions(_POSIX_THREAD_SAFE_FUNCTIONS=200112L)
 # Windows headers: no min/max macros, Unicode entry points by default, M_PI.
 add_compile_definitions(NOMINMAX WIN32_LEAN_AND_MEAN UNICODE _UNICODE _USE_MATH_DEFINES)
 
+enable_language(C RC)
+# Programs, the DLL and the tests side by side, so that Wine finds the DLL.
+set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+
 add_subdirectory(driver)
 add_subdirectory(tools)
 
