@@ -175,7 +175,16 @@ STDMETHODIMP OndexCtrl::SetData(short type, BSTR data, short* result) {
 // Events.
 
 void OndexCtrl::OnEvent(void* self, int code, const char* text) {
-    static_cast<OndexCtrl*>(self)->FireTraceEvent(static_cast<short>(code), text ? text : "");
+    auto* control = static_cast<OndexCtrl*>(self);
+    if (code == 9 && control->dispatching_) {
+        // Success is a job's last event, and hosts fetch the shape with
+        // GetData in their handler of it. GetData answers only once the job's
+        // thread has ended, which follows the event within moments: wait
+        // for that (bounded), so that the handler finds the shape.
+        const DWORD start = GetTickCount();
+        while (ondex_running(control->control_) && GetTickCount() - start < 2000) Sleep(2);
+    }
+    control->FireTraceEvent(static_cast<short>(code), text ? text : "");
 }
 
 // As in the control framework, an event raised while the container has
@@ -204,7 +213,9 @@ void OndexCtrl::FireTraceEvent(short code, const std::string& text) {
 bool OndexCtrl::DispatchPostedEvents() {
     if (frozen_ > 0) return false;
     AddRef();
+    dispatching_ = true;
     ondex_dispatch(control_, 0);
+    dispatching_ = false;
     Release();
     return true;
 }
