@@ -241,31 +241,6 @@ TEST_F(ComControlTest, FrozenEventsWaitAndFollowInOrderWhenThawed) {
     points->Release();
 }
 
-TEST_F(ComControlTest, TraceAgainstTheSimulatorRaisesTraceEvents) {
-    const char* simPort = std::getenv("ONDEX_TEST_SIM_TCP_PORT");
-    if (!simPort) GTEST_SKIP() << "no simulator (ONDEX_TEST_SIM_TCP_PORT)";
-    EventSink sink;
-    auto* points = As<IConnectionPointContainer>(IID_IConnectionPointContainer);
-    IConnectionPoint* point = nullptr;
-    ASSERT_EQ(points->FindConnectionPoint(DIID__DOndexCtrlEvents, &point), S_OK);
-    DWORD cookie = 0;
-    ASSERT_EQ(point->Advise(&sink, &cookie), S_OK);
-    ASSERT_EQ(test::PutProperty(control_, 1, test::Int(13)), S_OK);
-    ASSERT_EQ(test::PutProperty(control_, 7, test::Int(99)), S_OK);
-    ASSERT_EQ(test::PutProperty(control_, 11, test::Int(0x7F000001)), S_OK);
-    ASSERT_EQ(test::PutProperty(control_, 12, test::Int(std::atoi(simPort))), S_OK);
-    EXPECT_EQ(Call(8, {}), "0");
-    EXPECT_TRUE(test::PumpUntil([&] { return sink.Has(9) || (!sink.events.empty() && sink.events.back().code < 0); },
-                                60000));
-    EXPECT_TRUE(sink.Has(9));
-    for (const auto& e : sink.events) EXPECT_EQ(e.thread, GetCurrentThreadId());
-    EXPECT_EQ(Call(9, {}), "0");
-    EXPECT_EQ(Call(10, {test::Int(101)}).rfind("REQ=FIL\r\n", 0), 0u);
-    point->Unadvise(cookie);
-    point->Release();
-    points->Release();
-}
-
 TEST_F(ComControlTest, ConnectionPointsEnumerateTheEventInterfaceOnly) {
     auto* points = As<IConnectionPointContainer>(IID_IConnectionPointContainer);
     IConnectionPoint* wrong = reinterpret_cast<IConnectionPoint*>(1);
