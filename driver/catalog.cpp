@@ -19,25 +19,25 @@ namespace {
 
 const DriverEntry kDrivers[] = {
     {{10, 52}, "NidekTrc", DriverExtra::None, nullptr},
-    {{11, 12, 31, 33}, "PhiOMA", DriverExtra::None, MakePhiOMA},
-    {{13, 53, 80, 100}, "GENOMA", DriverExtra::CrcOffWithMarker, MakeGENOMAMarkerCrc},
+    {{11, 12, 31, 33}, "PhiOMA", DriverExtra::None, Make<PhiOMA>},
+    {{13, 53, 80, 100}, "GENOMA", DriverExtra::None, MakeCrcOffByMarker<GENOMA>},
     {{14}, "NidekLAN", DriverExtra::None, nullptr},
     {{20}, "NidekTrc", DriverExtra::FlowCtrlZero, nullptr},
-    {{21}, "INDOOMA", DriverExtra::FlowCtrlZero, MakeINDOOMA},
+    {{21}, "INDOOMA", DriverExtra::FlowCtrlZero, Make<INDOOMA>},
     {{32, 34}, "EssX92", DriverExtra::None, nullptr},
-    {{36, 37, 38, 39, 96, 136}, "eTess", DriverExtra::None, MakeETess},
+    {{36, 37, 38, 39, 96, 136}, "eTess", DriverExtra::None, Make<eTess>},
     {{41, 42}, "GT1000", DriverExtra::None, nullptr},
-    {{43, 44}, "GT3000OMA", DriverExtra::None, MakeGT3000OMA},
-    {{45, 46}, "GT5000OMA", DriverExtra::None, MakeGT5000OMA},
+    {{43, 44}, "GT3000OMA", DriverExtra::None, Make<GT3000OMA>},
+    {{45, 46}, "GT5000OMA", DriverExtra::None, Make<GT5000OMA>},
     {{50}, "WecoTrc", DriverExtra::None, nullptr},
-    {{51}, "WECOTRC3", DriverExtra::CrcOffWithMarker, MakeWECOTRC3MarkerCrc},
-    {{60}, "FR50", DriverExtra::None, MakeFR50},
-    {{71}, "BriotSFN2", DriverExtra::None, MakeBriotSFN2},
-    {{72, 73, 74}, "WECOTRC3", DriverExtra::None, MakeWECOTRC3},
-    {{75, 76, 77}, "BriotSrv", DriverExtra::None, MakeBriotSrv},
+    {{51}, "WECOTRC3", DriverExtra::None, MakeCrcOffByMarker<WECOTRC3>},
+    {{60}, "FR50", DriverExtra::None, Make<FR50>},
+    {{71}, "BriotSFN2", DriverExtra::None, Make<BriotSFN2>},
+    {{72, 73, 74}, "WECOTRC3", DriverExtra::None, Make<WECOTRC3>},
+    {{75, 76, 77}, "BriotSrv", DriverExtra::None, Make<BriotSrv>},
     {{90}, "FD80Trc", DriverExtra::None, nullptr},
     {{95, 97}, "Huvitz_Excelon", DriverExtra::None, nullptr},
-    {{999}, "GENOMA", DriverExtra::TestMode, MakeGENOMA},
+    {{999}, "GENOMA", DriverExtra::TestMode, Make<GENOMA>},
 };
 
 using E = OutputEncoding;
@@ -55,11 +55,9 @@ const BuilderEntry kBuilders[] = {
 };
 
 const ImporterEntry kImporters[] = {
-    {{10, 20, 52}, "NidekTrc", nullptr, nullptr},
-    {{50}, "WecoTrc", nullptr, nullptr},
-    {{21, 31, 33, 36, 37, 38, 39, 43, 44, 51, 53, 60, 71, 72, 73, 74, 75, 76, 77, 80, 100, 101, 102},
-     "BufferOMA",
-     CreateBufferOMA,
+    {{10, 20, 52}, "NidekTrc", nullptr},
+    {{50}, "WecoTrc", nullptr},
+    {{21, 31, 33, 36, 37, 38, 39, 43, 44, 51, 53, 60, 71, 72, 73, 74, 75, 76, 77, 80, 100, 101, 102}, "BufferOMA",
      ImportBufferOMA},
 };
 

@@ -9,11 +9,17 @@ jobs=$(nproc)
 summary=$(mktemp)
 trap 'rm -f "$summary"' EXIT
 
+failures=0
+# Builds and runs one suite; a failure is counted and the next suite still runs.
 run_suite() {  # build dir, extra cmake args...
   local dir=$1; shift
-  cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
-  ninja -C "$dir" -j "$jobs"
-  (cd "$dir" && ctest --output-on-failure -j "$jobs") | tee -a "$summary"
+  if ! cmake -S . -B "$dir" -G Ninja "$@" >/dev/null || ! ninja -C "$dir" -j "$jobs"; then
+    echo "build in $dir failed" | tee -a "$summary"
+    echo "build failed" >>"$summary"
+    failures=$((failures + 1))
+    return 0
+  fi
+  (cd "$dir" && ctest --output-on-failure -j "$jobs") | tee -a "$summary" || failures=$((failures + 1))
 }
 
 echo "== plain build"
@@ -25,18 +31,40 @@ run_suite build-tsan -DCMAKE_BUILD_TYPE=Debug -DONDEX_TSAN=ON -DONDEX_BENCH=OFF
 
 if [ -n "$(find fuzz -mindepth 2 -name CMakeLists.txt)" ]; then
   echo "== fuzz targets (clang, libFuzzer), ${FUZZ_SECONDS:-20} s each"
-  CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DONDEX_FUZZ=ON -DONDEX_TESTS=OFF -DONDEX_BENCH=OFF \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-  ninja -C build-fuzz -j "$jobs"
-  for target in $(find build-fuzz/fuzz -type f -executable -name '*_fuzz'); do
-    echo "-- $target"
-    "$target" -max_total_time="${FUZZ_SECONDS:-20}" -rss_limit_mb=2048 -print_final_stats=1 2>&1 | tail -3
-  done
+  if CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DONDEX_FUZZ=ON -DONDEX_TESTS=OFF -DONDEX_BENCH=OFF \
+       -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null && ninja -C build-fuzz -j "$jobs"; then
+    # Each target starts from the OMA files under tests/data (read only) and
+    # keeps what it finds in its own corpus directory.
+    seeds=$(find tests/data -type f -name '*.oma' -printf '%h\n' | sort -u)
+    for target in $(find build-fuzz/fuzz -type f -executable -name '*_fuzz'); do
+      echo "-- $target"
+      corpus="build-fuzz/corpus/$(basename "$target")"
+      mkdir -p "$corpus"
+      # shellcheck disable=SC2086
+      if ! "$target" -max_total_time="${FUZZ_SECONDS:-20}" -rss_limit_mb=2048 -print_final_stats=1 \
+           -artifact_prefix="build-fuzz/" "$corpus" $seeds >build-fuzz/last-fuzz.log 2>&1; then
+        tail -30 build-fuzz/last-fuzz.log
+        echo "fuzz target $target failed" | tee -a "$summary"
+        echo "fuzz failed" >>"$summary"
+        failures=$((failures + 1))
+      else
+        tail -3 build-fuzz/last-fuzz.log
+      fi
+    done
+  else
+    echo "fuzz build failed" | tee -a "$summary"
+    failures=$((failures + 1))
+  fi
 fi
 
-# One closing line over the three runs of the suite.
+# One closing line over the three runs of the suite. A suite that could not
+# be built, or a fuzz target that failed, counts as one failure of its own.
 read -r passed failed skipped < <(awk '
   /tests passed, [0-9]+ tests failed out of/ { total += $NF; failed += $4 }
   /^[ \t]+[0-9]+ - .*\(Skipped\)$/ { skipped++ }
-  END { print total - failed - skipped, failed, skipped + 0 }' "$summary")
+  /^(build|fuzz) failed$/ { broken++ }
+  END { print total - failed - skipped, failed + broken, skipped + 0 }' "$summary")
 echo "total: $passed passed, $failed failed, $skipped skipped"
+if [ "$failures" -ne 0 ] || [ "$failed" -ne 0 ]; then
+  exit 1
+fi

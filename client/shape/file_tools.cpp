@@ -33,12 +33,16 @@ std::string ReadTextFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return {};
     const std::string raw{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return LinesWithCrLf(raw);
+}
+
+std::string LinesWithCrLf(std::string_view raw) {
     std::string out;
     out.reserve(raw.size() + raw.size() / 16);
     std::size_t start = 0;
     while (start < raw.size()) {
         std::size_t end = raw.find_first_of("\r\n", start);
-        if (end == std::string::npos) end = raw.size();
+        if (end == std::string_view::npos) end = raw.size();
         out.append(raw, start, end - start);
         out.append("\r\n");
         start = end;

@@ -10,6 +10,8 @@ void AppendLogLine(const std::string& path, std::string_view text);
 // All lines of the file, each followed by CR LF; CR LF, LF and CR all end a
 // line. Empty when the file cannot be read.
 std::string ReadTextFile(const std::string& path);
+// The same for bytes already read.
+std::string LinesWithCrLf(std::string_view raw);
 // Makes the file writable and deletes it; true when it was deleted.
 bool DeleteFileIfPresent(const std::string& path);
 

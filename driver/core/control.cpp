@@ -456,17 +456,15 @@ short COndexPlusCtrl::SetData(short type, const std::string& data) {
         return -1;
     }
     const ImporterEntry* entry = FindImporter(type);
-    if (!entry || !entry->create) {
+    if (!entry || !entry->import) {
         FireTraceEvent(-2, "Unsupported format type.");
         return -22;
     }
     try {
         ImportContext ctx{*this, m_debugLevel, type};
-        std::shared_ptr<TRACER> driver = entry->create(ctx);
-        // The driver this replaces may still be used by a running trace thread,
-        // which holds its own reference.
-        m_driver = driver;
-        return static_cast<short>(entry->import(*driver, ctx, Utf8ToAnsi(data)));
+        // The importer replaces the current driver before it imports: a failed
+        // import leaves its reader, without valid data.
+        return static_cast<short>(entry->import(ctx, Utf8ToAnsi(data), m_driver));
     } catch (...) {
         FireTraceEvent(-87, "ERROR -87.");
         return -87;

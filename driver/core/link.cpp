@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "core/recording_link.h"
 #include "core/registry.h"
 
 namespace ondex {
@@ -26,7 +27,7 @@ std::unique_ptr<Link> CreateLink(const LinkParams& params) {
     if (factory) return factory(params);
     const auto open = InstalledCatalog().openDeviceLink;
     if (!open) throw KelvosioError{-110, params.port, 1};  // no device links in this build
-    return open(params);
+    return RecordedWhenAsked(open(params), params.tracerType);
 }
 
 }  // namespace ondex

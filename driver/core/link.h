@@ -69,6 +69,9 @@ public:
     virtual bool SetTimeouts(int intervalMs, int tenths) = 0;
     virtual void Purge() = 0;
     virtual void Cancel() = 0;
+    // Marks the end of a message. A USB link sends one transfer per message
+    // here; serial and TCP links have sent every byte already.
+    virtual void Flush() {}
 };
 
 // Creates the link for a driver. The default opens a real device link (the

@@ -15,7 +15,6 @@ class EventSink;
 // Extra step the trace thread takes for a tracer type.
 enum class DriverExtra {
     None,
-    CrcOffWithMarker,  // "noCRC.txt" switches the OMA send CRC off (done by the row's make)
     FlowCtrlZero,      // the FlowCtrl property is set to 0 first
     TestMode,          // the driver reads a stored file instead of a device
 };
@@ -51,11 +50,17 @@ struct ImportContext {
 struct ImporterEntry {
     std::vector<int> formatTypes;
     const char* className;
-    // Creates the importing driver, configured as the control hands it over.
-    std::shared_ptr<TRACER> (*create)(const ImportContext& ctx);
-    // Imports 8-bit text into the driver; the result is SetData's.
-    int (*import)(TRACER& driver, const ImportContext& ctx, std::string_view ansiText);
+    // Creates the importing driver, configured as the control hands it over,
+    // stores it in `holder` (the control's current driver) and imports 8-bit
+    // text into it; the result is SetData's.
+    int (*import)(const ImportContext& ctx, std::string_view ansiText, std::shared_ptr<TRACER>& holder);
 };
+
+// The make function of a driver row whose class needs nothing else.
+template <typename T>
+std::unique_ptr<TRACER> Make() {
+    return std::make_unique<T>();
+}
 
 // Everything the control looks up by number, and the platform services it
 // uses, as the composition root (catalog.cpp) assembles them. The control

@@ -5,9 +5,12 @@
 namespace ondex {
 
 namespace {
-const OmaSessionProfile kBriotSrv = {"Please press <START> on tracer.", 300, OmaSessionProfile::Crc::On, true, false,
-                                     false, false, -3, -3, 10, false, false, -30, true, -99, "Error in OMA prot %d",
-                                     false, false, "BriotSrv", {}, {}, {}, {}, nullptr};
+// The profile covers only Trace's own steps: the session is BriotSrv's.
+const OmaSessionProfile kBriotSrv = {.progressName = "BriotSrv",
+                                     .readTimeoutTenths = 300,
+                                     .announcesStartup = true,
+                                     .lastAnswer = {},
+                                     .iniRequested = {}};
 }
 
 std::string MakerAddress() {

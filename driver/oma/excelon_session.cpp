@@ -2,6 +2,7 @@
 
 #include "core/tracer.h"
 #include "oma/oma_bytes.h"
+#include "oma/oma_framer.h"
 
 namespace ondex {
 
@@ -17,33 +18,42 @@ std::string ExcelonSession::MakeRecord(std::string_view label, std::string_view 
     return r;
 }
 
+namespace {
+// FS, text, GS: no RS, no CRC record, NUL kept as it is.
+OmaFramer ExcelonFramer() {
+    OmaFramer::Options options;
+    options.recordSeparator = false;
+    options.crcRecord = false;
+    options.escapeNul = false;
+    options.limit = kBufferSize;
+    return OmaFramer(options);
+}
+}  // namespace
+
 void ExcelonSession::Send(const std::string& text) {
     notify_(1, "Send message to tracer");
     if (!link_) throw KelvosioError{-1, 0, 6};
-    std::string framed;
-    framed.reserve(text.size() + 2);
-    framed += kFS;
-    framed += text;
-    framed += kGS;
-    link_->WriteString(framed);
+    link_->WriteString(ExcelonFramer().Encode(text));
+    link_->Flush();
     if (stop_) throw DriverError::Code(kCancelCode);
 }
 
 std::string ExcelonSession::Receive() {
     if (!link_) throw KelvosioError{-1, 0, 7};
-    std::string message;
+    // A message that reaches the limit is taken as it is.
+    OmaFramer framer = ExcelonFramer();
     for (;;) {
         std::uint8_t byte = 0;
-        if (link_->ReadByte(byte) == 1 && (!message.empty() || byte == static_cast<std::uint8_t>(kFS))) {
-            message.push_back(static_cast<char>(byte));
-            if (byte == static_cast<std::uint8_t>(kGS) || message.size() >= static_cast<std::size_t>(kBufferSize))
-                break;
+        if (link_->ReadByte(byte) == 1) {
+            const OmaFramer::Status status = framer.Feed(byte);
+            if (status == OmaFramer::Status::Complete || status == OmaFramer::Status::Broken) break;
         }
         if (stop_) throw DriverError::Code(kCancelCode);
     }
     const std::uint8_t ack = kACK;
     link_->Write(&ack, 1);
-    return message;
+    link_->Flush();
+    return framer.message();
 }
 
 std::string ExcelonSession::Run() {

@@ -9,15 +9,8 @@ namespace {
 using V = AnswerValue;
 using Crc = OmaSessionProfile::Crc;
 
-constexpr char kStart[] = "Please press <START> on tracer.";
-constexpr char kErrorInProt[] = "Error in OMA prot %d";
-constexpr char kSyntaxErrorInProt[] = "Syntax error %d in OMA protokoll ...";
 constexpr int kLongWait = 300;  // 30 s
-constexpr int kShortWait = 10;  // 1 s
 
-// Answers that every class shares.
-constexpr AnswerRecord kIniOk[] = {{"ANS", V::Literal, "INI"}, {"STATUS", V::Literal, "0"}};
-constexpr AnswerRecord kTrcJob[] = {{"ANS", V::Literal, "TRC"}, {"STATUS", V::Literal, "0"}, {"JOB", V::Job}};
 constexpr AnswerRecord kReqJob[] = {{"ANS", V::Request}, {"STATUS", V::Literal, "0"}, {"JOB", V::Job}};
 
 // GENOMA answers with the largest format and point count the tracer announced.
@@ -46,9 +39,16 @@ constexpr AnswerRecord kGenIni[] = {{"ANS", V::Literal, "INI"}, {"STATUS", V::Li
                                     {"ZFMT", V::ZFormat}};
 constexpr AnswerRecord kGenJob[] = {{"ANS", V::Request},  {"STATUS", V::Literal, "0"}, {"JOB", V::Job},
                                     {"TRCFMT", V::TraceFormat}, {"ZFMT", V::ZFormat}};
-const OmaSessionProfile kGenoma = {kStart, kLongWait, Crc::OffByMarker, false, true, false, true, -3, -3, 10,
-                                   false, false, -30, false, -91, kErrorInProt, false, false, "GENOMA",
-                                   kGenIni, kTrcJob, kIniOk, kGenJob, AnnouncedFormats};
+const OmaSessionProfile kGenoma = {.progressName = "GENOMA",
+                                   .readTimeoutTenths = kLongWait,
+                                   .crc = Crc::OffByMarker,
+                                   .refusesTestMode = false,
+                                   .keepsLinkInTestMode = true,
+                                   .readsTestFile = true,
+                                   .textFailureCode = -91,
+                                   .iniSession = kGenIni,
+                                   .jobRequested = kGenJob,
+                                   .formats = AnnouncedFormats};
 
 constexpr AnswerRecord kBriotIni[] = {{"ANS", V::Literal, "INI"},         {"STATUS", V::Literal, "0"},
                                       {"DEF", V::DefNumbered},             {"TRCFMT", V::Literal, "3;512;E;B"},
@@ -56,9 +56,12 @@ constexpr AnswerRecord kBriotIni[] = {{"ANS", V::Literal, "INI"},         {"STAT
 constexpr AnswerRecord kBriotJob[] = {{"ANS", V::Literal, "TRC"},         {"STATUS", V::Literal, "0"},
                                       {"JOB", V::Job},                     {"TRCFMT", V::Literal, "1;512;E;B"},
                                       {"ZFMT", V::Literal, "1;512;E;B"}};
-const OmaSessionProfile kBriotSfn2 = {kStart, kLongWait, Crc::On, true, false, false, false, -3, -3, 10,
-                                      true, false, -30, true, -99, kErrorInProt, false, false, "BriotSFN2",
-                                      kBriotIni, kTrcJob, kIniOk, kBriotJob, nullptr};
+const OmaSessionProfile kBriotSfn2 = {.progressName = "BriotSFN2",
+                                      .readTimeoutTenths = kLongWait,
+                                      .checksStopAfterReceive = true,
+                                      .announcesStartup = true,
+                                      .iniSession = kBriotIni,
+                                      .jobRequested = kBriotJob};
 
 constexpr AnswerRecord kFr50Ini[] = {{"ANS", V::Literal, "INI"},          {"STATUS", V::Literal, "0"},
                                      {"DEF", V::DefNumbered},              {"TRCFMT", V::Literal, "1;1000;E;B"},
@@ -66,9 +69,11 @@ constexpr AnswerRecord kFr50Ini[] = {{"ANS", V::Literal, "INI"},          {"STAT
 constexpr AnswerRecord kFr50Job[] = {{"ANS", V::Literal, "TRC"},          {"STATUS", V::Literal, "0"},
                                      {"JOB", V::Job},                      {"TRCFMT", V::Literal, "1;1000;E;B"},
                                      {"ZFMT", V::Literal, "1;250;E;B"}};
-const OmaSessionProfile kFr50 = {"Please press <TRANS> on tracer.", kLongWait, Crc::On, true, false, false, false,
-                                 -3, -3, 10, false, false, -30, false, -99, kErrorInProt, false, false, "FR50",
-                                 kFr50Ini, kTrcJob, kIniOk, kFr50Job, nullptr};
+const OmaSessionProfile kFr50 = {.progressName = "FR50",
+                                 .prompt = "Please press <TRANS> on tracer.",
+                                 .readTimeoutTenths = kLongWait,
+                                 .iniSession = kFr50Ini,
+                                 .jobRequested = kFr50Job};
 
 constexpr AnswerRecord kGt3Ini[] = {{"ANS", V::Literal, "INI"},          {"STATUS", V::Literal, "0"},
                                     {"DEF", V::DefNumbered},              {"TRCFMT", V::Literal, "3;1000;E;B"},
@@ -76,9 +81,11 @@ constexpr AnswerRecord kGt3Ini[] = {{"ANS", V::Literal, "INI"},          {"STATU
 constexpr AnswerRecord kGt3Job[] = {{"ANS", V::Literal, "TRC"},          {"STATUS", V::Literal, "0"},
                                     {"JOB", V::Job},                      {"TRCFMT", V::Literal, "3;1000;E;B"},
                                     {"ZFMT", V::Literal, "3;250;E;B"}};
-const OmaSessionProfile kGt3000 = {kStart, kShortWait, Crc::On, true, false, false, false, -3, -3, 10,
-                                   true, false, -30, false, -99, kErrorInProt, false, false, "GT3000OMA",
-                                   kGt3Ini, kReqJob, kIniOk, kGt3Job, nullptr};
+const OmaSessionProfile kGt3000 = {.progressName = "GT3000OMA",
+                                   .checksStopAfterReceive = true,
+                                   .iniSession = kGt3Ini,
+                                   .lastAnswer = kReqJob,
+                                   .jobRequested = kGt3Job};
 
 constexpr AnswerRecord kGt5Ini[] = {{"ANS", V::Literal, "INI"},         {"STATUS", V::Literal, "0"},
                                     {"DEF", V::DefNumbered},             {"TRCFMT", V::Literal, "3;512;E;B"},
@@ -86,9 +93,11 @@ constexpr AnswerRecord kGt5Ini[] = {{"ANS", V::Literal, "INI"},         {"STATUS
 constexpr AnswerRecord kGt5Job[] = {{"ANS", V::Request},                {"STATUS", V::Literal, "0"},
                                     {"JOB", V::Job},                     {"TRCFMT", V::Literal, "1;512;E;B"},
                                     {"ZFMT", V::Literal, "1;512;E;B"}};
-const OmaSessionProfile kGt5000 = {kStart, kShortWait, Crc::On, true, false, false, false, -3, -3, 10,
-                                   true, false, -30, false, -99, kErrorInProt, false, false, "GT5000OMA",
-                                   kGt5Ini, kReqJob, kIniOk, kGt5Job, nullptr};
+const OmaSessionProfile kGt5000 = {.progressName = "GT5000OMA",
+                                   .checksStopAfterReceive = true,
+                                   .iniSession = kGt5Ini,
+                                   .lastAnswer = kReqJob,
+                                   .jobRequested = kGt5Job};
 
 constexpr AnswerRecord kIndoIni[] = {{"ANS", V::Literal, "INI"},          {"STATUS", V::Literal, "0"},
                                      {"DEF", V::DefNumbered},              {"TRCFMT", V::Literal, "1;1000;E;B"},
@@ -96,9 +105,10 @@ constexpr AnswerRecord kIndoIni[] = {{"ANS", V::Literal, "INI"},          {"STAT
 constexpr AnswerRecord kIndoJob[] = {{"ANS", V::Literal, "TRC"},          {"STATUS", V::Literal, "0"},
                                      {"JOB", V::Job},                      {"TRCFMT", V::Literal, "1;1000;E;B"},
                                      {"ZFMT", V::Literal, "1;1000;E;B"}};
-const OmaSessionProfile kIndo = {kStart, kShortWait, Crc::Off, true, false, false, false, -3, -3, 10,
-                                 false, false, -30, false, -99, kErrorInProt, false, false, "INDOOMA",
-                                 kIndoIni, kTrcJob, kIniOk, kIndoJob, nullptr};
+const OmaSessionProfile kIndo = {.progressName = "INDOOMA",
+                                 .crc = Crc::Off,
+                                 .iniSession = kIndoIni,
+                                 .jobRequested = kIndoJob};
 
 constexpr AnswerRecord kPhiIni[] = {{"ANS", V::Literal, "INI"},         {"STATUS", V::Literal, "0"},
                                     {"DEF", V::DefNumbered},             {"TRCFMT", V::Literal, "1;800;E;B"},
@@ -106,26 +116,46 @@ constexpr AnswerRecord kPhiIni[] = {{"ANS", V::Literal, "INI"},         {"STATUS
 constexpr AnswerRecord kPhiJob[] = {{"ANS", V::Literal, "TRC"},         {"STATUS", V::Literal, "0"},
                                     {"JOB", V::Job},                     {"TRCFMT", V::Literal, "1;800;E;B"},
                                     {"ZFMT", V::Literal, "1;200;E;B"}};
-const OmaSessionProfile kPhi = {kStart, kShortWait, Crc::On, false, true, true, false, 3, -3, 10,
-                                false, false, -30, false, -99, kErrorInProt, false, true, "PhiOMA",
-                                kPhiIni, kTrcJob, kIniOk, kPhiJob, nullptr};
+const OmaSessionProfile kPhi = {.progressName = "PhiOMA",
+                                .refusesTestMode = false,
+                                .keepsLinkInTestMode = true,
+                                .alwaysTalksToDevice = true,
+                                .testModeEvent = 3,
+                                .dumpsMessages = true,
+                                .iniSession = kPhiIni,
+                                .jobRequested = kPhiJob};
 
 constexpr AnswerRecord kETessIni[] = {{"ANS", V::Literal, "INI"}, {"STATUS", V::Literal, "0"},
                                       {"DEF", V::DefNumbered},     {"TRCFMT", V::TraceFormat},
                                       {"ZFMT", V::ZFormat},        {"DRLFMT", V::DrillFormat}};
 constexpr AnswerRecord kETessJob[] = {{"ANS", V::Request},  {"STATUS", V::Literal, "0"}, {"JOB", V::Job},
                                       {"TRCFMT", V::TraceFormat}, {"ZFMT", V::ZFormat}, {"DRLFMT", V::DrillFormat}};
-const OmaSessionProfile kETess = {kStart, kShortWait, Crc::On, false, false, true, false, 3, -3, 10,
-                                  true, true, -30, false, -99, kErrorInProt, true, false, "eTess",
-                                  kETessIni, kReqJob, kIniOk, kETessJob, ETessFormats};
+const OmaSessionProfile kETess = {.progressName = "eTess",
+                                  .refusesTestMode = false,
+                                  .alwaysTalksToDevice = true,
+                                  .testModeEvent = 3,
+                                  .checksStopAfterReceive = true,
+                                  .resetsPerMessage = true,
+                                  .reportsProgress = true,
+                                  .iniSession = kETessIni,
+                                  .lastAnswer = kReqJob,
+                                  .jobRequested = kETessJob,
+                                  .formats = ETessFormats};
 
 constexpr AnswerRecord kWecoIni[] = {{"ANS", V::Request},
                                      {"STATUS", V::Literal, "0"},
                                      {"TRCFMT", V::Literal, "3;512;E;B"},
                                      {"ZFMT", V::Literal, "3;512;E;B"}};
-const OmaSessionProfile kWeco = {kStart, kShortWait, Crc::On, false, false, false, false, -3, -99, 11,
-                                 true, false, -100, false, -99, kSyntaxErrorInProt, false, false, "WECOTRC3",
-                                 kWecoIni, kReqJob, kIniOk, kReqJob, nullptr};
+const OmaSessionProfile kWeco = {.progressName = "WECOTRC3",
+                                 .refusesTestMode = false,
+                                 .testModeFailure = -99,
+                                 .firstSessionEvent = 11,
+                                 .checksStopAfterReceive = true,
+                                 .notOmaFailure = -100,
+                                 .codeFailureFormat = "Syntax error %d in OMA protokoll ...",
+                                 .iniSession = kWecoIni,
+                                 .lastAnswer = kReqJob,
+                                 .jobRequested = kReqJob};
 
 }  // namespace
 

@@ -1,30 +1,27 @@
 #pragma once
-// Make functions of the OMA rows of the driver and importer tables.
+// Make functions of the OMA rows of the driver and importer tables; the
+// plain rows use Make<T> (core/registry.h).
 #include <memory>
 #include <string_view>
 
+#include "core/files.h"
 #include "core/registry.h"
 #include "core/tracer.h"
+#include "oma/briot_srv.h"
+#include "oma/oma_drivers.h"
 
 namespace ondex {
 
-std::unique_ptr<TRACER> MakeGENOMA();
-// GENOMA and WECOTRC3 rows whose CRC goes off when "noCRC.txt" exists.
-std::unique_ptr<TRACER> MakeGENOMAMarkerCrc();
-std::unique_ptr<TRACER> MakeWECOTRC3MarkerCrc();
-std::unique_ptr<TRACER> MakeWECOTRC3();
-std::unique_ptr<TRACER> MakePhiOMA();
-std::unique_ptr<TRACER> MakeINDOOMA();
-std::unique_ptr<TRACER> MakeETess();
-std::unique_ptr<TRACER> MakeGT3000OMA();
-std::unique_ptr<TRACER> MakeGT5000OMA();
-std::unique_ptr<TRACER> MakeFR50();
-std::unique_ptr<TRACER> MakeBriotSFN2();
-std::unique_ptr<TRACER> MakeBriotSrv();
+// Rows whose CRC goes off when "noCRC.txt" exists (GENOMA, WECOTRC3).
+template <typename T>
+std::unique_ptr<TRACER> MakeCrcOffByMarker() {
+    auto driver = std::make_unique<T>();
+    if (MarkerPresent("noCRC.txt")) driver->useCRC = false;
+    return driver;
+}
 
 // SetData for the OMA format types: 301 "Generate OMA Reader.", then the
-// reader, which reports 302; the import scans the hex text.
-std::shared_ptr<TRACER> CreateBufferOMA(const ImportContext& ctx);
-int ImportBufferOMA(TRACER& driver, const ImportContext& ctx, std::string_view ansiText);
+// reader, which reports 302 and scans the hex text.
+int ImportBufferOMA(const ImportContext& ctx, std::string_view ansiText, std::shared_ptr<TRACER>& holder);
 
 }  // namespace ondex

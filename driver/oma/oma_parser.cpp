@@ -8,6 +8,9 @@
 
 namespace ondex {
 
+void ThrowOmaSyntaxError() { throw DriverError::Code(kOmaSyntaxError); }
+
+
 namespace {
 
 // Every label the reader knows; only some of them have an effect.
@@ -330,16 +333,6 @@ std::string OMAParser::MakeRecord(std::string_view label, std::string_view value
     r.reserve(label.size() + value.size() + 3);
     r.append(label).append("=").append(value).append("\r\n");
     return r;
-}
-
-std::uint16_t OMAParser::Crc16(const std::uint8_t* data, std::size_t length, std::uint16_t start) {
-    std::uint16_t crc = start;
-    for (std::size_t i = 0; i < length; ++i) {
-        crc = static_cast<std::uint16_t>(crc ^ (static_cast<std::uint16_t>(data[i]) << 8));
-        for (int b = 0; b < 8; ++b)
-            crc = (crc & 0x8000) ? static_cast<std::uint16_t>((crc << 1) ^ 0x1021) : static_cast<std::uint16_t>(crc << 1);
-    }
-    return crc;
 }
 
 int OMAParser::DecodePacked(int* out, const std::uint8_t* in, int inLength, int count) {

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "oma/crc16.h"
+
 namespace ondex {
 
 class OmaScanner;
@@ -145,8 +147,10 @@ public:
 
     // label + "=" + value + CR LF
     static std::string MakeRecord(std::string_view label, std::string_view value);
-    // CRC-16/XMODEM: polynomial 0x1021, no reflection, no final XOR.
-    static std::uint16_t Crc16(const std::uint8_t* data, std::size_t length, std::uint16_t start);
+    // The CRC of the OMA CRC record (oma/crc16.h).
+    static std::uint16_t Crc16(const std::uint8_t* data, std::size_t length, std::uint16_t start) {
+        return ondex::Crc16(data, length, start);
+    }
     // Decodes `count` packed values (at most kOmaMaxPoints); returns the
     // input bytes consumed, or -1 when the input ends first.
     static int DecodePacked(int* out, const std::uint8_t* in, int inLength, int count);

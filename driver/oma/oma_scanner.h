@@ -15,6 +15,9 @@ namespace ondex {
 
 // Raised (as an int) when a quoted word runs to the end of the text.
 inline constexpr int kOmaSyntaxError = 9876;
+// Throws DriverError::Code(kOmaSyntaxError); out of line, so that the
+// scanner's hot loop stays small.
+[[noreturn]] void ThrowOmaSyntaxError();
 
 class OmaScanner {
 public:
@@ -58,7 +61,7 @@ public:
             }
             if (c == '"') {
                 const void* close = std::memchr(data_ + start + 1, '"', size_ - start - 1);
-                if (!close) throw DriverError::Code(kOmaSyntaxError);
+                if (!close) ThrowOmaSyntaxError();
                 pos_ = static_cast<std::size_t>(static_cast<const char*>(close) - data_) + 1;
                 return {Kind::Word, 0, std::string_view(data_ + start, pos_ - start), start};
             }

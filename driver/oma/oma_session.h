@@ -29,8 +29,15 @@ struct AnswerFormats {
     std::string trace, z, drill;
 };
 
+// Answers that most variants share.
+inline constexpr AnswerRecord kIniOkAnswer[] = {{"ANS", AnswerValue::Literal, "INI"}, {"STATUS", AnswerValue::Literal, "0"}};
+inline constexpr AnswerRecord kTrcJobAnswer[] = {
+    {"ANS", AnswerValue::Literal, "TRC"}, {"STATUS", AnswerValue::Literal, "0"}, {"JOB", AnswerValue::Job}};
+
 // Everything in which the host sessions of the OMA tracers differ. One
-// constant profile per driver class; the session routine is the same for all.
+// constant profile per driver class, written with designated initializers
+// over these defaults, so that each variant shows only what differs; the
+// session routine is the same for all.
 struct OmaSessionProfile {
     enum class Crc : std::uint8_t {
         On,
@@ -38,30 +45,30 @@ struct OmaSessionProfile {
         OffByMarker  // switched off when "NoCRC.txt" exists beside the process
     };
 
-    const char* prompt;       // event 8 at the start of the session
-    int readTimeoutTenths;    // total read time-out of the link, in 100 ms
-    Crc crc;
-    bool refusesTestMode;     // Trace fails at once with -3 in test mode
-    bool keepsLinkInTestMode; // Trace skips CloseLink in test mode
-    bool alwaysTalksToDevice; // the session clears testMode
-    bool readsTestFile;       // test mode reads "test.oma" instead of a device
-    int testModeEvent;        // code of "Test modus not supported."
-    int testModeFailure;      // the session's failure code in test mode
-    int firstSessionEvent;    // codes of the four situations start here
-    bool checksStopAfterReceive;
-    bool resetsPerMessage;    // each message is judged alone
-    int notOmaFailure;        // a message without FS
-    bool announcesStartup;    // event 99 "Session startup..." before the session
-    int textFailureCode;      // result of a failure with a text
-    const char* codeFailureFormat;  // event text of a numeric failure
-    bool reportsProgress;     // event 199 progress texts
-    bool dumpsMessages;       // debug level above 3: each message to "c:\OMA.%03d"
-    const char* progressName; // prefix of the progress texts
+    const char* progressName;  // prefix of the progress texts; names the variant
+    const char* prompt = "Please press <START> on tracer.";  // event 8 at the start of the session
+    int readTimeoutTenths = 10;         // total read time-out of the link, in 100 ms
+    Crc crc = Crc::On;
+    bool refusesTestMode = true;        // Trace fails at once with -3 in test mode
+    bool keepsLinkInTestMode = false;   // Trace skips CloseLink in test mode
+    bool alwaysTalksToDevice = false;   // the session clears testMode
+    bool readsTestFile = false;         // test mode reads "test.oma" instead of a device
+    int testModeEvent = -3;             // code of "Test modus not supported."
+    int testModeFailure = -3;           // the session's failure code in test mode
+    int firstSessionEvent = 10;         // codes of the four situations start here
+    bool checksStopAfterReceive = false;
+    bool resetsPerMessage = false;      // each message is judged alone
+    int notOmaFailure = -30;            // a message without FS
+    bool announcesStartup = false;      // event 99 "Session startup..." before the session
+    int textFailureCode = -99;          // result of a failure with a text
+    const char* codeFailureFormat = "Error in OMA prot %d";  // event text of a numeric failure
+    bool reportsProgress = false;       // event 199 progress texts
+    bool dumpsMessages = false;         // debug level above 3: each message to "c:\OMA.%03d"
 
-    std::span<const AnswerRecord> iniSession;    // tracer sent ANS=INI
-    std::span<const AnswerRecord> lastAnswer;    // tracer sent another ANS
-    std::span<const AnswerRecord> iniRequested;  // tracer sent REQ=INI
-    std::span<const AnswerRecord> jobRequested;  // tracer sent another REQ
+    std::span<const AnswerRecord> iniSession{};                  // tracer sent ANS=INI
+    std::span<const AnswerRecord> lastAnswer = kTrcJobAnswer;    // tracer sent another ANS
+    std::span<const AnswerRecord> iniRequested = kIniOkAnswer;   // tracer sent REQ=INI
+    std::span<const AnswerRecord> jobRequested{};                // tracer sent another REQ
 
     // Computes the TraceFormat/ZFormat/DrillFormat values; null when the
     // answers use literal formats only.

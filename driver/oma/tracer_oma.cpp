@@ -84,41 +84,37 @@ Link& TracerOMA::RequireLink() {
     return *link;
 }
 
-void TracerOMA::WireWrite(std::string_view bytes) {
-    Link& l = RequireLink();
-    if (!ScrambledLink()) {
-        l.Write(reinterpret_cast<const std::uint8_t*>(bytes.data()), static_cast<int>(bytes.size()));
-        return;
-    }
-    std::string wire(bytes);
-    for (char& c : wire) c = static_cast<char>(c ^ kWireMask);
-    l.Write(reinterpret_cast<const std::uint8_t*>(wire.data()), static_cast<int>(wire.size()));
+OmaFramer TracerOMA::Framer() const {
+    OmaFramer::Options options;
+    options.crcRecord = useCRC;
+    options.wireMask = ScrambledLink() ? kWireMask : 0;
+    options.limit = kMessageLimit;
+    return OmaFramer(options);
+}
+
+void TracerOMA::WireWrite(std::string_view wireBytes) {
+    RequireLink().Write(reinterpret_cast<const std::uint8_t*>(wireBytes.data()), static_cast<int>(wireBytes.size()));
 }
 
 void TracerOMA::SendMessage(const std::string& message) {
-    std::string text = message;
-    text += kRS;
+    const OmaFramer framer = Framer();
     for (int attempt = 0; attempt < kMaxSendAttempts; ++attempt) {
         Notify(20, "Send message to tracer");
         pendingReply = 0;
         if (testMode) return;
-        WireWrite(std::string_view(&kFS, 1));
-        WireWrite(text);
-        if (useCRC) {
-            Notify(20, "Send CRC to tracer");
-            unsigned crc =
-                OMAParser::Crc16(reinterpret_cast<const std::uint8_t*>(text.data()), text.size(), 0);
-            char record[16];
-            std::snprintf(record, sizeof record, "CRC=%u\r\n", crc);
-            WireWrite(record);
-        }
+        if (useCRC) Notify(20, "Send CRC to tracer");
+        const std::string wire = framer.Encode(message);
+        // All but the GS, a short pause, the GS: the end of the message.
+        WireWrite(std::string_view(wire).substr(0, wire.size() - 1));
         CurrentClock().SleepMs(10);
-        WireWrite(std::string_view(&kGS, 1));
+        WireWrite(std::string_view(wire).substr(wire.size() - 1));
+        RequireLink().Flush();
         CurrentClock().SleepMs(200);
 
         std::uint8_t reply = 0;
+        // No reply within the read time-out counts as kNoReply, unmasked like a wire byte.
         if (RequireLink().ReadByte(reply) != 1) reply = kNoReply;
-        if (ScrambledLink()) reply ^= kWireMask;
+        reply = framer.Plain(reply);
         if (reply == kACK) {
             Notify(28, "ACK got!");
             return;
@@ -138,34 +134,28 @@ void TracerOMA::SendMessage(const std::string& message) {
 
 std::string TracerOMA::ReceiveMessage() {
     Notify(31, "Get answer from tracer.");
-    std::string message;
+    // Bytes before FS are dropped, a GS among them too: it is the tail of a
+    // message whose start was lost (a tracer that began sending before the
+    // port was open). Unacknowledged, the tracer sends it again whole.
+    OmaFramer framer = Framer();
     for (;;) {
+        OmaFramer::Status status = framer.status();
         std::uint8_t byte = 0;
-        bool have = false;
         if (pendingReply != 0) {
-            byte = pendingReply;
+            status = framer.FeedPlain(pendingReply);  // already unmasked
             pendingReply = 0;
-            have = true;
         } else if (RequireLink().ReadByte(byte) == 1) {
-            if (ScrambledLink()) byte ^= kWireMask;
-            have = true;
-        }
-        // Bytes before FS are dropped, a GS among them too: it is the tail of a
-        // message whose start was lost (a tracer that began sending before
-        // the port was open). Unacknowledged, the tracer sends it again whole.
-        if (have && message.empty() && byte != static_cast<std::uint8_t>(kFS)) have = false;
-        if (have) {
-            // A NUL travels on as ESC 0x80, which the parser reads back as 0.
-            if (byte == 0) message.append("\x1b\x80");
-            else message.push_back(static_cast<char>(byte));
+            status = framer.Feed(byte);
         }
         if (stopRequest) throw DriverError::Code(kCancelCode);
-        if (message.size() >= static_cast<std::size_t>(kMessageLimit)) throw DriverError::Text("OMA Message length error");
-        if (have && byte == static_cast<std::uint8_t>(kGS)) {
-            WireWrite(std::string_view(&kACK, 1));
+        if (status == OmaFramer::Status::Broken) throw DriverError::Text("OMA Message length error");
+        if (status == OmaFramer::Status::Complete) {
+            const char ack = static_cast<char>(framer.Wire(kACK));
+            WireWrite(std::string_view(&ack, 1));
+            RequireLink().Flush();
             if (debugLevel > 0)
-                AppendToFile(DriveCPath(kReceiveLog), "----------RECEIVED----------\r\n" + message);
-            return message;
+                AppendToFile(DriveCPath(kReceiveLog), "----------RECEIVED----------\r\n" + framer.message());
+            return framer.message();
         }
     }
 }

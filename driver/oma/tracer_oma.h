@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "core/tracer.h"
+#include "oma/oma_framer.h"
 #include "oma/oma_parser.h"
 
 namespace ondex {
@@ -46,10 +47,12 @@ protected:
     int FillShape(ShapeRecord& shape, ShapeRules rules);
 
     bool ScrambledLink() const { return tracerType == kScrambledType; }
+    // The framing of this driver's messages, with the wire mask of its type.
+    OmaFramer Framer() const;
 
 private:
     Link& RequireLink();
-    void WireWrite(std::string_view bytes);
+    void WireWrite(std::string_view wireBytes);
 };
 
 }  // namespace ondex

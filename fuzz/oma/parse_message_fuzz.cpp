@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/driver_error.h"
 #include "oma/excelon_parser.h"
 #include "oma/oma_parser.h"
 
@@ -15,11 +16,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int round = 0; round < 2; ++round) {
         try {
             oma.ParseMessage(data, n);
-        } catch (int) {
+        } catch (const ondex::DriverError&) {
         }
         try {
             excelon.ParseMessage(data, n);
-        } catch (int) {
+        } catch (const ondex::DriverError&) {
         }
     }
     if (size >= 2) {

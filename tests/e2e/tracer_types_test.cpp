@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <future>
 
+#include "core/hex_codec.h"
 #include "e2e_host.h"
 #include "support/temp_dir.h"
 #include "tracer_sim.h"
@@ -67,7 +68,10 @@ TEST_P(TracerTypeTest, TraceOverAPseudoTerminalDeliversTheShape) {
         ASSERT_TRUE(host.Has(9)) << host.Dump();
         EXPECT_FALSE(host.Has(-999)) << host.Dump();
         EXPECT_EQ(host.GetData(0), ExpectedCompact(result.shape));
-        EXPECT_FALSE(host.GetData(100).empty());
+        // The OMA text of the shape (scrambled hex), with the box the tracer sent.
+        const std::string oma = ondex::UnscrambleHex(host.GetData(100)).value_or("not scrambled hex");
+        EXPECT_EQ(oma.rfind("REQ=FIL\r\n", 0), 0u) << oma.substr(0, 80);
+        EXPECT_NE(oma.find("\r\nHBOX=" + result.shape.hbox + "\r\n"), std::string::npos) << oma;
     }
     unsetenv(("BRELOONDEX_COM" + std::to_string(kComPort)).c_str());
     EXPECT_EQ(result.badCrcsSeen, 0);

@@ -19,6 +19,7 @@ namespace {
 struct Options {
     std::optional<int> type, port, rate, charLength, parity, stopLength, flow, ipPort;
     std::optional<std::string> ip;
+    std::string record;
     std::vector<int> gets;
     bool decode = false;
     double timeout = 0;
@@ -172,6 +173,7 @@ int main(int argc, char** argv) {
     app.add_option("--flow", o.flow, "FlowCtrl: bit 0 DSR/DTR, bit 1 CTS/RTS, bit 2 XON/XOFF")->check(shortRange);
     app.add_option("--ip", o.ip, "IPAddress of the tracer, dotted");
     app.add_option("--ip-port", o.ipPort, "IPPort: TCP port")->check(CLI::Range(0, 65535));
+    app.add_option("--record", o.record, "write the link's bytes as they pass to this recorded session file");
 
     auto* trace = app.add_subcommand("trace", "run one trace job and print the requested outputs");
     trace->add_option("--get", o.gets, "GetData output type to print after success (repeatable)")->check(shortRange);
@@ -192,6 +194,8 @@ int main(int argc, char** argv) {
         return rc == 0 ? 0 : 2;
     }
 
+    // The driver records every device link it opens while this is set.
+    if (!o.record.empty()) setenv("BRELOONDEX_RECORD", o.record.c_str(), 1);
     OndexControl* c = ondex_create();
     if (!c) {
         std::cerr << "ondex: the control could not be created\n";

@@ -1,4 +1,4 @@
-#include "app/oma_import.h"
+#include "sources/oma_file.h"
 #include "oma_test_texts.h"
 #include "shape/file_tools.h"
 #include "shape/hex_text.h"

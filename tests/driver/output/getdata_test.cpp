@@ -210,8 +210,11 @@ TEST(GetDataRows, DebugCopies) {
         auto text = UnscrambleHex(ctrl.GetData(100));
         ASSERT_TRUE(text.has_value());
         EXPECT_EQ(dir.Read("OndexOUT.bin"), *text);
-        EXPECT_FALSE(ctrl.GetData(1024).empty());
-        EXPECT_FALSE(dir.Exists("Ondex1024.csv"));  // only above level 3
+        // The 1024-point text, scrambled; its debug copy is written only above level 3.
+        const auto points = UnscrambleHex(ctrl.GetData(1024));
+        ASSERT_TRUE(points.has_value());
+        EXPECT_EQ(points->size(), static_cast<std::size_t>(V1024::kLength));
+        EXPECT_FALSE(dir.Exists("Ondex1024.csv"));
     }
     SetDriverOverride(previous);
 }

@@ -6,7 +6,8 @@
 
 namespace lumetra {
 
-// The current shape as the main window's import of an OMA file leaves it.
+// A shape as a source hands it to the main window: the forms of the current
+// shape that an import or a drawing replaces.
 struct ImportedShape {
     std::string shapeOmaHex;  // binary OMA, scrambled hex
     std::string webOmaHex;    // web OMA text, plain hex
@@ -18,9 +19,10 @@ struct ImportedShape {
     double lensDistance = 0;
 };
 
-// Runs the import chain on an OMA file's text: the file import, the log text
-// of the binary OMA, the parsing into points and the web OMA text. False when
-// the file holds no shape (the main window then keeps its current one).
-bool ImportOmaShape(const std::string& fileText, ImportedShape& shape);
+// The rest of an import from its scrambled binary OMA and distance between
+// lenses: the points, the box from the right side's points and the web OMA
+// text. A binary OMA whose radii the client cannot read gives absent sides
+// (SidePresent(shapeR) is false): callers refuse such a shape.
+ImportedShape CompleteImportedShape(const std::string& shapeOmaHex, double lensDistance);
 
 }  // namespace lumetra

@@ -1,0 +1,23 @@
+// lumetra accounts: the webshop accounts, without passwords.
+#include "app/webshop_commands.h"
+#include "app/webshop_session.h"
+
+#include <iostream>
+#include <memory>
+
+namespace lumetra::app {
+
+void AddAccountsCommand(CLI::App& app, int& exitStatus) {
+    auto settingsPath = std::make_shared<std::string>(DefaultSettingsPath());
+    CLI::App* cmd = app.add_subcommand("accounts", "List the webshop accounts (number, e-mail address, company code)");
+    cmd->add_option("--settings", *settingsPath, "Settings file (default: Lumetra.ini beside the program)");
+    cmd->callback([settingsPath, &exitStatus] {
+        WebshopSession session(*settingsPath);
+        if (const std::string notes = session.notices(); !notes.empty()) std::cerr << notes << "\n";
+        for (const webshop::Account& account : session.accounts().List())
+            std::cout << account.section << "  " << webshop::AccountBook::ListEntry(account) << "\n";
+        exitStatus = std::cout.good() ? 0 : 1;
+    });
+}
+
+}  // namespace lumetra::app

@@ -1,0 +1,74 @@
+#include "app/cmd_import.h"
+
+#include "sources/oma_file.h"
+#include "sources/shape_list.h"
+#include "sources/source_file.h"
+
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+#include <iostream>
+
+namespace lumetra::app {
+namespace {
+
+int Fail(const std::string& file, const std::string& why) {
+    std::cerr << "lumetra import: " << file << ": " << why << "\n";
+    return 1;
+}
+
+int PrintShape(const ImportedShape& shape, bool box, bool hex) {
+    if (box) {
+        std::printf("A=%.2f B=%.2f DBL=%.2f\n", shape.boxWidth, shape.boxHeight, shape.lensDistance);
+        std::fflush(stdout);
+    } else {
+        std::cout << (hex ? shape.webOmaHex + "\n" : shape.webOmaText) << std::flush;
+    }
+    return std::cout.good() && !std::ferror(stdout) ? 0 : 1;
+}
+
+}  // namespace
+
+ImportCommand::ImportCommand(CLI::App& app) {
+    command_ = app.add_subcommand("import", "Import a shape file or list the shapes of an order source");
+    command_->footer(
+        "Kinds of file, by extension (any case):\n"
+        "  *.oma  OMA file: its web OMA text is printed at once\n"
+        "  *.dat  lab export file (records \"ORDCPYID\")\n"
+        "  *.dbf  DBF order tables order_header.dbf and order_shape.dbf in the file's directory\n"
+        "  *.db3  SQLite order database (opened read-only)\n"
+        "For the last three, the shapes are listed one line each; --pick KEY imports the\n"
+        "shape whose line starts with KEY (the last of equal keys). OMA and lab export\n"
+        "files above 16 MB and 64 MB are refused. Exit status 1 on bad input.");
+    command_->add_option("FILE", file_, "Shape file (*.oma, *.dat, *.dbf, *.db3)")->required();
+    command_->add_option("--pick", pick_, "Import the listed shape with this key");
+    command_->add_flag("--box", box_, "Print the box width A, box height B and distance between lenses instead");
+    command_->add_flag("--hex", hex_, "Print the web OMA text as the hex form that is uploaded");
+}
+
+bool ImportCommand::Parsed() const { return command_->parsed(); }
+
+int ImportCommand::Run() const {
+    const SourceKind kind = SourceKindOf(file_);
+    if (kind == SourceKind::Unknown) return Fail(file_, "not a kind of file the import takes (*.oma, *.dat, *.dbf, *.db3)");
+    ImportedShape shape;
+    std::string error;
+    if (kind == SourceKind::Oma) {
+        if (!pick_.empty()) return Fail(file_, "an OMA file holds one shape; --pick is for the listed kinds");
+        if (!ImportOmaFileAt(file_, shape, error)) return Fail(file_, error);
+        return PrintShape(shape, box_, hex_);
+    }
+    const ShapeList list = ReadShapeList(file_);
+    if (!list.error.empty()) return Fail(file_, list.error);
+    if (list.cut) std::cerr << "lumetra import: " << file_ << ": " << CutNotice() << "\n";
+    if (pick_.empty()) {
+        if (list.entries.empty()) return Fail(file_, "the file holds no shapes");
+        for (const ShapeEntry& entry : list.entries) std::cout << entry.listLine << "\n";
+        std::cout.flush();
+        return std::cout.good() ? 0 : 1;
+    }
+    if (!ChooseShape(list, pick_, shape, error)) return Fail(file_, error);
+    return PrintShape(shape, box_, hex_);
+}
+
+}  // namespace lumetra::app

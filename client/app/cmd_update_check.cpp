@@ -1,0 +1,85 @@
+// lumetra update-check: the software update check, once, now.
+#include "app/webshop_commands.h"
+#include "app/webshop_session.h"
+#include "shape/file_tools.h"
+#include "webshop/ini_file_store.h"
+#include "webshop/update_check.h"
+
+#include <filesystem>
+#include <iostream>
+#include <memory>
+
+namespace lumetra::app {
+namespace {
+
+struct UpdateCheckOptions {
+    std::string settingsPath = DefaultSettingsPath();
+    bool yes = false;
+};
+
+int RunUpdateCheck(const UpdateCheckOptions& o) {
+    using webshop::UpdateOffer;
+    webshop::IniFileStore settings(o.settingsPath);
+    const std::string log = LogPathFor(o.settingsPath);
+    const webshop::UpdateSettings s = webshop::UpdateSettings::Read(settings);
+    const webshop::CivilDate running = *webshop::ParseReleaseDate(webshop::kReleaseDate);
+    // "NOUPDATECHECK" and the day of the last check only schedule the
+    // window's check; asked explicitly, the check runs.
+    webshop::FtpAccess access;
+    const UpdateOffer offer = webshop::CheckForUpdate(s, webshop::ServiceConfig::Read(settings), running, &access);
+    const std::string summary = webshop::DescribeOffer(offer);
+    AppendLogLine(log, "Software update check : " + summary);
+    if (offer.status == UpdateOffer::Status::Failed) {
+        std::cerr << summary << "\n";
+        return 1;
+    }
+    if (offer.status == UpdateOffer::Status::NoUpdate) {
+        settings.Set("MAIN", "LastUpdateCheck", std::to_string(webshop::TodayDayNumber()));
+        std::cout << summary << "\n";
+        if (!settings.lastError().empty()) {
+            std::cerr << settings.lastError() << "\n";
+            return 1;
+        }
+        return 0;
+    }
+    const std::string date = webshop::FormatReleaseDate(offer.offered);
+    std::string why;
+    const std::string dir = webshop::MakePrivateDirectory(&why);
+    webshop::UpdaterDownload download;
+    if (dir.empty())
+        download.error = why;
+    else
+        download = webshop::DownloadUpdater(s, access, dir);
+    if (!download.verified) {
+        std::error_code ec;
+        if (!dir.empty()) std::filesystem::remove_all(dir, ec);
+        std::cout << "update " << date << " refused: signature check failed\n";
+        std::cerr << download.error << "\n";
+        AppendLogLine(log, "Software update check : update " + date + " refused: " + download.error);
+        return 1;
+    }
+    std::cout << "update " << date << " available, signature verified" << std::endl;
+    if (!o.yes) {
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+        return 0;
+    }
+    if (!webshop::StartUpdater(download.path, ProgramDir(), &why)) {
+        std::cerr << why << "\n";
+        return 1;
+    }
+    AppendLogLine(log, "Software update check : updater started for " + date);
+    return 0;
+}
+
+}  // namespace
+
+void AddUpdateCheckCommand(CLI::App& app, int& exitStatus) {
+    auto o = std::make_shared<UpdateCheckOptions>();
+    CLI::App* cmd = app.add_subcommand("update-check", "Look for a newer release now and say what was found");
+    cmd->add_flag("--yes", o->yes, "Start the verified updater of a newer release");
+    cmd->add_option("--settings", o->settingsPath, "Settings file (default: Lumetra.ini beside the program)");
+    cmd->callback([o, &exitStatus] { exitStatus = RunUpdateCheck(*o); });
+}
+
+}  // namespace lumetra::app

@@ -1,0 +1,86 @@
+// lumetra upload: sends a shape to the webshop under one account.
+#include "app/webshop_commands.h"
+#include "app/webshop_session.h"
+#include "sources/oma_file.h"
+#include "sources/source_file.h"
+#include "webshop/upload.h"
+
+#include <iostream>
+#include <memory>
+#include <optional>
+
+namespace lumetra::app {
+namespace {
+
+struct UploadOptions {
+    std::string settingsPath = DefaultSettingsPath();
+    int account = 0;
+    std::string name;
+    std::string file;
+};
+
+int RunUpload(const UploadOptions& o) {
+    ImportedShape shape;
+    if (o.file.empty() || o.file == "-") {
+        std::string text(kMaxOmaFileBytes + 1, '\0');
+        std::cin.read(text.data(), static_cast<std::streamsize>(text.size()));
+        text.resize(static_cast<std::size_t>(std::cin.gcount()));
+        if (text.size() > kMaxOmaFileBytes) {
+            std::cerr << "lumetra upload: standard input is larger than " << kMaxOmaFileBytes / (1024 * 1024)
+                      << " MB\n";
+            return 1;
+        }
+        if (std::string error; !ImportOmaBytes(text, shape, error) || shape.webOmaHex.empty()) {
+            std::cerr << "lumetra upload: standard input: " << (error.empty() ? "holds no shape" : error) << "\n";
+            return 1;
+        }
+    } else if (std::string error; !ImportOmaFileAt(o.file, shape, error) || shape.webOmaHex.empty()) {
+        std::cerr << "lumetra upload: " << o.file << ": " << (error.empty() ? "holds no shape" : error) << "\n";
+        return 1;
+    }
+    WebshopSession session(o.settingsPath);
+    if (const std::string notes = session.notices(); !notes.empty()) std::cerr << notes << "\n";
+    std::optional<webshop::Account> account;
+    for (const webshop::Account& a : session.accounts().List())
+        if (a.section == o.account) account = a;
+    if (!account) {
+        std::cerr << "lumetra upload: there is no account " << o.account << " (see lumetra accounts)\n";
+        return 1;
+    }
+    const webshop::UploadShape upload{shape.webOmaHex, shape.boxWidth, shape.boxHeight, shape.lensDistance};
+    std::optional<webshop::ShapeUpload> prepared =
+        webshop::ShapeUpload::Prepare(session.settings(), session.accounts(), webshop::UploadAccountEntry(*account),
+                                      o.name, upload, LogPathFor(o.settingsPath));
+    if (!prepared) {
+        std::cerr << "lumetra upload: the name must not be empty\n";
+        return 2;
+    }
+    if (!session.accounts().lastError().empty()) std::cerr << session.accounts().lastError() << "\n";
+    const webshop::UploadOutcome outcome = prepared->Send(webshop::ServiceConfig::Read(session.settings()));
+    switch (outcome.kind) {
+        case webshop::UploadOutcome::Kind::Uploaded:
+            std::cout << "Shape has been successfully uploaded: " << outcome.answer << "\n";
+            return 0;
+        case webshop::UploadOutcome::Kind::Refused:
+            std::cerr << "lumetra upload: refused by the webshop: " << outcome.answer << "\n";
+            return 1;
+        case webshop::UploadOutcome::Kind::Failed:
+            break;
+    }
+    std::cerr << "lumetra upload: " << outcome.error << "\n";
+    return 1;
+}
+
+}  // namespace
+
+void AddUploadCommand(CLI::App& app, int& exitStatus) {
+    auto o = std::make_shared<UploadOptions>();
+    CLI::App* cmd = app.add_subcommand("upload", "Upload a shape to the webshop under one account");
+    cmd->add_option("--account", o->account, "Account number, as lumetra accounts lists it")->required();
+    cmd->add_option("--name", o->name, "Name of the shape in the webshop")->required();
+    cmd->add_option("FILE", o->file, "OMA file (default: OMA text on standard input)");
+    cmd->add_option("--settings", o->settingsPath, "Settings file (default: Lumetra.ini beside the program)");
+    cmd->callback([o, &exitStatus] { exitStatus = RunUpload(*o); });
+}
+
+}  // namespace lumetra::app

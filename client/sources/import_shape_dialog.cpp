@@ -1,0 +1,128 @@
+#include "sources/import_shape_dialog.h"
+
+#include "sources/oma_file.h"
+
+#include <QFileDialog>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QStringDecoder>
+#include <QVBoxLayout>
+
+namespace lumetra {
+namespace {
+
+constexpr qsizetype kMaxShownLine = 1000;
+
+// SQLite texts are UTF-8; DBF tables and lab exports are 8-bit code page text.
+QString DisplayText(const std::string& text) {
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    QString decoded = utf8(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
+    return utf8.hasError() ? QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())) : decoded;
+}
+
+}  // namespace
+
+ImportShapeDialog::ImportShapeDialog(QWidget* parent)
+    : QDialog(parent), listBox_(new QListWidget(this)), message_(new QLabel(this)) {
+    setWindowTitle(tr("Import shape file"));
+    auto* button = new QPushButton(tr("Import shape file"), this);
+    QFont listFont = listBox_->font();
+    listFont.setPointSize(16);
+    listBox_->setFont(listFont);
+    message_->setWordWrap(true);
+    message_->setStyleSheet("color: #b00000");
+    message_->hide();
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(button);
+    layout->addWidget(message_);
+    layout->addWidget(listBox_, 1);
+    resize(640, 480);
+    connect(button, &QPushButton::clicked, this, &ImportShapeDialog::chooseFile);
+    connect(listBox_, &QListWidget::itemDoubleClicked, this, &ImportShapeDialog::takeLine);
+}
+
+QStringList ImportShapeDialog::fileFilters() {
+    // Both cases of each extension: file names on Linux keep their case.
+    return {tr("OMA file (*.oma *.OMA)"), tr("Zintrel file (*.dat *.DAT)"),
+            tr("Quelvar Clone DBF Database (*.DBF *.dbf)"), tr("Pentoral SQLite Database (*.DB3 *.db3)")};
+}
+
+QString ImportShapeDialog::message() const { return message_->isVisible() ? message_->text() : QString(); }
+
+void ImportShapeDialog::showEvent(QShowEvent* event) {
+    // Each showing starts empty, so closing it without a choice imports nothing.
+    forgetAll();
+    QDialog::showEvent(event);
+}
+
+void ImportShapeDialog::forgetAll() {
+    listBox_->clear();
+    list_ = {};
+    chosen_.reset();
+    showMessage({});
+}
+
+void ImportShapeDialog::showMessage(const QString& text) {
+    message_->setText(text);
+    message_->setVisible(!text.isEmpty());
+}
+
+void ImportShapeDialog::chooseFile() {
+    forgetAll();
+    const QString path =
+        QFileDialog::getOpenFileName(this, tr("Import shape file"), QString(), fileFilters().join(";;"));
+    if (!path.isEmpty()) importFile(path);
+}
+
+void ImportShapeDialog::importFile(const QString& path) {
+    forgetAll();
+    const std::string file = path.toStdString();
+    const SourceKind kind = SourceKindOf(file);
+    if (kind == SourceKind::Oma) {
+        ImportedShape shape;
+        std::string error;
+        if (!ImportOmaFileAt(file, shape, error)) {
+            showMessage(path + ": " + DisplayText(error));
+            return;
+        }
+        chosen_ = std::move(shape);
+        accept();
+        return;
+    }
+    list_ = ReadShapeList(file);
+    if (!list_.error.empty()) {
+        showMessage(path + ": " + DisplayText(list_.error));
+        return;
+    }
+    for (std::size_t i = 0; i < list_.entries.size(); ++i) {
+        // A pathological line is shown shortened; the choice uses the entry, not the text.
+        QString line = DisplayText(list_.entries[i].listLine);
+        if (line.size() > kMaxShownLine) line = line.left(kMaxShownLine) + QChar(0x2026);
+        auto* item = new QListWidgetItem(line, listBox_);
+        item->setData(Qt::UserRole, static_cast<qulonglong>(i));
+    }
+    if (list_.cut) {
+        showMessage(QString::fromStdString(CutNotice()));
+    } else if (list_.entries.empty()) {
+        showMessage(tr("The file holds no shapes."));
+    }
+}
+
+void ImportShapeDialog::takeLine(QListWidgetItem* item) {
+    if (!item) return;
+    ImportedShape shape;
+    std::string error;
+    // The key is the line's text before "|", which is the entry's number;
+    // taken from the entry itself so that no text conversion can change it.
+    const auto index = static_cast<std::size_t>(item->data(Qt::UserRole).toULongLong());
+    if (index >= list_.entries.size()) return;
+    if (!ChooseShape(list_, KeyOfListLine(list_.entries[index].listLine), shape, error)) {
+        showMessage(DisplayText(error));
+        return;
+    }
+    chosen_ = std::move(shape);
+    accept();
+}
+
+}  // namespace lumetra

@@ -1,0 +1,65 @@
+#include "sources/order_xml.h"
+
+#include "shape/numbers.h"
+#include "shape/text_tools.h"
+
+namespace lumetra {
+namespace {
+
+pugi::xml_node FindBelow(pugi::xml_node node, std::string_view name, int depth) {
+    if (depth >= kMaxXmlSearchDepth) return {};
+    for (pugi::xml_node child : node.children()) {
+        if (child.type() == pugi::node_element && name == child.name()) return child;
+    }
+    for (pugi::xml_node child : node.children()) {
+        if (pugi::xml_node found = FindBelow(child, name, depth + 1)) return found;
+    }
+    return {};
+}
+
+std::string NodeText(pugi::xml_node node) { return node ? node.text().get() : ""; }
+
+}  // namespace
+
+pugi::xml_node FindXmlNode(pugi::xml_node node, std::string_view name) { return FindBelow(node, name, 0); }
+
+bool ParseOrderXml(std::string_view xml, const OrderRow& row, std::vector<ShapeEntry>& entries, std::size_t room,
+                   bool& cut, std::string& error) {
+    if (xml.size() > kMaxOrderXmlBytes) {
+        error = "order " + row.oid + ": its XML has " + std::to_string(xml.size()) + " bytes; at most " +
+                std::to_string(kMaxOrderXmlBytes) + " are read";
+        return false;
+    }
+    pugi::xml_document document;
+    // parse_default keeps DOCTYPE out of the tree and expands only the
+    // predefined and numeric entities: nothing is fetched, nothing grows.
+    const pugi::xml_parse_result parsed = document.load_buffer(xml.data(), xml.size(), pugi::parse_default);
+    if (!parsed) {
+        error = "order " + row.oid + ": malformed XML (" + parsed.description() + " at byte " +
+                std::to_string(parsed.offset) + ")";
+        return false;
+    }
+    const pugi::xml_node frame = FindXmlNode(document, "frame");
+    for (const char* tracer : {"tracerData", "tracerDataOriginal"}) {
+        const pugi::xml_node binaries = FindXmlNode(FindXmlNode(document, tracer), "binaries");
+        if (!binaries || std::string_view(binaries.attribute("format").value()) != "NIDEK") continue;
+        if (room == 0) {
+            cut = true;
+            return true;
+        }
+        --room;
+        ShapeEntry entry;
+        entry.shapeNr = TrimText(row.oid);
+        entry.shapeData = SubText(NodeText(binaries), 12, 2002);
+        entry.boxingA = ParseDecimal(NodeText(FindXmlNode(frame, "boxWidth")));
+        entry.boxingB = ParseDecimal(NodeText(FindXmlNode(frame, "boxHeight")));
+        entry.stegbreite = ParseDecimal(NodeText(FindXmlNode(frame, "distanceBetweenLenses")));
+        const std::string reference = row.referenceColumn ? row.reference : NodeText(FindXmlNode(document, "reference"));
+        const std::string date = row.dateColumn ? row.date : NodeText(FindXmlNode(document, "Date"));
+        entry.listLine = row.oid + " | " + reference + " (" + date.substr(0, 19) + ")";
+        entries.push_back(std::move(entry));
+    }
+    return true;
+}
+
+}  // namespace lumetra

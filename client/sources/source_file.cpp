@@ -1,0 +1,67 @@
+#include "sources/source_file.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+
+namespace lumetra {
+namespace fs = std::filesystem;
+
+std::string CheckSourceFile(const std::string& path, std::uintmax_t maxBytes) {
+    std::error_code ec;
+    const fs::file_status status = fs::status(path, ec);
+    if (!fs::exists(status)) return "no such file";
+    if (!fs::is_regular_file(status)) return "not a regular file";
+    const std::uintmax_t size = fs::file_size(path, ec);
+    if (ec) return "cannot read the file size: " + ec.message();
+    if (size > maxBytes) {
+        return "the file has " + std::to_string(size) + " bytes; at most " + std::to_string(maxBytes) +
+               " bytes (" + std::to_string(maxBytes / (1024 * 1024)) + " MB) are read";
+    }
+    return {};
+}
+
+bool ReadWholeFile(const std::string& path, std::uintmax_t maxBytes, std::string& bytes, std::string& error) {
+    error = CheckSourceFile(path, maxBytes);
+    if (!error.empty()) return false;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = "cannot open the file";
+        return false;
+    }
+    bytes.clear();
+    char buffer[65536];
+    while (in) {
+        in.read(buffer, sizeof buffer);
+        bytes.append(buffer, static_cast<std::size_t>(in.gcount()));
+        if (bytes.size() > maxBytes) {
+            error = "the file grew beyond " + std::to_string(maxBytes) + " bytes while it was read";
+            bytes.clear();
+            return false;
+        }
+    }
+    if (in.bad()) {
+        error = "read error";
+        bytes.clear();
+        return false;
+    }
+    return true;
+}
+
+std::string FindInDirectory(const std::string& dir, const std::string& name) {
+    const fs::path exact = fs::path(dir) / name;
+    std::error_code ec;
+    if (fs::exists(exact, ec)) return exact.string();
+    auto lower = [](std::string s) {
+        std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
+        return s;
+    };
+    const std::string wanted = lower(name);
+    for (fs::directory_iterator it(dir.empty() ? "." : dir, ec), end; !ec && it != end; it.increment(ec)) {
+        if (lower(it->path().filename().string()) == wanted) return it->path().string();
+    }
+    return {};
+}
+
+}  // namespace lumetra

@@ -1,0 +1,27 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+namespace lumetra {
+
+// Bounds of the files that the import reads whole. OMA shape files are well
+// under 1 MB. A lab export line holds a radius string of up to 3 KB and a few
+// order fields, so the list's 10,000 orders fit in about 40 MB.
+inline constexpr std::uintmax_t kMaxOmaFileBytes = 16u * 1024 * 1024;
+inline constexpr std::uintmax_t kMaxLabExportBytes = 64u * 1024 * 1024;
+
+// Empty when path names a regular file (after symbolic links) of at most
+// maxBytes; otherwise why not: "no such file", "not a regular file" (a
+// directory, FIFO, device or socket), or the size against the bound.
+std::string CheckSourceFile(const std::string& path, std::uintmax_t maxBytes);
+
+// The whole file's bytes after CheckSourceFile; error says why not. The read
+// stops at maxBytes even when the file grows meanwhile.
+bool ReadWholeFile(const std::string& path, std::uintmax_t maxBytes, std::string& bytes, std::string& error);
+
+// name inside dir: the exact name when it exists, else the first entry whose
+// name equals it without regard to case (tables copied from other systems
+// keep their upper-case names). Empty when there is none.
+std::string FindInDirectory(const std::string& dir, const std::string& name);
+
+}  // namespace lumetra

@@ -1,0 +1,24 @@
+#pragma once
+#include "webshop/secret_store.h"
+
+#include <QString>
+
+namespace lumetra::webshop {
+
+// The desktop's secret store (Secret Service on Linux) through QtKeychain.
+// Each call waits for its job in a local event loop, so it needs a
+// QCoreApplication and must run on its thread.
+class KeychainSecretStore : public SecretStore {
+public:
+    explicit KeychainSecretStore(QString service = QStringLiteral("Lumetra")) : service_(std::move(service)) {}
+
+    Result Read(const std::string& key) override;
+    Result Write(const std::string& key, const std::string& secret) override;
+    Result Remove(const std::string& key) override;
+    bool Persistent() const override { return true; }
+
+private:
+    QString service_;
+};
+
+}  // namespace lumetra::webshop

@@ -1,0 +1,58 @@
+#pragma once
+#include "webshop/accounts.h"
+#include "webshop/key_value_store.h"
+#include "webshop/soap_services.h"
+
+#include <optional>
+#include <string>
+
+namespace lumetra::webshop {
+
+// What the upload sends: the current shape's web OMA text (plain hex) and boxing.
+struct UploadShape {
+    std::string webOmaHex;
+    double boxWidth = 0;
+    double boxHeight = 0;
+    double lensDistance = 0;
+};
+
+// "eMail (CompanyId) |0001": the account list entry of section n.
+std::string UploadAccountEntry(const Account& account);
+// The section number of an account text: the four characters after the first
+// "|" (the first four without "|"), read as a number; 0 when not a number.
+int UploadAccountSection(const std::string& accountText);
+
+struct UploadOutcome {
+    enum class Kind { Uploaded, Refused, Failed } kind = Kind::Failed;
+    std::string answer;  // the service's answer (Uploaded, Refused)
+    std::string error;   // the transport failure (Failed)
+};
+
+// The upload of one shape, in two steps so that a window can run the network
+// part on a worker thread: Prepare reads the settings and the password (on
+// the thread that owns them), Send talks to the service.
+class ShapeUpload {
+public:
+    // Nothing (and nothing written) unless both name and accountText are
+    // non-empty; otherwise stores the last used account, logs and reads it.
+    static std::optional<ShapeUpload> Prepare(KeyValueStore& settings, AccountBook& accounts,
+                                              const std::string& accountText, const std::string& name,
+                                              const UploadShape& shape, const std::string& logPath);
+    // Binds the service the account needs (calculation service for "BOW",
+    // else B2B, both through their WSDL) and sends the shape. Logs the attempt
+    // and its end; never the password.
+    UploadOutcome Send(const ServiceConfig& config) const;
+
+    ServiceKind service() const { return service_; }
+    const TraceShapeArgs& args() const { return args_; }
+    // What the user is told afterwards: caption and text.
+    static std::pair<std::string, std::string> Message(const UploadOutcome& outcome);
+
+private:
+    ShapeUpload() = default;
+    ServiceKind service_ = ServiceKind::B2B;
+    TraceShapeArgs args_;
+    std::string logPath_;
+};
+
+}  // namespace lumetra::webshop

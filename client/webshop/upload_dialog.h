@@ -1,0 +1,62 @@
+#pragma once
+#include "webshop/accounts.h"
+#include "webshop/background_job.h"
+#include "webshop/key_value_store.h"
+#include "webshop/upload.h"
+
+#include <QDialog>
+
+#include <functional>
+
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+
+namespace lumetra::webshop {
+
+// "Upload shape to Webshop": a name and an account, and the button that
+// sends the current shape. The network part runs on a worker thread; the
+// window stays responsive and the button is disabled meanwhile.
+class UploadDialog : public QDialog {
+    Q_OBJECT
+public:
+    UploadDialog(KeyValueStore& settings, AccountBook& accounts, QString logPath, QWidget* parent = nullptr);
+
+    // BTUploadToShopClick: nothing when the shape has no web OMA text,
+    // otherwise takes the shape and shows the dialog modally.
+    void OpenFor(const UploadShape& shape);
+    void SetShape(const UploadShape& shape) { shape_ = shape; }
+    // FormShow: the accounts, the last used account, an empty name.
+    void Refill();
+
+    // Shows a message box; replaceable so that tests can read it.
+    std::function<void(const QString& caption, const QString& text, bool error)> showMessage;
+    // Runs the dialog modally; replaceable for tests.
+    std::function<int(UploadDialog&)> execDialog;
+
+    QLineEdit* nameEdit() const { return name_; }
+    QComboBox* accountBox() const { return account_; }
+    QPushButton* uploadButton() const { return upload_; }
+
+signals:
+    // After every upload attempt that reached Send.
+    void uploadFinished(int kind, const QString& answer);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void UploadClicked();
+    void Finish(const UploadOutcome& outcome);
+
+    KeyValueStore& settings_;
+    AccountBook& accounts_;
+    QString logPath_;
+    UploadShape shape_;
+    QLineEdit* name_;
+    QComboBox* account_;
+    QPushButton* upload_;
+    BackgroundJob job_;
+};
+
+}  // namespace lumetra::webshop

@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Records one session of each OMA driver variant from the tracer simulator
+# into tests/data/sessions (ondex --record), then writes the golden outputs
+# beside them by replaying each (ONDEX_UPDATE_GOLDEN=1). Run it when the
+# driver's bytes or outputs change on purpose, and review the difference.
+# Needs a build in build/ (targets ondex, tracersim, replay_tests).
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="${BUILD_DIR:-$root/build}"
+out="$root/tests/data/sessions"
+mkdir -p "$out"
+
+record() {  # name, tracer type, tracersim options...
+  local name=$1 type=$2; shift 2
+  local work; work="$(mktemp -d)"
+  mkfifo "$work/device"
+  "$build/sims/tracersim/tracersim" pty --reply-timeout 20000 --count 100 --z-count 100 "$@" >"$work/device" 2>/dev/null &
+  local sim=$!
+  local device; read -r device <"$work/device"
+  (cd "$work" && BRELOONDEX_COM3="$device" "$build/tools/ondex/ondex" --record "$out/$name.session" \
+     --type "$type" --port 3 --rate 115200 trace --timeout 60 >/dev/null 2>&1) || echo "recording $name failed" >&2
+  kill "$sim" 2>/dev/null || true
+  wait "$sim" 2>/dev/null || true
+  rm -rf "$work"
+  echo "recorded $name"
+}
+
+record type13-generic 13
+record type11-phi 11
+record type21-indo 21 --sides right
+record type36-etess 36
+record type43-gt3000 43
+record type45-gt5000 45
+record type46-gt5000-scrambled 46 --scrambled
+record type51-weco3 51 --sides left
+record type60-fr50 60
+record type71-sfn2 71
+record type72-weco3 72
+record type75-server 75 --role server
+
+ONDEX_UPDATE_GOLDEN=1 "$build/tests/driver/replay/replay_tests" --gtest_filter='RecordedSessions.ReplayGivesTheGoldenOutputs' >/dev/null
+echo "golden outputs written"

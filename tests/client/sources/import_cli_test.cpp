@@ -1,0 +1,124 @@
+#include "source_fixtures.h"
+#include "support/temp_dir.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+
+namespace lumetra {
+namespace {
+
+using namespace lumetra::test;
+using ::testing::HasSubstr;
+namespace fs = std::filesystem;
+
+struct Outcome {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+Outcome Lumetra(const std::string& args) {
+    const std::string command = std::string(LUMETRA_PROGRAM) + " " + args + " >out.txt 2>err.txt";
+    const int raw = std::system(command.c_str());
+    Outcome o;
+    o.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    o.out = ReadFile("out.txt");
+    o.err = ReadFile("err.txt");
+    return o;
+}
+
+void LabExport() {
+    WriteFile("orders.dat", "ORDCPYID;ORDNUMBER=A7;PATTERN=" + EllipseHex(20, 20) + ";DBL=16;OFLD:1=Smith\r\n" +
+                                "ORDCPYID;ORDNUMBER=A7;PATTERN=" + EllipseHex(25, 20) + ";DBL=18,5;OFLD:2=Ray\r\n" +
+                                "ORDCPYID;ORDNUMBER=B2;PATTERN=" + EllipseHex(25, 20).substr(0, 500) + "\r\n");
+}
+
+TEST(ImportCommand, ListsTheEntriesAndPicksTheLastOfAKey) {
+    ondex::test::ScopedTempDir dir;
+    LabExport();
+    Outcome o = Lumetra("import orders.dat");
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.out, "A7 | Smith,,,,,,,\nA7 | ,Ray,,,,,,\nB2 | ,,,,,,,\n");
+    EXPECT_EQ(o.err, "");
+    o = Lumetra("import orders.dat --pick A7 --box");
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.out, "A=50.00 B=40.00 DBL=18.50\n");
+    o = Lumetra("import --pick A7 orders.dat");
+    EXPECT_EQ(o.status, 0);
+    EXPECT_THAT(o.out, HasSubstr("REQ=FIL\r\nDEV=TRC\r\nJOB=?\r\nOMAV=3.07\r\nDO=B\r\nTRCFMT=1;1000;E;R;F\r\n"));
+    EXPECT_THAT(o.out, HasSubstr("DBL=18.50\r\n"));
+    o = Lumetra("import --help");
+    EXPECT_EQ(o.status, 0);
+    for (const char* kind : {"*.oma", "*.dat", "*.dbf", "*.db3"}) EXPECT_THAT(o.out, HasSubstr(kind));
+}
+
+struct BadRun {
+    const char* name;
+    std::function<void()> make;
+    const char* args;
+    const char* message;
+};
+
+TEST(ImportCommand, BadInputExitsOneWithItsMessage) {
+    const BadRun cases[] = {
+        {"missing file", [] {}, "import none.oma", "none.oma: no such file"},
+        {"directory", [] { fs::create_directory("dir.oma"); }, "import dir.oma", "dir.oma: not a regular file"},
+        {"fifo", [] { mkfifo("pipe.oma", 0600); }, "import pipe.oma", "pipe.oma: not a regular file"},
+        {"fifo as lab export", [] { mkfifo("pipe.dat", 0600); }, "import pipe.dat", "pipe.dat: not a regular file"},
+        {"device", [] { fs::create_symlink("/dev/null", "null.oma"); }, "import null.oma",
+         "null.oma: not a regular file"},
+        {"outsized OMA file",
+         [] {
+             WriteFile("big.oma", "TRCFMT=1;360;E;R;F\r\n");
+             fs::resize_file("big.oma", 16 * 1024 * 1024 + 1);
+         },
+         "import big.oma", "big.oma: the file has 16777217 bytes; at most 16777216 bytes (16 MB) are read"},
+        {"outsized lab export",
+         [] {
+             WriteFile("big.dat", "ORDCPYID;ORDNUMBER=1\r\n");
+             fs::resize_file("big.dat", 64 * 1024 * 1024 + 1);
+         },
+         "import big.dat", "at most 67108864 bytes (64 MB) are read"},
+        {"empty OMA file", [] { WriteFile("x.oma", ""); }, "import x.oma", "x.oma: the file holds no shape"},
+        {"OMA file without radii", [] { WriteFile("x.oma", "JOB=1\r\n"); }, "import x.oma",
+         "no outline could be read"},
+        {"unknown kind", [] { WriteFile("x.txt", ""); }, "import x.txt", "not a kind of file the import takes"},
+        {"pick on an OMA file", [] { WriteFile("x.oma", ""); }, "import x.oma --pick 1", "--pick is for the listed"},
+        {"empty list", [] { WriteFile("x.dat", "HEADER\r\n"); }, "import x.dat", "the file holds no shapes"},
+        {"key not listed", LabExport, "import orders.dat --pick C3", "no shape C3 in the list"},
+        {"short radius string", LabExport, "import orders.dat --pick B2", "shape B2: the radius string holds 249 radii"},
+        {"broken database", [] { WriteFile("x.db3", std::string(2048, 'z')); }, "import x.db3",
+         "file is not a database"},
+        {"tables missing", [] { WriteFile("x.dbf", ""); }, "import x.dbf", "order_header.dbf is missing"},
+    };
+    for (const BadRun& c : cases) {
+        SCOPED_TRACE(c.name);
+        ondex::test::ScopedTempDir dir;
+        c.make();
+        const Outcome o = Lumetra(c.args);
+        EXPECT_EQ(o.status, 1);
+        EXPECT_THAT(o.err, HasSubstr(c.message));
+        EXPECT_EQ(o.out, "");
+    }
+}
+
+TEST(ImportCommand, CutListSaysSoAndStillLists) {
+    ondex::test::ScopedTempDir dir;
+    std::string dat;
+    for (int i = 0; i < 10005; ++i) dat += "ORDCPYID;ORDNUMBER=" + std::to_string(i) + "\n";
+    WriteFile("many.dat", dat);
+    const Outcome o = Lumetra("import many.dat");
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(std::count(o.out.begin(), o.out.end(), '\n'), 10000);
+    EXPECT_THAT(o.err, HasSubstr("The list was cut: only the first 10000 shapes are shown."));
+}
+
+}  // namespace
+}  // namespace lumetra

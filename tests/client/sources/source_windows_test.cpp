@@ -1,0 +1,254 @@
+#include "source_fixtures.h"
+#include "sources/digitize_canvas.h"
+#include "sources/digitize_dialog.h"
+#include "sources/import_shape_dialog.h"
+#include "shape/hex_text.h"
+#include "support/temp_dir.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabletEvent>
+#include <QTest>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+// Fontconfig keeps a cache for the life of the process, which LeakSanitizer
+// reports when Qt lays out text; it is the system library's, not ours.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
+namespace lumetra {
+namespace {
+
+using namespace lumetra::test;
+using ::testing::HasSubstr;
+
+class SourceWindows : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        if (!QApplication::instance()) {
+            static int argc = 1;
+            static char name[] = "client_sources_ui_tests";
+            static char* argv[] = {name, nullptr};
+            new QApplication(argc, argv);
+        }
+    }
+};
+
+void DoubleClick(QListWidget* list, int row) {
+    QListWidgetItem* item = list->item(row);
+    ASSERT_NE(item, nullptr);
+    const QPoint at = list->visualItemRect(item).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+}
+
+TEST_F(SourceWindows, ImportOffersTheFourKindsInOrder) {
+    const QStringList filters = ImportShapeDialog::fileFilters();
+    ASSERT_EQ(filters.size(), 4);
+    EXPECT_TRUE(filters[0].startsWith("OMA file (*.oma"));
+    EXPECT_TRUE(filters[1].startsWith("Zintrel file (*.dat"));
+    EXPECT_TRUE(filters[2].startsWith("Quelvar Clone DBF Database (*.DBF"));
+    EXPECT_TRUE(filters[3].startsWith("Pentoral SQLite Database (*.DB3"));
+}
+
+TEST_F(SourceWindows, DoubleClickTakesTheLastEntryOfTheLinesKey) {
+    ondex::test::ScopedTempDir dir;
+    WriteOrderDatabase("orders.db3", {{4, "ref", "2024-01-02", OrderXml(DatabaseForm(20, 20), DatabaseForm(30, 20))}});
+    ImportShapeDialog dialog;
+    dialog.show();
+    dialog.importFile("orders.db3");
+    QListWidget* list = dialog.shapeListBox();
+    ASSERT_EQ(list->count(), 2);
+    EXPECT_EQ(list->item(0)->text(), "4 | ref (2024-01-02)");
+    EXPECT_EQ(list->font().pointSize(), 16);
+    EXPECT_FALSE(dialog.chosenShape());
+    DoubleClick(list, 0);
+    ASSERT_TRUE(dialog.chosenShape());
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    // The line of tracerData was clicked; the later tracerDataOriginal entry is taken.
+    EXPECT_NEAR(dialog.chosenShape()->boxWidth, 60, 0.05);
+    EXPECT_DOUBLE_EQ(dialog.chosenShape()->lensDistance, 17.5);
+    // A new showing starts empty.
+    dialog.show();
+    EXPECT_EQ(list->count(), 0);
+    EXPECT_FALSE(dialog.chosenShape());
+}
+
+TEST_F(SourceWindows, ImportShowsWhyNothingWasTaken) {
+    ondex::test::ScopedTempDir dir;
+    WriteFile("broken.db3", std::string(2048, 'z'));
+    WriteFile("short.dat", "ORDCPYID;ORDNUMBER=9;PATTERN=0BB8FF;OFLD:1=" + std::string(5000, 'w') + "\r\n");
+    ImportShapeDialog dialog;
+    dialog.show();
+    dialog.importFile("broken.db3");
+    EXPECT_THAT(dialog.message().toStdString(), HasSubstr("broken.db3: cannot read the orders: file is not a database"));
+    EXPECT_EQ(dialog.shapeListBox()->count(), 0);
+    dialog.importFile("short.dat");
+    EXPECT_EQ(dialog.message(), "");
+    ASSERT_EQ(dialog.shapeListBox()->count(), 1);
+    EXPECT_EQ(dialog.shapeListBox()->item(0)->text().size(), 1001);
+    DoubleClick(dialog.shapeListBox(), 0);
+    EXPECT_THAT(dialog.message().toStdString(), HasSubstr("shape 9: the radius string holds 2 radii"));
+    EXPECT_FALSE(dialog.chosenShape());
+    EXPECT_TRUE(dialog.isVisible());
+}
+
+TEST_F(SourceWindows, AnOmaFileIsTakenAtOnce) {
+    ondex::test::ScopedTempDir dir;
+    std::string file = "TRCFMT=1;360;E;R;F\n";
+    for (int line = 0; line < 36; ++line) file += "R=2500;2500;2500;2500;2500;2500;2500;2500;2500;2500\n";
+    WriteFile("circle.OMA", file + "DBL=18,5\n");
+    ImportShapeDialog dialog;
+    dialog.show();
+    dialog.importFile("circle.OMA");
+    ASSERT_TRUE(dialog.chosenShape());
+    EXPECT_NEAR(dialog.chosenShape()->boxWidth, 50, 0.01);
+    EXPECT_FALSE(dialog.isVisible());
+}
+
+std::vector<double> Radii(const std::vector<PolarPoint>& side) {
+    std::vector<double> radii;
+    for (const PolarPoint& p : side) radii.push_back(p.radius);
+    return radii;
+}
+
+void Mouse(QWidget* canvas, QEvent::Type type, QPoint at) {
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, QPointF(at), canvas->mapToGlobal(QPointF(at)), button, held, Qt::NoModifier);
+    QApplication::sendEvent(canvas, &event);
+}
+
+// Draws n points of an ellipse with a press before and a release after.
+void Draw(QWidget* canvas, int n, double rx = 200, double ry = 100) {
+    Mouse(canvas, QEvent::MouseButtonPress, {400, 300});
+    for (int i = 0; i < n; ++i) {
+        const double t = 2 * std::numbers::pi * i / n;
+        Mouse(canvas, QEvent::MouseMove,
+              {static_cast<int>(std::lround(400 + rx * std::cos(t))), static_cast<int>(std::lround(300 - ry * std::sin(t)))});
+    }
+    Mouse(canvas, QEvent::MouseButtonRelease, {400, 300});
+}
+
+void Type(DigitizeDialog& dialog, const QString& a, const QString& b, const QString& d) {
+    dialog.boxWidthEdit()->setText(a);
+    dialog.boxHeightEdit()->setText(b);
+    dialog.distanceEdit()->setText(d);
+}
+
+TEST_F(SourceWindows, DigitizerRefusesTooFewPointsAndAZeroBox) {
+    DigitizeDialog dialog;
+    dialog.resize(900, 700);
+    dialog.show();
+    EXPECT_EQ(dialog.windowTitle(), "Shape from Tablet");
+    EXPECT_EQ(dialog.boxWidthEdit()->text(), "0.0");
+    Draw(dialog.canvas(), 35);
+    EXPECT_EQ(dialog.canvas()->stroke().size(), 35u);
+    QTest::mouseClick(dialog.confirmButton(), Qt::LeftButton);
+    EXPECT_EQ(dialog.message().toStdString(), kBoxingRequiredMessage);
+    Type(dialog, "50", "40", "18");
+    QTest::mouseClick(dialog.confirmButton(), Qt::LeftButton);
+    EXPECT_EQ(dialog.message().toStdString(), kTooFewPointsMessage);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_FALSE(dialog.takenShape());
+}
+
+TEST_F(SourceWindows, DigitizerConfirmsADrawingWithThirtySixPoints) {
+    DigitizeDialog dialog;
+    dialog.resize(900, 700);
+    dialog.show();
+    Draw(dialog.canvas(), 36);
+    Type(dialog, "50", "40", "18");
+    QTest::mouseClick(dialog.confirmButton(), Qt::LeftButton);
+    ASSERT_TRUE(dialog.takenShape());
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_DOUBLE_EQ(dialog.takenShape()->boxWidth, 50);
+    EXPECT_THAT(UnscrambleHex(dialog.takenShape()->shapeOmaHex), HasSubstr("TRCFMT=3;360;E;R;F\r"));
+    EXPECT_NEAR(dialog.digitized()->right[90].radius, 20, 0.5);
+}
+
+TEST_F(SourceWindows, LeftSideIsDrawnAsDrawn) {
+    DigitizeDialog right, left;
+    for (DigitizeDialog* dialog : {&right, &left}) {
+        dialog->resize(900, 700);
+        dialog->show();
+        Mouse(dialog->canvas(), QEvent::MouseButtonPress, {0, 0});
+        for (int i = 0; i < 400; ++i) {
+            const double t = 2 * std::numbers::pi * i / 400;
+            const double r = 1 + 0.3 * std::cos(t);
+            Mouse(dialog->canvas(), QEvent::MouseMove,
+                  {static_cast<int>(std::lround(400 + 200 * r * std::cos(t))),
+                   static_cast<int>(std::lround(300 - 120 * std::sin(t)))});
+        }
+        Type(*dialog, "50", "40", "18");
+    }
+    left.leftSideButton()->setChecked(true);
+    QTest::mouseClick(right.confirmButton(), Qt::LeftButton);
+    QTest::mouseClick(left.confirmButton(), Qt::LeftButton);
+    ASSERT_TRUE(right.digitized() && left.digitized());
+    EXPECT_EQ(Radii(left.digitized()->left), Radii(right.digitized()->right));
+    EXPECT_EQ(Radii(left.digitized()->right), Radii(right.digitized()->left));
+    EXPECT_NE(Radii(right.digitized()->right), Radii(right.digitized()->left));
+}
+
+TEST_F(SourceWindows, ASecondPressRestartsTheStrokeAndTheBarStopsAt720) {
+    DigitizeDialog dialog;
+    dialog.resize(900, 700);
+    dialog.show();
+    Draw(dialog.canvas(), 800, 300, 250);
+    EXPECT_EQ(dialog.canvas()->stroke().size(), 800u);
+    EXPECT_EQ(dialog.qualityBar()->value(), 720);
+    EXPECT_EQ(dialog.qualityBar()->maximum(), 720);
+    Draw(dialog.canvas(), 40, 100, 50);
+    EXPECT_EQ(dialog.canvas()->stroke().size(), 40u);
+    EXPECT_EQ(dialog.qualityBar()->value(), 40);
+    // A move without a press stores nothing, nor does a move to the same pixel.
+    Mouse(dialog.canvas(), QEvent::MouseMove, {10, 10});
+    EXPECT_EQ(dialog.canvas()->stroke().size(), 40u);
+    Mouse(dialog.canvas(), QEvent::MouseButtonPress, {0, 0});
+    Mouse(dialog.canvas(), QEvent::MouseMove, {10, 10});
+    Mouse(dialog.canvas(), QEvent::MouseMove, {10, 10});
+    EXPECT_EQ(dialog.canvas()->stroke().size(), 1u);
+}
+
+TEST_F(SourceWindows, AFullStrokeStopsStoringAndSaysSo) {
+    DigitizeDialog dialog;
+    dialog.resize(900, 700);
+    dialog.show();
+    Mouse(dialog.canvas(), QEvent::MouseButtonPress, {0, 0});
+    for (int i = 0; i < 5100; ++i) Mouse(dialog.canvas(), QEvent::MouseMove, {100 + i % 500, 100 + i / 500 * 3});
+    EXPECT_EQ(dialog.canvas()->stroke().size(), kStrokeCapacity);
+    EXPECT_THAT(dialog.message().toStdString(), HasSubstr("5001 points"));
+    EXPECT_EQ(dialog.canvas()->stroke().back(), (Pixel{100 + 5000 % 500, 100 + 5000 / 500 * 3}));
+}
+
+TEST_F(SourceWindows, TabletPenDrawsLikeTheMouse) {
+    DigitizeDialog dialog;
+    dialog.resize(900, 700);
+    dialog.show();
+    QWidget* canvas = dialog.canvas();
+    const auto pen = [&](QEvent::Type type, QPointF at, qreal pressure) {
+        QTabletEvent event(type, QPointingDevice::primaryPointingDevice(), at, canvas->mapToGlobal(at), pressure, 0, 0,
+                           0, 0, 0, Qt::NoModifier, Qt::LeftButton, Qt::LeftButton);
+        QApplication::sendEvent(canvas, &event);
+        EXPECT_TRUE(event.isAccepted());
+    };
+    pen(QEvent::TabletPress, {5, 5}, 0.5);
+    pen(QEvent::TabletMove, {20, 30}, 0.1);
+    pen(QEvent::TabletMove, {21, 30}, 1.0);
+    pen(QEvent::TabletRelease, {21, 30}, 0);
+    pen(QEvent::TabletMove, {40, 40}, 0.5);
+    EXPECT_EQ(dialog.canvas()->stroke(), (std::vector<Pixel>{{20, 30}, {21, 30}}));
+}
+
+}  // namespace
+}  // namespace lumetra

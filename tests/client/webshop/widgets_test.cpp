@@ -1,0 +1,318 @@
+#include "reference_webshop.h"
+#include "webshop/accounts_widget.h"
+#include "webshop/add_user_dialog.h"
+#include "webshop/key_value_store.h"
+#include "webshop/remote_help.h"
+#include "webshop/secret_store.h"
+#include "webshop/update_check_controller.h"
+#include "webshop/upload_dialog.h"
+
+#include "webshop_fixtures.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <filesystem>
+#include <gtest/gtest.h>
+
+using namespace lumetra::webshop;
+
+// fontconfig keeps its configuration cache until the process ends; read by
+// LeakSanitizer only.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
+namespace {
+
+// Made once and never destroyed: tearing Qt down during static destruction
+// races its own globals.
+QApplication& App() {
+    static int argc = 1;
+    static char name[] = "widgets_test";
+    static char* argv[] = {name, nullptr};
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
+}
+
+class LastingStore : public SessionSecretStore {
+public:
+    bool Persistent() const override { return true; }
+};
+
+struct TempDir {
+    std::string path;
+    TempDir() {
+        char t[] = "/tmp/webshop-widgets-XXXXXX";
+        path = mkdtemp(t);
+    }
+    ~TempDir() { std::filesystem::remove_all(path); }
+};
+
+class WidgetTest : public ::testing::Test {
+protected:
+    void SetUp() override { App(); }
+    MemoryKeyValueStore settings;
+    LastingStore secrets;
+    AccountBook book{settings, secrets};
+    TempDir dir;
+};
+
+QStringList Entries(const QListWidget* list) {
+    QStringList out;
+    for (int i = 0; i < list->count(); ++i) out << list->item(i)->text();
+    return out;
+}
+
+}  // namespace
+
+TEST_F(WidgetTest, AddEditDeleteThroughTheList) {
+    AccountsWidget widget(book);
+    int shown = 0;
+    QString typedMail = "shop1@example.com";
+    bool confirm = true;
+    widget.execDialog = [&](AddUserDialog& d) {
+        ++shown;
+        EXPECT_EQ(d.passwordEdit()->echoMode(), QLineEdit::Password);
+        d.supplierBox()->setCurrentIndex(0);  // "Selvano"
+        d.emailEdit()->setText(typedMail);
+        d.passwordEdit()->setText("pw-" + typedMail);
+        if (!confirm) return int(QDialog::Rejected);
+        QTest::mouseClick(d.addButton(), Qt::LeftButton);
+        return d.result();
+    };
+    QTest::mouseClick(widget.addButton(), Qt::LeftButton);
+    typedMail = "shop2@example.com";
+    QTest::mouseClick(widget.addButton(), Qt::LeftButton);
+    EXPECT_EQ(Entries(widget.list()), (QStringList{"shop1@example.com (BOW)", "shop2@example.com (BOW)"}));
+    EXPECT_FALSE(settings.Has("USER0001", "Password"));
+    EXPECT_EQ(secrets.Read("USER0002").value, "pw-shop2@example.com");
+
+    // Cancel changes nothing.
+    confirm = false;
+    typedMail = "cancelled";
+    QTest::mouseClick(widget.addButton(), Qt::LeftButton);
+    EXPECT_EQ(widget.list()->count(), 2);
+    EXPECT_FALSE(settings.Has("USER0003", "CompanyId"));
+
+    // Without a selection Edit and Delete do nothing.
+    const int before = shown;
+    widget.list()->clearSelection();
+    widget.list()->setCurrentRow(-1);
+    QTest::mouseClick(widget.editButton(), Qt::LeftButton);
+    QTest::mouseClick(widget.deleteButton(), Qt::LeftButton);
+    EXPECT_EQ(shown, before);
+    EXPECT_EQ(widget.list()->count(), 2);
+
+    // A double click edits the entry under it.
+    confirm = true;
+    typedMail = "renamed@example.com";
+    QListWidgetItem* second = widget.list()->item(1);
+    const QPoint where = widget.list()->visualItemRect(second).center();
+    widget.show();
+    QTest::mouseClick(widget.list()->viewport(), Qt::LeftButton, {}, where);
+    QTest::mouseDClick(widget.list()->viewport(), Qt::LeftButton, {}, where);
+    EXPECT_EQ(shown, before + 1);
+    EXPECT_EQ(Entries(widget.list()), (QStringList{"shop1@example.com (BOW)", "renamed@example.com (BOW)"}));
+    EXPECT_EQ(secrets.Read("USER0002").value, "pw-renamed@example.com");
+
+    widget.list()->setCurrentRow(0);
+    QTest::mouseClick(widget.deleteButton(), Qt::LeftButton);
+    EXPECT_EQ(Entries(widget.list()), (QStringList{"renamed@example.com (BOW)"}));
+    EXPECT_EQ(book.Load(1).password, "pw-renamed@example.com");
+}
+
+TEST_F(WidgetTest, EditShowsTheStoredAccountAndStoresBow) {
+    book.Edit(1, {1, "SLVN", "s@example.com", "slvn-pw"});
+    book.Edit(2, {2, "XYZ", "x@example.com", "x-pw"});
+    AccountsWidget widget(book);
+    int supplier = -2;
+    widget.execDialog = [&](AddUserDialog& d) {
+        supplier = d.supplierBox()->currentIndex();
+        EXPECT_EQ(d.emailEdit()->text(), "s@example.com");
+        EXPECT_EQ(d.passwordEdit()->text(), "slvn-pw");
+        QTest::mouseClick(d.addButton(), Qt::LeftButton);
+        return d.result();
+    };
+    widget.list()->setCurrentRow(0);
+    QTest::mouseClick(widget.editButton(), Qt::LeftButton);
+    EXPECT_EQ(supplier, 0);
+    EXPECT_EQ(settings.Get("USER0001", "CompanyId"), "BOW");
+
+    widget.execDialog = [&](AddUserDialog& d) {
+        supplier = d.supplierBox()->currentIndex();
+        return int(QDialog::Rejected);
+    };
+    widget.list()->setCurrentRow(1);
+    QTest::mouseClick(widget.editButton(), Qt::LeftButton);
+    EXPECT_EQ(supplier, -1);
+    EXPECT_EQ(settings.Get("USER0002", "CompanyId"), "XYZ");
+}
+
+TEST_F(WidgetTest, UploadDialogReportsEveryOutcome) {
+    webshopsim::ReferenceWebshop shop;
+    ASSERT_NE(shop.Start(), 0);
+    settings.Set("WEBSHOP", "B2BHost", shop.BaseUrl());
+    settings.Set("WEBSHOP", "CalcHost", shop.BaseUrl());
+    book.Edit(1, {1, "BOW", "shop1@example.com", "dlg-pw"});
+    book.Edit(2, {2, "SLVN", "shop2@example.com", "dlg-pw2"});
+    settings.Set("MAIN", "LastUsedAccount", "typed (BOW) |0002");
+    const QString log = QString::fromStdString(dir.path + "/Lumetra.LOG");
+    UploadDialog dialog(settings, book, log);
+    QStringList messages;
+    dialog.showMessage = [&](const QString& caption, const QString& text, bool) { messages << caption + ": " + text; };
+    int opened = 0;
+    dialog.execDialog = [&](UploadDialog&) { return ++opened; };
+
+    dialog.OpenFor({});
+    EXPECT_EQ(opened, 0) << "nothing to upload";
+    dialog.OpenFor({"52455132", 50, 40, 18});
+    EXPECT_EQ(opened, 1);
+
+    dialog.show();
+    EXPECT_EQ(dialog.accountBox()->count(), 2);
+    EXPECT_EQ(dialog.accountBox()->itemText(0), "shop1@example.com (BOW) |0001");
+    EXPECT_EQ(dialog.accountBox()->currentText(), "typed (BOW) |0002");
+    EXPECT_TRUE(dialog.nameEdit()->text().isEmpty());
+
+    // Without a name nothing happens.
+    QTest::mouseClick(dialog.uploadButton(), Qt::LeftButton);
+    EXPECT_TRUE(shop.Requests().empty());
+    EXPECT_TRUE(messages.isEmpty());
+
+    QSignalSpy finished(&dialog, &UploadDialog::uploadFinished);
+    dialog.nameEdit()->setText("Frame 1");
+    shop.SetRefuseUploads(true);
+    QTest::mouseClick(dialog.uploadButton(), Qt::LeftButton);
+    EXPECT_FALSE(dialog.uploadButton()->isEnabled());
+    ASSERT_TRUE(finished.wait(10000));
+    EXPECT_EQ(messages.value(0), "ERROR: ERROR: access denied for shop2@example.com");
+    EXPECT_TRUE(dialog.isVisible()) << "a refusal keeps the dialog open";
+
+    shop.SetRefuseUploads(false);
+    QTest::mouseClick(dialog.uploadButton(), Qt::LeftButton);
+    ASSERT_TRUE(finished.wait(10000));
+    EXPECT_EQ(messages.value(1), "OK: Shape has been successfully uploaded.");
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    ASSERT_EQ(shop.Uploads().size(), 1u);
+    EXPECT_EQ(shop.Uploads()[0].service, "b2b");
+    EXPECT_EQ(shop.Uploads()[0].name, "Frame 1");
+
+    shop.Stop();
+    dialog.show();
+    dialog.nameEdit()->setText("Frame 2");
+    dialog.accountBox()->setCurrentIndex(0);
+    QTest::mouseClick(dialog.uploadButton(), Qt::LeftButton);
+    ASSERT_TRUE(finished.wait(10000));
+    EXPECT_TRUE(messages.value(2).startsWith("ERROR: The upload could not reach the webshop: ")) << messages.value(2).toStdString();
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(settings.Get("MAIN", "LastUsedAccount"), "shop1@example.com (BOW) |0001");
+
+    const std::string text = webshop_test::ReadFile(log.toStdString());
+    EXPECT_NE(text.find("Upload failed with ERROR: access denied"), std::string::npos);
+    EXPECT_NE(text.find("Upload successfull OK order 1"), std::string::npos);
+    EXPECT_EQ(text.find("dlg-pw"), std::string::npos);
+}
+
+TEST_F(WidgetTest, UpdateTimerIsArmedOncePerDayUnlessSwitchedOff) {
+    UpdateCheckController controller(settings, "/opt/lumetra", {});
+    controller.Activate();
+    EXPECT_TRUE(controller.timer().isActive());
+    controller.timer().stop();
+    settings.Set("MAIN", "LastUpdateCheck", std::to_string(TodayDayNumber()));
+    controller.Activate();
+    EXPECT_FALSE(controller.timer().isActive());
+    settings.Set("MAIN", "LastUpdateCheck", std::to_string(TodayDayNumber() - 1));
+    settings.Set("MAIN", "NOUPDATECHECK", "1");
+    controller.Activate();
+    EXPECT_FALSE(controller.timer().isActive());
+}
+
+TEST_F(WidgetTest, UpdateCheckAsksAndStartsOnlyAVerifiedUpdater) {
+    std::filesystem::create_directories(dir.path + "/ftp/LUMETRAIP");
+    webshop_test::FtpServer ftp(dir.path + "/ftp", "lumetra", "ftp-pass-77");
+    ASSERT_NE(ftp.port(), 0);
+    const webshop_test::KeyPair key = webshop_test::MakeSigningKey();
+    settings.Set("MAIN", "FORCEFTP", ftp.host() + ";lumetra;ftp-pass-77");
+    settings.Set("WEBSHOP", "UpdateKey", key.publicHex);
+    const std::string program = "#!/bin/sh\nexit 0\n";
+    webshop_test::WriteFile(dir.path + "/ftp/LUMETRAIP/UPDATE.TXT", "24.12.2025\r\n");
+    webshop_test::WriteFile(dir.path + "/ftp/LUMETRAIP/Updrift.exe", program);
+    webshop_test::WriteFile(dir.path + "/ftp/LUMETRAIP/Updrift.exe.sig", webshop_test::Sign(key, program));
+
+    const QString log = QString::fromStdString(dir.path + "/Lumetra.LOG");
+    UpdateCheckController controller(settings, "/opt/lumetra", log);
+    int asked = 0;
+    bool answer = false;
+    QStringList errors;
+    QStringList started;
+    controller.askUpdate = [&] { return ++asked, answer; };
+    controller.showError = [&](const QString& caption, const QString& text) { errors << caption + ": " + text; };
+    controller.startProgram = [&](const QString& program, const QStringList& args, const QString& directory) {
+        started << QFileInfo(program).fileName() << args << QString::number(QFileInfo(directory).isDir());
+        return true;
+    };
+    QSignalSpy finished(&controller, &UpdateCheckController::checkFinished);
+    QSignalSpy quit(&controller, &UpdateCheckController::quitRequested);
+
+    // No: nothing written, the question comes again next time.
+    controller.RunCheck();
+    ASSERT_TRUE(finished.wait(20000));
+    EXPECT_EQ(asked, 1);
+    EXPECT_FALSE(settings.Has("MAIN", "LastUpdateCheck"));
+    EXPECT_TRUE(started.isEmpty());
+
+    answer = true;
+    controller.RunCheck();
+    ASSERT_TRUE(finished.wait(20000));
+    EXPECT_EQ(started, (QStringList{"Updrift.exe", "/opt/lumetra", "/WCLIP", "1"}));
+    EXPECT_EQ(quit.count(), 1);
+    EXPECT_TRUE(errors.isEmpty());
+
+    // A bad signature: refused in a message box, nothing started.
+    started.clear();
+    webshop_test::WriteFile(dir.path + "/ftp/LUMETRAIP/Updrift.exe.sig", webshop_test::Sign(key, "other"));
+    controller.RunCheck();
+    ASSERT_TRUE(finished.wait(20000));
+    EXPECT_TRUE(started.isEmpty());
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].startsWith("Software update: update 24.12.2025 refused: signature check failed"))
+        << errors[0].toStdString();
+    EXPECT_EQ(quit.count(), 1);
+
+    // The running release on the server: no question, the day is written.
+    webshop_test::WriteFile(dir.path + "/ftp/LUMETRAIP/UPDATE.TXT", "26.08.2025\r\n");
+    controller.RunCheck();
+    ASSERT_TRUE(finished.wait(20000));
+    EXPECT_EQ(asked, 3);
+    EXPECT_EQ(settings.Get("MAIN", "LastUpdateCheck"), std::to_string(TodayDayNumber()));
+    // A broken first line is shown; a missing file is not.
+    webshop_test::WriteFile(dir.path + "/ftp/LUMETRAIP/UPDATE.TXT", "soon\r\n");
+    controller.RunCheck();
+    ASSERT_TRUE(finished.wait(20000));
+    ASSERT_EQ(errors.size(), 2);
+    EXPECT_NE(errors[1].indexOf("not a date"), -1);
+    std::filesystem::remove(dir.path + "/ftp/LUMETRAIP/UPDATE.TXT");
+    controller.RunCheck();
+    ASSERT_TRUE(finished.wait(20000));
+    EXPECT_EQ(errors.size(), 2);
+    EXPECT_EQ(webshop_test::ReadFile(log.toStdString()).find("ftp-pass-77"), std::string::npos);
+}
+
+TEST_F(WidgetTest, RemoteHelpStartsOnlyAnExistingProgram) {
+    const QString programDir = QString::fromStdString(dir.path);
+    EXPECT_EQ(RemoteHelpProgram(settings, programDir), programDir + "/TeamviewerQS_de.exe");
+    EXPECT_FALSE(StartRemoteHelp(settings, programDir));
+    const std::string marker = dir.path + "/helped";
+    webshop_test::WriteFile(dir.path + "/TeamviewerQS_de.exe", "#!/bin/sh\npwd > '" + marker + "'\n");
+    std::filesystem::permissions(dir.path + "/TeamviewerQS_de.exe", std::filesystem::perms::owner_all);
+    EXPECT_TRUE(StartRemoteHelp(settings, programDir));
+    for (int i = 0; i < 100 && !std::filesystem::exists(marker); ++i) QTest::qWait(20);
+    EXPECT_EQ(webshop_test::ReadFile(marker), dir.path + "\n");
+    settings.Set("WEBSHOP", "RemoteHelp", dir.path + "/missing");
+    EXPECT_FALSE(StartRemoteHelp(settings, programDir));
+}
