@@ -3,9 +3,13 @@
 #include <sys/signalfd.h>
 #include <unistd.h>
 
+#include <cstdlib>
+
 #include "host_wait.h"
 
 void UseBinaryStdio() {}
+
+void SetEnvironment(const char* name, const char* value) { setenv(name, value, 1); }
 
 InterruptWatch::InterruptWatch() {
     sigset_t signals;

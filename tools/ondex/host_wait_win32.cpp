@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 
 #include "host_wait.h"
 
@@ -23,6 +24,8 @@ void UseBinaryStdio() {
     _setmode(_fileno(stdin), _O_BINARY);
     _setmode(_fileno(stdout), _O_BINARY);
 }
+
+void SetEnvironment(const char* name, const char* value) { _putenv_s(name, value); }
 
 InterruptWatch::InterruptWatch() {
     handle_ = CreateEventW(nullptr, FALSE, FALSE, nullptr);

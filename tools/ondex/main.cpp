@@ -195,7 +195,7 @@ int main(int argc, char** argv) {
     }
 
     // The driver records every device link it opens while this is set.
-    if (!o.record.empty()) setenv("BRELOONDEX_RECORD", o.record.c_str(), 1);
+    if (!o.record.empty()) SetEnvironment("BRELOONDEX_RECORD", o.record.c_str());
     OndexControl* c = ondex_create();
     if (!c) {
         std::cerr << "ondex: the control could not be created\n";
