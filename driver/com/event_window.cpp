@@ -22,7 +22,7 @@ void RegisterWindowClass(WNDPROC procedure) {
 }
 }  // namespace
 
-EventWindow::EventWindow(std::function<bool()> dispatch) : dispatch_(std::move(dispatch)) {
+EventWindow::EventWindow(std::function<void()> dispatch) : dispatch_(std::move(dispatch)) {
     RegisterWindowClass(&EventWindow::WindowProc);
     window_ = CreateWindowExW(0, kClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, ModuleInstance(), this);
     quit_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
@@ -66,9 +66,7 @@ LRESULT CALLBACK EventWindow::WindowProc(HWND window, UINT message, WPARAM wPara
         const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
         SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
     } else if (message == WM_TRACE_EVENT) {
-        if (auto* self = reinterpret_cast<EventWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA))) {
-            if (self->dispatch_()) self->Acknowledge();
-        }
+        if (auto* self = reinterpret_cast<EventWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA))) self->dispatch_();
         return 1;
     }
     return DefWindowProcW(window, message, wParam, lParam);

@@ -14,9 +14,10 @@ namespace ondex::com {
 // at a time, so a busy trace does not flood the host's message queue.
 class EventWindow {
 public:
-    // `dispatch` raises the waiting events; false when it held them back
-    // (events frozen), in which case the owner calls Acknowledge later.
-    explicit EventWindow(std::function<bool()> dispatch);
+    // `dispatch` raises the waiting events and then calls Acknowledge (at
+    // once, or later when it held the events back). It may end the owner's
+    // life, so the window touches nothing after it.
+    explicit EventWindow(std::function<void()> dispatch);
     ~EventWindow();
     EventWindow(const EventWindow&) = delete;
     EventWindow& operator=(const EventWindow&) = delete;
@@ -34,7 +35,7 @@ private:
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     void WatchLoop(HANDLE queueEvent);
 
-    std::function<bool()> dispatch_;
+    std::function<void()> dispatch_;
     HWND window_ = nullptr;
     HANDLE quit_ = nullptr;
     HANDLE ack_ = nullptr;

@@ -5,7 +5,7 @@
 namespace ondex::com {
 
 OndexCtrl::OndexCtrl()
-    : events_(this, DIID__DOndexCtrlEvents), window_([this] { return DispatchPostedEvents(); }) {
+    : events_(this, DIID__DOndexCtrlEvents), window_([this] { DispatchPostedEvents(); }) {
     control_ = ondex_create();
     if (!control_) throw std::runtime_error("no control");
     if (FAILED(LoadTypeInfo(IID_IOndexCtrl, &typeInfo_))) {
@@ -210,14 +210,15 @@ void OndexCtrl::FireTraceEvent(short code, const std::string& text) {
     }
 }
 
-bool OndexCtrl::DispatchPostedEvents() {
-    if (frozen_ > 0) return false;
+void OndexCtrl::DispatchPostedEvents() {
+    if (frozen_ > 0) return;  // FreezeEvents(FALSE) comes back here
     AddRef();
     dispatching_ = true;
     ondex_dispatch(control_, 0);
     dispatching_ = false;
+    window_.Acknowledge();
+    // A sink may have released the control's last other reference.
     Release();
-    return true;
 }
 
 // Connection points: one, for the event interface.

@@ -143,8 +143,8 @@ public:
     STDMETHODIMP GetPages(CAUUID* pages) override;
 
     // Raises the events that wait in the control's queue (the event window
-    // calls this on the creating thread); false while events are frozen.
-    bool DispatchPostedEvents();
+    // calls this on the creating thread); while events are frozen they wait.
+    void DispatchPostedEvents();
 
 private:
     HRESULT GetShort(int dispid, short* value);

@@ -223,9 +223,8 @@ STDMETHODIMP OndexCtrl::FreezeEvents(BOOL freeze) {
     if (freeze) {
         ++frozen_;
     } else if (frozen_ > 0 && --frozen_ == 0) {
-        // What waited while frozen goes out now, then the watcher may post again.
+        // What waited while frozen goes out now; the watcher may post again.
         DispatchPostedEvents();
-        window_.Acknowledge();
     }
     return S_OK;
 }

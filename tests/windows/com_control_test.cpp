@@ -241,6 +241,35 @@ TEST_F(ComControlTest, FrozenEventsWaitAndFollowInOrderWhenThawed) {
     points->Release();
 }
 
+TEST_F(ComControlTest, ASinkMayReleaseTheLastReferenceInsideAPostedEvent) {
+    dir_.Write("test.oma", kAnswer);
+    EventSink sink;
+    IConnectionPointContainer* points = As<IConnectionPointContainer>(IID_IConnectionPointContainer);
+    IConnectionPoint* point = nullptr;
+    ASSERT_EQ(points->FindConnectionPoint(DIID__DOndexCtrlEvents, &point), S_OK);
+    DWORD cookie = 0;
+    ASSERT_EQ(point->Advise(&sink, &cookie), S_OK);
+    point->Release();
+    points->Release();
+    test::PutProperty(control_, 1, test::Int(999));
+    test::PutProperty(control_, 7, test::Int(0));
+    VARIANT r;
+    ASSERT_EQ(test::CallMethod(control_, 8, {}, r), S_OK);
+    // From here the sink holds the only way to the control, and drops it on
+    // the first event that comes from the trace thread.
+    IDispatch* control = control_;
+    control_ = nullptr;
+    sink.then = [&](const EventSink::Event& e) {
+        if (e.code == 42 && control) {
+            control->Release();
+            control = nullptr;
+        }
+    };
+    EXPECT_TRUE(test::PumpUntil([&] { return control == nullptr; }, 20000));
+    test::PumpUntil([] { return false; }, 300);  // late messages meet no window
+    EXPECT_EQ(sink.refs(), 0u);
+}
+
 TEST_F(ComControlTest, ConnectionPointsEnumerateTheEventInterfaceOnly) {
     auto* points = As<IConnectionPointContainer>(IID_IConnectionPointContainer);
     IConnectionPoint* wrong = reinterpret_cast<IConnectionPoint*>(1);

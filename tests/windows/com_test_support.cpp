@@ -67,6 +67,7 @@ STDMETHODIMP EventSink::Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* 
     std::string utf8(static_cast<std::size_t>(n), '\0');
     WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(SysStringLen(text)), utf8.data(), n, nullptr, nullptr);
     events.push_back({params->rgvarg[1].iVal, utf8, GetCurrentThreadId()});
+    if (then) then(events.back());
     return S_OK;
 }
 

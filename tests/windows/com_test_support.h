@@ -3,6 +3,7 @@
 #include <ocidl.h>
 #include <olectl.h>
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -53,6 +54,8 @@ public:
         DWORD thread;
     };
     std::vector<Event> events;
+    // Called after each event is recorded, inside the control's call.
+    std::function<void(const Event&)> then;
     ULONG refs() const { return refs_; }
     bool Has(int code) const;
 
