@@ -52,13 +52,22 @@ bin="$root/$win_build/bin"
 work="$(mktemp -d)"
 export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 pids=()
+# A display for the whole run: Wine's desktop process, started once, serves
+# every window (the control's property page and in-place view in com_tests).
+Xvfb -displayfd 3 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+export DISPLAY=":$(cat "$work/display")"
 cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null; wait "$p" 2>/dev/null; done
   timeout 20 wineserver -k 2>/dev/null
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null; wait "$p" 2>/dev/null; done
   rm -rf "$work"
 }
 trap cleanup EXIT
 note "fresh Wine prefix $WINEPREFIX"
+# One server for the whole run, kept quiet (a server started later would
+# inherit some step's error output).
+wineserver -p >/dev/null 2>&1
 timeout 180 wineboot -i >/dev/null 2>&1 || { fail "wineboot"; finish; }
 dosdevices="$WINEPREFIX/dosdevices"
 
@@ -125,6 +134,23 @@ if [ "$status" -eq 0 ] && [ -s "$work/win_tcp.out" ] && cmp -s "$work/win_tcp.ou
   pass "ondex.exe traces over TCP (Winsock, active role), same shape"
 else
   fail "ondex.exe over TCP (exit $status)"; tail -5 "$work/win_tcp.err"
+fi
+
+note "end to end: Stop ends a job whose tracer stays silent (overlapped read cancelled)"
+if start_sim_pty --fault silence; then
+  ln -sfn "$device" "$dosdevices/com3"
+  t0=$(date +%s%N)
+  timeout 60 wine "$bin/ondex.exe" --type 13 --port 3 trace --timeout 2 >/dev/null 2>"$work/win_stop.err"
+  status=$?
+  ms=$(( ($(date +%s%N) - t0) / 1000000 ))
+  kill "${pids[-1]}" 2>/dev/null
+  if [ "$status" -eq 1 ] && grep -qx "event -9 Tracefunction cancled!" "$work/win_stop.err" && [ "$ms" -lt 10000 ]; then
+    pass "Stop on COM3 ends the job with -9 (${ms} ms with a 2 s time-out)"
+  else
+    fail "Stop on COM3 (exit $status, ${ms} ms)"; grep -a "^event" "$work/win_stop.err" | tail -3
+  fi
+else
+  fail "tracersim pty (silence)"
 fi
 
 # 3. The COM control.

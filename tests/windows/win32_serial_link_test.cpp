@@ -30,7 +30,11 @@ public:
         if (!pair || std::sscanf(pair, "%d,%d", &linkPort_, &peerPort_) != 2) return;
         const std::wstring name = L"\\\\.\\COM" + std::to_wstring(peerPort_);
         HANDLE h = CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-        if (h == INVALID_HANDLE_VALUE) return;
+        if (h == INVALID_HANDLE_VALUE) {
+            // A pair that was promised must be there: the tests would skip unseen.
+            ADD_FAILURE() << "COM" << peerPort_ << " of ONDEX_TEST_COM_PAIR cannot be opened";
+            return;
+        }
         peer_ = h;
         DCB dcb{};
         dcb.DCBlength = sizeof dcb;

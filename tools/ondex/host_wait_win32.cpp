@@ -19,10 +19,11 @@ BOOL WINAPI OnConsoleControl(DWORD type) {
 }  // namespace
 
 // Text mode would turn the outputs' LF into CR LF and end standard input at
-// the first Ctrl-Z byte.
+// the first Ctrl-Z byte; the event lines on standard error end as on Linux.
 void UseBinaryStdio() {
     _setmode(_fileno(stdin), _O_BINARY);
     _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
 }
 
 void SetEnvironment(const char* name, const char* value) { _putenv_s(name, value); }
