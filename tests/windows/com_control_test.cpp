@@ -490,6 +490,115 @@ TEST_F(ComControlTest, ContainerSeesTheMiscStatusClassInfoAndPropertyPage) {
     ole->Release();
 }
 
+// The part of a form container the control talks to while it is active in place.
+class FormSite final : public IOleClientSite, public IOleInPlaceSite {
+public:
+    explicit FormSite(HWND form) : form_(form) {}
+    STDMETHODIMP QueryInterface(REFIID iid, void** out) override {
+        if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IOleClientSite)) {
+            *out = static_cast<IOleClientSite*>(this);
+        } else if (IsEqualIID(iid, IID_IOleInPlaceSite) || IsEqualIID(iid, IID_IOleWindow)) {
+            *out = static_cast<IOleInPlaceSite*>(this);
+        } else {
+            *out = nullptr;
+            return E_NOINTERFACE;
+        }
+        AddRef();
+        return S_OK;
+    }
+    STDMETHODIMP_(ULONG) AddRef() override { return ++refs; }
+    STDMETHODIMP_(ULONG) Release() override { return --refs; }
+    STDMETHODIMP SaveObject() override { return S_OK; }
+    STDMETHODIMP GetMoniker(DWORD, DWORD, IMoniker** m) override {
+        *m = nullptr;
+        return E_NOTIMPL;
+    }
+    STDMETHODIMP GetContainer(IOleContainer** c) override {
+        *c = nullptr;
+        return E_NOINTERFACE;
+    }
+    STDMETHODIMP ShowObject() override {
+        ++shown;
+        return S_OK;
+    }
+    STDMETHODIMP OnShowWindow(BOOL) override { return S_OK; }
+    STDMETHODIMP RequestNewObjectLayout() override { return E_NOTIMPL; }
+    STDMETHODIMP GetWindow(HWND* w) override {
+        *w = form_;
+        return S_OK;
+    }
+    STDMETHODIMP ContextSensitiveHelp(BOOL) override { return E_NOTIMPL; }
+    STDMETHODIMP CanInPlaceActivate() override { return S_OK; }
+    STDMETHODIMP OnInPlaceActivate() override {
+        active = true;
+        return S_OK;
+    }
+    STDMETHODIMP OnUIActivate() override { return S_OK; }
+    STDMETHODIMP GetWindowContext(IOleInPlaceFrame** frame, IOleInPlaceUIWindow** doc, LPRECT pos, LPRECT clip,
+                                  LPOLEINPLACEFRAMEINFO) override {
+        *frame = nullptr;
+        *doc = nullptr;
+        *pos = {20, 30, 220, 90};
+        *clip = *pos;
+        return S_OK;
+    }
+    STDMETHODIMP Scroll(SIZE) override { return E_NOTIMPL; }
+    STDMETHODIMP OnUIDeactivate(BOOL) override { return S_OK; }
+    STDMETHODIMP OnInPlaceDeactivate() override {
+        active = false;
+        return S_OK;
+    }
+    STDMETHODIMP DiscardUndoState() override { return S_OK; }
+    STDMETHODIMP DeactivateAndUndo() override { return S_OK; }
+    STDMETHODIMP OnPosRectChange(LPCRECT) override { return S_OK; }
+
+    ULONG refs = 0;
+    int shown = 0;
+    bool active = false;
+
+private:
+    HWND form_;
+};
+
+TEST_F(ComControlTest, InPlaceActivationPutsTheControlsWindowOnTheForm) {
+    WNDCLASSW formClass{};
+    formClass.lpfnWndProc = DefWindowProcW;
+    formClass.hInstance = GetModuleHandleW(nullptr);
+    formClass.lpszClassName = L"OndexTestForm2";
+    RegisterClassW(&formClass);
+    HWND form = CreateWindowExW(0, L"OndexTestForm2", L"form", WS_OVERLAPPEDWINDOW, 0, 0, 400, 200, nullptr, nullptr,
+                                formClass.hInstance, nullptr);
+    ASSERT_NE(form, nullptr);
+    FormSite site(form);
+    auto* ole = As<IOleObject>(IID_IOleObject);
+    auto* inPlace = As<IOleInPlaceObject>(IID_IOleInPlaceObject);
+    EXPECT_EQ(ole->SetClientSite(&site), S_OK);
+    HWND view = nullptr;
+    EXPECT_EQ(inPlace->GetWindow(&view), E_FAIL);  // not active yet
+    ASSERT_EQ(ole->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, &site, 0, form, nullptr), S_OK);
+    EXPECT_TRUE(site.active);
+    EXPECT_EQ(site.shown, 1);
+    ASSERT_EQ(inPlace->GetWindow(&view), S_OK);
+    EXPECT_EQ(GetParent(view), form);
+    RECT r;
+    GetWindowRect(view, &r);
+    MapWindowPoints(nullptr, form, reinterpret_cast<POINT*>(&r), 2);
+    EXPECT_EQ(r.left, 20);
+    EXPECT_EQ(r.right - r.left, 200);
+    const RECT moved{5, 6, 105, 56};
+    EXPECT_EQ(inPlace->SetObjectRects(&moved, &moved), S_OK);
+    GetWindowRect(view, &r);
+    EXPECT_EQ(r.right - r.left, 100);
+    EXPECT_EQ(inPlace->InPlaceDeactivate(), S_OK);
+    EXPECT_FALSE(site.active);
+    EXPECT_FALSE(IsWindow(view));
+    EXPECT_EQ(ole->SetClientSite(nullptr), S_OK);
+    EXPECT_EQ(site.refs, 0u);
+    inPlace->Release();
+    ole->Release();
+    DestroyWindow(form);
+}
+
 TEST_F(ComControlTest, ViewPaintsAWhiteRectangleWithTwoLinesOfText) {
     auto* view = As<IViewObject2>(IID_IViewObject2);
     HDC screen = GetDC(nullptr);
