@@ -30,7 +30,8 @@ note() { echo "-- $*"; }
 pass() { passed=$((passed + 1)); echo "ok: $1"; }
 fail() { failed=$((failed + 1)); echo "FAILED: $1"; }
 finish() {
-  echo "windows: $passed passed, $failed failed ($(($(date +%s) - started)) s)"
+  echo "windows run took $(($(date +%s) - started)) s"
+  echo "windows: $passed passed, $failed failed"
   [ "$failed" -eq 0 ]
   exit
 }
