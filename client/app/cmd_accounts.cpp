@@ -7,16 +7,16 @@
 
 namespace lumetra::app {
 
-void AddAccountsCommand(CLI::App& app, int& exitStatus) {
+void AddAccountsCommand(cli::Commands& commands) {
     auto settingsPath = std::make_shared<std::string>(DefaultSettingsPath());
-    CLI::App* cmd = app.add_subcommand("accounts", "List the webshop accounts (number, e-mail address, company code)");
+    CLI::App* cmd = commands.app().add_subcommand("accounts", "List the webshop accounts (number, e-mail address, company code)");
     cmd->add_option("--settings", *settingsPath, "Settings file (default: Lumetra.ini beside the program)");
-    cmd->callback([settingsPath, &exitStatus] {
+    commands.add(cmd, [settingsPath](int, char**) {
         WebshopSession session(*settingsPath);
         if (const std::string notes = session.notices(); !notes.empty()) std::cerr << notes << "\n";
         for (const webshop::Account& account : session.accounts().List())
             std::cout << account.section << "  " << webshop::AccountBook::ListEntry(account) << "\n";
-        exitStatus = std::cout.good() ? 0 : 1;
+        return std::cout.good() ? 0 : 1;
     });
 }
 

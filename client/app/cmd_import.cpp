@@ -1,4 +1,5 @@
 #include "app/cmd_import.h"
+#include "app/commands.h"
 
 #include "sources/oma_file.h"
 #include "sources/shape_list.h"
@@ -8,6 +9,7 @@
 
 #include <cstdio>
 #include <iostream>
+#include <memory>
 
 namespace lumetra::app {
 namespace {
@@ -72,3 +74,12 @@ int ImportCommand::Run() const {
 }
 
 }  // namespace lumetra::app
+
+namespace lumetra::cli {
+
+void AddImportCommand(Commands& commands) {
+    auto import = std::make_shared<app::ImportCommand>(commands.app());
+    commands.add(import->command(), [import](int, char**) { return import->Run(); });
+}
+
+}  // namespace lumetra::cli

@@ -14,6 +14,7 @@ class ImportCommand {
 public:
     explicit ImportCommand(CLI::App& app);
     bool Parsed() const;
+    CLI::App* command() const { return command_; }
     // The exit status: 0 done, 1 bad input (with a message on standard error).
     int Run() const;
 

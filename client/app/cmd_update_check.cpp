@@ -74,12 +74,12 @@ int RunUpdateCheck(const UpdateCheckOptions& o) {
 
 }  // namespace
 
-void AddUpdateCheckCommand(CLI::App& app, int& exitStatus) {
+void AddUpdateCheckCommand(cli::Commands& commands) {
     auto o = std::make_shared<UpdateCheckOptions>();
-    CLI::App* cmd = app.add_subcommand("update-check", "Look for a newer release now and say what was found");
+    CLI::App* cmd = commands.app().add_subcommand("update-check", "Look for a newer release now and say what was found");
     cmd->add_flag("--yes", o->yes, "Start the verified updater of a newer release");
     cmd->add_option("--settings", o->settingsPath, "Settings file (default: Lumetra.ini beside the program)");
-    cmd->callback([o, &exitStatus] { exitStatus = RunUpdateCheck(*o); });
+    commands.add(cmd, [o](int, char**) { return RunUpdateCheck(*o); });
 }
 
 }  // namespace lumetra::app

@@ -73,14 +73,14 @@ int RunUpload(const UploadOptions& o) {
 
 }  // namespace
 
-void AddUploadCommand(CLI::App& app, int& exitStatus) {
+void AddUploadCommand(cli::Commands& commands) {
     auto o = std::make_shared<UploadOptions>();
-    CLI::App* cmd = app.add_subcommand("upload", "Upload a shape to the webshop under one account");
+    CLI::App* cmd = commands.app().add_subcommand("upload", "Upload a shape to the webshop under one account");
     cmd->add_option("--account", o->account, "Account number, as lumetra accounts lists it")->required();
     cmd->add_option("--name", o->name, "Name of the shape in the webshop")->required();
     cmd->add_option("FILE", o->file, "OMA file (default: OMA text on standard input)");
     cmd->add_option("--settings", o->settingsPath, "Settings file (default: Lumetra.ini beside the program)");
-    cmd->callback([o, &exitStatus] { exitStatus = RunUpload(*o); });
+    commands.add(cmd, [o](int, char**) { return RunUpload(*o); });
 }
 
 }  // namespace lumetra::app

@@ -1,22 +1,19 @@
-#include "app/cmd_import.h"
+#include "app/commands.h"
 #include "app/webshop_commands.h"
 
-#include <CLI/CLI.hpp>
-
-#include <iostream>
-
 int main(int argc, char** argv) {
-    CLI::App app{"Lumetra, the desktop client for frame tracers and the webshop."};
+    CLI::App app{"Lumetra, the desktop client for frame tracers and the webshop.\n"
+                 "Without a subcommand it opens the main window."};
     app.require_subcommand(0, 1);
-    const lumetra::app::ImportCommand import(app);
-    int webshopStatus = -1;
-    lumetra::app::AddAccountsCommand(app, webshopStatus);
-    lumetra::app::AddUploadCommand(app, webshopStatus);
-    lumetra::app::AddUpdateCheckCommand(app, webshopStatus);
+    lumetra::cli::Commands commands(app);
+    lumetra::cli::AddImportCommand(commands);
+    lumetra::cli::AddTraceCommand(commands);
+    lumetra::cli::AddRenderCommand(commands);
+    lumetra::app::AddAccountsCommand(commands);
+    lumetra::app::AddUploadCommand(commands);
+    lumetra::app::AddUpdateCheckCommand(commands);
     CLI11_PARSE(app, argc, argv);
-    if (webshopStatus >= 0) return webshopStatus;
 
-    if (import.Parsed()) return import.Run();
-    std::cerr << app.help() << "\nThe main window is not built yet: give a subcommand.\n";
-    return 2;
+    const int status = commands.runParsed(argc, argv);
+    return status >= 0 ? status : lumetra::cli::RunMainWindow(argc, argv);
 }

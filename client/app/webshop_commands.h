@@ -1,12 +1,11 @@
 #pragma once
-#include <CLI/CLI.hpp>
+#include "app/commands.h"
 
 namespace lumetra::app {
 
-// The webshop subcommands "accounts", "upload" and "update-check". Each sets
-// exitStatus when it ran.
-void AddAccountsCommand(CLI::App& app, int& exitStatus);
-void AddUploadCommand(CLI::App& app, int& exitStatus);
-void AddUpdateCheckCommand(CLI::App& app, int& exitStatus);
+// The webshop subcommands "accounts", "upload" and "update-check".
+void AddAccountsCommand(cli::Commands& commands);
+void AddUploadCommand(cli::Commands& commands);
+void AddUpdateCheckCommand(cli::Commands& commands);
 
 }  // namespace lumetra::app

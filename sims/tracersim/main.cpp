@@ -38,6 +38,8 @@ void AddSessionOptions(CLI::App& app, Options& o) {
     app.add_option("--z-count", o.config.zCount, "Z values announced per side")->check(CLI::Range(8, 4096));
     app.add_flag("--no-z", o.noZ, "send no Z data");
     app.add_option("--job", o.config.job, "job number");
+    app.add_option("--dbl", o.config.dbl, "distance between lenses sent, mm (0: the tracer measured none)")
+        ->check(CLI::Range(0.0, 99.0));
     app.add_option("--fault", o.fault, "misbehaviour")
         ->check(CLI::IsMember({"none", "silence", "garbage", "nak", "drop", "no-gs", "bad-crc", "slow"}));
     app.add_option("--nak", o.config.nakCount, "messages refused with --fault nak")->check(CLI::Range(0, 100));

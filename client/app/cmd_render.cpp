@@ -1,0 +1,66 @@
+#include "app/commands.h"
+#include "core/current_shape.h"
+#include "core/shape_view.h"
+#include "sources/oma_file.h"
+
+#include <QGuiApplication>
+#include <QImage>
+
+#include <iostream>
+#include <memory>
+#include <string>
+
+namespace lumetra::cli {
+namespace {
+
+struct RenderOptions {
+    std::string file;
+    std::string png;
+    std::string size = "615x353";
+    int zoom = 46;
+};
+
+int RunRender(const RenderOptions& o, int argc, char** argv) {
+    int width = 0, height = 0;
+    if (!ParseImageSize(o.size, width, height)) {
+        std::cerr << "lumetra render: --size " << o.size << ": give WxH, each 16 to 8192\n";
+        return 2;
+    }
+    ImportedShape imported;
+    if (std::string error; !ImportOmaFileAt(o.file, imported, error)) {
+        std::cerr << "lumetra render: " << o.file << ": " << error << "\n";
+        return 1;
+    }
+    CurrentShape shape;
+    shape.shapeOmaHex = imported.shapeOmaHex;
+    shape.webOmaHex = imported.webOmaHex;
+    shape.boxWidth = imported.boxWidth;
+    shape.boxHeight = imported.boxHeight;
+    shape.lensDistance = imported.lensDistance;
+    shape.shapeR = imported.shapeR;
+    shape.shapeL = imported.shapeL;
+    shape.zoomFactor = o.zoom / 12.0;
+
+    UseOffscreenPlatformUnlessSet();
+    QGuiApplication app(argc, argv);
+    if (!RenderShape(shape, QSize(width, height)).save(QString::fromStdString(o.png), "PNG")) {
+        std::cerr << "lumetra render: " << o.png << ": the picture could not be written\n";
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace
+
+void AddRenderCommand(Commands& commands) {
+    auto o = std::make_shared<RenderOptions>();
+    CLI::App* render = commands.app().add_subcommand("render", "Draw an OMA file as the shape view shows it");
+    render->add_option("FILE", o->file, "OMA file")->required();
+    render->add_option("--png", o->png, "PNG picture to write")->required();
+    render->add_option("--size", o->size, "Size of the picture, WxH (default 615x353)");
+    render->add_option("--zoom", o->zoom, "Position of the zoom bar, 12 (1 pixel per mm) to 108 (9)")
+        ->check(CLI::Range(12, 108));
+    commands.add(render, [o](int argc, char** argv) { return RunRender(*o, argc, argv); });
+}
+
+}  // namespace lumetra::cli

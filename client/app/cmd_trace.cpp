@@ -1,0 +1,102 @@
+#include "app/commands.h"
+#include "core/client_state.h"
+#include "core/ondex_host.h"
+#include "core/shape_view.h"
+#include "core/trace_rules.h"
+#include "core/trace_workflow.h"
+
+#include <QByteArray>
+#include <QGuiApplication>
+#include <QImage>
+#include <QTimer>
+
+#include <cstdio>
+#include <iostream>
+#include <memory>
+#include <string>
+
+namespace lumetra::cli {
+namespace {
+
+struct TraceOptions {
+    std::string png;
+    std::string size = "615x353";
+    int timeoutSeconds = 120;
+};
+
+// Nobody to ask on the command line: messages go to standard error, and a
+// missing distance between lenses ends the trace.
+class ConsolePrompts : public TracePrompts {
+public:
+    void showError(const QString& caption, const QString& text) override {
+        std::cerr << "lumetra trace: " << caption.toStdString() << ": " << text.toStdString() << "\n";
+    }
+    std::optional<QString> askDistance() override { return std::nullopt; }
+};
+
+int RunTrace(const TraceOptions& o, int argc, char** argv) {
+    int width = 0, height = 0;
+    if (!ParseImageSize(o.size, width, height)) {
+        std::cerr << "lumetra trace: --size " << o.size << ": give WxH, each 16 to 8192\n";
+        return 2;
+    }
+    UseOffscreenPlatformUnlessSet();
+    QGuiApplication app(argc, argv);
+    ClientState state(HomeDirFromEnvironment());
+    OndexHost host;
+    ConsolePrompts prompts;
+    TraceWorkflow workflow(host, state.settings, state.shape, prompts, state.logPath);
+    QObject::connect(&workflow, &TraceWorkflow::memoLine,
+                     [](const QString& line) { std::cerr << line.toStdString() << std::endl; });
+
+    bool timedOut = false;
+    int status = 1;
+    QTimer timeout;
+    timeout.setSingleShot(true);
+    QObject::connect(&timeout, &QTimer::timeout, [&] {
+        timedOut = true;
+        workflow.stop();
+    });
+    QObject::connect(&workflow, &TraceWorkflow::finished, [&](bool shapeReceived) {
+        timeout.stop();
+        if (timedOut) {
+            std::cerr << "lumetra trace: no answer from the tracer within " << o.timeoutSeconds << " s\n";
+        } else if (!shapeReceived) {
+            std::cerr << "lumetra trace: " << workflow.failure().toStdString() << "\n";
+        } else {
+            status = 0;
+            std::cout << QByteArray::fromHex(QByteArray::fromStdString(state.shape.webOmaHex)).toStdString()
+                      << BoxLine(state.shape) << std::endl;
+            if (!o.png.empty() && !RenderShape(state.shape, QSize(width, height)).save(QString::fromStdString(o.png), "PNG")) {
+                std::cerr << "lumetra trace: " << o.png << ": the picture could not be written\n";
+                status = 1;
+            } else if (!o.png.empty()) {
+                std::cerr << "lumetra trace: picture written to " << o.png << "\n";
+            }
+            if (!std::cout.good()) status = 1;
+        }
+        QCoreApplication::exit(status);
+    });
+    // The job starts once the event loop runs, so early events find it running.
+    QTimer::singleShot(0, [&] {
+        timeout.start(o.timeoutSeconds * 1000);
+        workflow.start();
+    });
+    app.exec();
+    return status;
+}
+
+}  // namespace
+
+void AddTraceCommand(Commands& commands) {
+    auto o = std::make_shared<TraceOptions>();
+    CLI::App* trace = commands.app().add_subcommand(
+        "trace", "Trace one shape with the tracer of the settings file; print its web OMA text and box line");
+    trace->add_option("--png", o->png, "Save the shape view as a PNG picture");
+    trace->add_option("--size", o->size, "Size of the picture, WxH (default 615x353)");
+    trace->add_option("--timeout", o->timeoutSeconds, "Stop when the tracer has not delivered within SECONDS (default 120)")
+        ->check(CLI::Range(1, 86400));
+    commands.add(trace, [o](int argc, char** argv) { return RunTrace(*o, argc, argv); });
+}
+
+}  // namespace lumetra::cli

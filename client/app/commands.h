@@ -1,0 +1,43 @@
+#pragma once
+#include <CLI/CLI.hpp>
+
+#include <functional>
+#include <vector>
+
+namespace lumetra::cli {
+
+// The subcommands of `lumetra`. Each lives in its own file and adds itself
+// with one line in main.cpp.
+class Commands {
+public:
+    using Run = std::function<int(int argc, char** argv)>;
+    explicit Commands(CLI::App& app) : app_(app) {}
+    CLI::App& app() { return app_; }
+    // run is called when sub was given on the command line.
+    void add(CLI::App* sub, Run run) { list_.push_back({sub, std::move(run)}); }
+    // The exit status of the subcommand given; -1 when none was.
+    int runParsed(int argc, char** argv) const {
+        for (const auto& [sub, run] : list_) {
+            if (sub->parsed()) return run(argc, argv);
+        }
+        return -1;
+    }
+
+private:
+    CLI::App& app_;
+    std::vector<std::pair<CLI::App*, Run>> list_;
+};
+
+void AddImportCommand(Commands& commands);
+void AddTraceCommand(Commands& commands);
+void AddRenderCommand(Commands& commands);
+
+// The main window, for `lumetra` without a subcommand.
+int RunMainWindow(int argc, char** argv);
+
+// Commands that draw need a Qt platform even without a display.
+void UseOffscreenPlatformUnlessSet();
+// "WxH" with both between 16 and 8192; false otherwise.
+bool ParseImageSize(const std::string& text, int& width, int& height);
+
+}  // namespace lumetra::cli

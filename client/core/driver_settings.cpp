@@ -1,0 +1,110 @@
+#include "core/driver_settings.h"
+
+#include "core/settings_file.h"
+#include "shape/numbers.h"
+
+#include <algorithm>
+#include <filesystem>
+
+namespace lumetra {
+namespace {
+
+struct TextValue {
+    const char* text;
+    int value;
+};
+
+int Lookup(const std::string& text, std::initializer_list<TextValue> table, int fallback) {
+    for (const TextValue& row : table) {
+        if (text == row.text) return row.value;
+    }
+    return fallback;
+}
+
+// DISPIDs of the control's properties.
+enum Dispid { kTracerTyp = 1, kCharLength = 2, kStopLength = 3, kRate = 4, kParity = 5, kFlowCtrl = 6, kPort = 7,
+              kIPAddress = 11, kIPPort = 12 };
+
+}  // namespace
+
+int PortNumber(const std::string& text) {
+    return Lookup(text,
+                  {{"COM1", 1}, {"COM2", 2}, {"COM3", 3}, {"COM4", 4}, {"COM5", 5}, {"COM6", 6}, {"COM7", 7},
+                   {"COM8", 8}, {"COM9", 9}, {"USB GT3000", 93}, {"USB GT5000", 95}},
+                  1);
+}
+int RateNumber(const std::string& text) {
+    return Lookup(text, {{"9600", 9600}, {"19200", 19200}, {"38400", 38400}, {"57600", 57600}, {"115200", 115200}},
+                  9600);
+}
+int CharLengthNumber(const std::string& text) { return Lookup(text, {{"8", 8}, {"7", 7}}, 8); }
+int ParityNumber(const std::string& text) { return Lookup(text, {{"Keine", 0}, {"Ungerade", 1}, {"Gerade", 2}}, 0); }
+int StopLengthNumber(const std::string& text) { return Lookup(text, {{"1", 0}, {"1,5", 1}, {"2", 2}}, 0); }
+int FlowControlNumber(const std::string& text) {
+    return Lookup(text, {{"Keine", 0}, {"DTRDSR", 1}, {"RTSCTS", 2}, {"XONXOFF", 4}}, 0);
+}
+
+DriverSettings ReadDriverSettings(SettingsFile& settings) {
+    DriverSettings s;
+    // The property is a 16-bit integer.
+    s.tracerTyp = static_cast<std::int16_t>(settings.readInteger("MAIN", "TracerModell", 0));
+    const std::string port = settings.readString("MAIN", "TracerPort", "");
+    s.network = port.starts_with("TCPIP");
+    if (!s.network) {
+        s.port = PortNumber(port);
+        s.rate = RateNumber(settings.readString("MAIN", "TracerDataRate", ""));
+        s.charLength = CharLengthNumber(settings.readString("MAIN", "TracerCharlength", ""));
+        s.parity = ParityNumber(settings.readString("MAIN", "TracerParity", ""));
+        s.stopLength = StopLengthNumber(settings.readString("MAIN", "TracerStopBits", ""));
+        s.flowCtrl = FlowControlNumber(settings.readString("MAIN", "TracerFlowControl", ""));
+        if (port.starts_with("COM")) s.devicePath = settings.readString("PORTS", port, "");
+        return s;
+    }
+    s.portSet = port == "TCPIP" || port == "TCPIP Passive";
+    s.port = port == "TCPIP" ? 99 : port == "TCPIP Passive" ? 98 : 0;
+    s.ipPort = settings.readInteger("MAIN", "TracerIPPort", 50000);
+    s.ipAddress = IPv4ToInt(settings.readString("MAIN", "TracerIPAddress", "192.0.0.1"));
+    return s;
+}
+
+std::vector<std::pair<int, long long>> DriverSettings::properties() const {
+    std::vector<std::pair<int, long long>> out{{kTracerTyp, tracerTyp}};
+    if (!network) {
+        out.insert(out.end(), {{kPort, static_cast<std::int16_t>(port)},
+                               {kRate, rate},
+                               {kCharLength, charLength},
+                               {kParity, parity},
+                               {kStopLength, stopLength},
+                               {kFlowCtrl, flowCtrl}});
+        return out;
+    }
+    if (portSet) out.emplace_back(kPort, port);
+    out.emplace_back(kIPPort, ipPort);
+    out.emplace_back(kIPAddress, ipAddress);
+    return out;
+}
+
+std::vector<std::string> ListSerialDevices(const std::string& root) {
+    namespace fs = std::filesystem;
+    std::vector<std::string> out;
+    std::error_code ec;
+    std::vector<std::string> byId;
+    for (const auto& entry : fs::directory_iterator(root + "/serial/by-id", ec)) byId.push_back(entry.path().string());
+    std::sort(byId.begin(), byId.end());
+    out.insert(out.end(), byId.begin(), byId.end());
+    for (const char* prefix : {"ttyUSB", "ttyACM", "ttyS"}) {
+        std::vector<std::string> group;
+        for (const auto& entry : fs::directory_iterator(root, ec)) {
+            const std::string name = entry.path().filename().string();
+            if (name.starts_with(prefix) && name.size() > std::string(prefix).size()) group.push_back(entry.path().string());
+        }
+        // ttyS10 after ttyS9.
+        std::sort(group.begin(), group.end(), [](const std::string& a, const std::string& b) {
+            return a.size() != b.size() ? a.size() < b.size() : a < b;
+        });
+        out.insert(out.end(), group.begin(), group.end());
+    }
+    return out;
+}
+
+}  // namespace lumetra

@@ -1,0 +1,52 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace lumetra {
+
+class SettingsFile;
+
+// The driver properties "Start Tracing" sets, read from the settings file
+// (never from the Config page) at the moment the trace starts.
+struct DriverSettings {
+    int tracerTyp = 0;
+    bool network = false;  // the port text begins with "TCPIP"
+    bool portSet = true;   // false for a "TCPIP..." text that names no known mode
+    int port = 1;
+    // Serial and USB links only.
+    int rate = 9600;
+    int charLength = 8;
+    int parity = 0;
+    int stopLength = 0;
+    int flowCtrl = 0;
+    // Network links only.
+    int ipPort = 50000;
+    std::int32_t ipAddress = 0;
+    // Device path the section "PORTS" maps the port text to (COM ports only).
+    std::string devicePath;
+
+    // (DISPID, value) in the order the properties are set.
+    std::vector<std::pair<int, long long>> properties() const;
+};
+
+DriverSettings ReadDriverSettings(SettingsFile& settings);
+
+// The text mappings; an unknown text gives the default (port 1, 9600 baud,
+// 8 bits, no parity, one stop bit, no flow control).
+int PortNumber(const std::string& text);
+int RateNumber(const std::string& text);
+int CharLengthNumber(const std::string& text);
+int ParityNumber(const std::string& text);
+int StopLengthNumber(const std::string& text);
+int FlowControlNumber(const std::string& text);
+
+// The Config page's rule: only the exact text "TCPIP" uses the IP fields.
+inline bool PortUsesNetwork(const std::string& portText) { return portText == "TCPIP"; }
+
+// Serial devices present: /dev/serial/by-id entries, then ttyUSB, ttyACM and
+// ttyS devices, each group sorted. root replaces "/dev" in tests.
+std::vector<std::string> ListSerialDevices(const std::string& root = "/dev");
+
+}  // namespace lumetra

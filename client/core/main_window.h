@@ -1,0 +1,141 @@
+#pragma once
+#include "core/client_state.h"
+#include "core/trace_workflow.h"
+
+#include <QMainWindow>
+#include <QTimer>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QSlider;
+class QTabWidget;
+
+namespace lumetra {
+
+class TraceControl;
+class ShapeView;
+
+// The main window: the "Trace" page with the shape view, the trace buttons
+// and the log memo, and the "Config" page that edits the tracer settings.
+// The Config page is only a view of the settings file: every activation
+// reloads it, and a trace reads the file, not the page.
+class MainWindow : public QMainWindow, private TracePrompts {
+    Q_OBJECT
+public:
+    // control: the driver to trace with (the window takes it over); null
+    // hosts the BreloOndex control.
+    explicit MainWindow(ClientState& state, TraceControl* control = nullptr, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    // Replaces the current shape (an import, a drawing) and redraws it.
+    void setCurrentShape(const CurrentShape& shape);
+    const CurrentShape& currentShape() const { return state_.shape; }
+    ClientState& state() { return state_; }
+    TraceWorkflow& traceWorkflow() { return *workflow_; }
+
+    // Controls, for the windows that hook into this one and for tests.
+    QTabWidget* pages() const { return pages_; }
+    ShapeView* shapeView() const { return view_; }
+    QSlider* zoomSlider() const { return zoom_; }
+    QPlainTextEdit* memo() const { return memo_; }
+    QPushButton* traceButton() const { return traceButton_; }
+    QPushButton* stopButton() const { return stopButton_; }
+    QPushButton* importButton() const { return importButton_; }
+    QPushButton* digitizeButton() const { return digitizeButton_; }
+    QPushButton* uploadButton() const { return uploadButton_; }
+    QPushButton* remoteHelpButton() const { return remoteHelpButton_; }
+    QProgressBar* busyIndicator() const { return busy_; }
+    QComboBox* modelBox() const { return model_; }
+    QComboBox* portBox() const { return port_; }
+    QComboBox* deviceBox() const { return device_; }
+    QComboBox* dataRateBox() const { return dataRate_; }
+    QComboBox* charLengthBox() const { return charLength_; }
+    QComboBox* parityBox() const { return parity_; }
+    QComboBox* stopBitsBox() const { return stopBits_; }
+    QComboBox* flowControlBox() const { return flowControl_; }
+    QLineEdit* ipAddressEdit() const { return ipAddress_; }
+    QLineEdit* ipPortEdit() const { return ipPort_; }
+    QListWidget* accountList() const { return accounts_; }
+    QPushButton* addAccountButton() const { return addAccount_; }
+    QPushButton* editAccountButton() const { return editAccount_; }
+    QPushButton* deleteAccountButton() const { return deleteAccount_; }
+    QPushButton* saveButton() const { return saveButton_; }
+    QLabel* releaseLabel() const { return release_; }
+    QTimer& updateCheckTimer() { return updateCheck_; }
+
+public slots:
+    // Every time the window becomes active: the Trace page, the Config page
+    // reloaded from the file, the port rule, the update check scheduled.
+    void onActivated();
+    void onPortChanged(const QString& text);
+    void onSaveClicked();
+    void onTraceClicked();
+    void onStopClicked();
+    void onZoomChanged(int position);
+    void refreshUserList();
+    // Features of other windows; their buttons stay disabled until wired.
+    void onImportShapesClicked();
+    void onDigitizeClicked();
+    void onUploadClicked();
+    void onRemoteHelpClicked();
+    void onAddAccountClicked();
+    void onEditAccountClicked();
+    void onDeleteAccountClicked();
+    void onUpdateCheckTimeout();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    void showError(const QString& caption, const QString& text) override;
+    std::optional<QString> askDistance() override;
+
+    QWidget* buildTracePage();
+    QWidget* buildConfigPage();
+    void onFirstShow();
+    void showMappedDevice();
+    void setBusy(bool busy);
+
+    ClientState& state_;
+    TraceControl* host_ = nullptr;
+    TraceWorkflow* workflow_ = nullptr;
+    bool shown_ = false;
+    QTimer updateCheck_;
+
+    QTabWidget* pages_ = nullptr;
+    ShapeView* view_ = nullptr;
+    QSlider* zoom_ = nullptr;
+    QPlainTextEdit* memo_ = nullptr;
+    QPushButton* traceButton_ = nullptr;
+    QPushButton* stopButton_ = nullptr;
+    QPushButton* importButton_ = nullptr;
+    QPushButton* digitizeButton_ = nullptr;
+    QPushButton* uploadButton_ = nullptr;
+    QPushButton* remoteHelpButton_ = nullptr;
+    QProgressBar* busy_ = nullptr;
+    QLabel* release_ = nullptr;
+    QComboBox* model_ = nullptr;
+    QComboBox* port_ = nullptr;
+    QComboBox* device_ = nullptr;
+    QLabel* devicesFound_ = nullptr;
+    QComboBox* dataRate_ = nullptr;
+    QComboBox* charLength_ = nullptr;
+    QComboBox* parity_ = nullptr;
+    QComboBox* stopBits_ = nullptr;
+    QComboBox* flowControl_ = nullptr;
+    QLineEdit* ipAddress_ = nullptr;
+    QLineEdit* ipPort_ = nullptr;
+    QListWidget* accounts_ = nullptr;
+    QPushButton* addAccount_ = nullptr;
+    QPushButton* editAccount_ = nullptr;
+    QPushButton* deleteAccount_ = nullptr;
+    QPushButton* saveButton_ = nullptr;
+};
+
+}  // namespace lumetra

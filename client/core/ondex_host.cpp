@@ -1,0 +1,43 @@
+#include "core/ondex_host.h"
+
+#include "breloondex.h"
+
+#include <QSocketNotifier>
+
+namespace lumetra {
+
+OndexHost::OndexHost(QObject* parent) : TraceControl(parent), control_(ondex_create()) {
+    ondex_on_event(control_, &OndexHost::onEvent, this);
+    const int fd = ondex_event_fd(control_);
+    if (fd >= 0) {
+        notifier_ = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+        connect(notifier_, &QSocketNotifier::activated, this, [this] { dispatchPending(); });
+    }
+}
+
+OndexHost::~OndexHost() {
+    delete notifier_;
+    notifier_ = nullptr;
+    // Events raised while the control stops a running job have no listener any more.
+    ondex_on_event(control_, nullptr, nullptr);
+    ondex_destroy(control_);
+}
+
+void OndexHost::onEvent(void* user, int code, const char* text) {
+    emit static_cast<OndexHost*>(user)->traceEvent(code, QString::fromUtf8(text ? text : ""));
+}
+
+void OndexHost::put(int dispid, long long value) { ondex_put(control_, dispid, value); }
+void OndexHost::start() { ondex_start(control_); }
+void OndexHost::stop() { ondex_stop(control_); }
+bool OndexHost::running() const { return ondex_running(control_) != 0; }
+void OndexHost::dispatchPending() { ondex_dispatch(control_, 0); }
+
+std::string OndexHost::getData(int type) {
+    char* text = ondex_get_data(control_, type);
+    std::string out = text ? text : "";
+    ondex_free(text);
+    return out;
+}
+
+}  // namespace lumetra

@@ -1,0 +1,32 @@
+#pragma once
+#include "core/trace_control.h"
+
+class QSocketNotifier;
+struct OndexControl;
+
+namespace lumetra {
+
+// Hosts the driver control in-process. The control's event descriptor sits
+// in the Qt event loop, so the trace job's events arrive on this object's
+// thread without polling.
+class OndexHost final : public TraceControl {
+    Q_OBJECT
+public:
+    explicit OndexHost(QObject* parent = nullptr);
+    ~OndexHost() override;
+
+    void put(int dispid, long long value) override;
+    void start() override;
+    void stop() override;
+    std::string getData(int type) override;
+    bool running() const override;
+    void dispatchPending() override;
+
+private:
+    static void onEvent(void* user, int code, const char* text);
+
+    OndexControl* control_;
+    QSocketNotifier* notifier_ = nullptr;
+};
+
+}  // namespace lumetra

@@ -1,0 +1,57 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace lumetra {
+
+// The client's INI settings file ("Lumetra.ini"), as shops already have it:
+// CR LF lines, Windows-1252 bytes kept as they are, values unquoted ("1,5"
+// stays one text), sections and keys matched without regard to case.
+// Every read first takes in what another writer changed on disk, and every
+// write goes to the file at once, through a temporary file and a rename, so
+// the next read anywhere sees it and a crash never leaves half a file.
+class SettingsFile {
+public:
+    explicit SettingsFile(std::string path);
+    ~SettingsFile();
+    SettingsFile(const SettingsFile&) = delete;
+    SettingsFile& operator=(const SettingsFile&) = delete;
+
+    const std::string& path() const { return path_; }
+
+    // The value, or fallback when the key is missing (an empty value is a value).
+    std::string readString(const std::string& section, const std::string& key, const std::string& fallback);
+    // A whole decimal number (or "$"/"0x" hexadecimal); fallback when the key
+    // is missing or its value is not such a number.
+    int readInteger(const std::string& section, const std::string& key, int fallback);
+    bool hasSection(const std::string& section);
+
+    // False when the file could not be written; the value is then kept in
+    // memory only, until the next change on disk.
+    bool writeString(const std::string& section, const std::string& key, const std::string& value);
+    bool writeInteger(const std::string& section, const std::string& key, int value);
+    bool deleteKey(const std::string& section, const std::string& key);
+    bool eraseSection(const std::string& section);
+
+private:
+    struct Impl;
+    void refresh();
+    bool save();
+
+    std::string path_;
+    std::unique_ptr<Impl> impl_;
+};
+
+// Where "Lumetra.ini" and "Lumetra.LOG" live: lumetraHome when it is set and
+// not empty, else programDir when the user may write there, else
+// "$XDG_CONFIG_HOME/Lumetra" (default "$HOME/.config/Lumetra"). The chosen
+// directory is created when missing. Null pointers count as unset.
+std::string ResolveHomeDir(const char* lumetraHome, const std::string& programDir, const char* xdgConfigHome,
+                           const char* home);
+// The same, from the environment and the directory of the running program.
+std::string HomeDirFromEnvironment();
+// Directory of the running program, without trailing slash.
+std::string ProgramDirectory();
+
+}  // namespace lumetra

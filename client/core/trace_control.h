@@ -1,0 +1,29 @@
+#pragma once
+#include <QObject>
+#include <QString>
+
+#include <string>
+
+namespace lumetra {
+
+// The driver control as the trace workflow uses it. Events arrive on the
+// object's thread, in posting order, as the signal traceEvent.
+class TraceControl : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+    virtual void put(int dispid, long long value) = 0;
+    virtual void start() = 0;
+    virtual void stop() = 0;
+    // Empty when the control gives nothing.
+    virtual std::string getData(int type) = 0;
+    virtual bool running() const = 0;
+    // Raises the events that wait now.
+    virtual void dispatchPending() = 0;
+
+signals:
+    void traceEvent(int code, const QString& text);
+};
+
+}  // namespace lumetra

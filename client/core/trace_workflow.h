@@ -1,0 +1,75 @@
+#pragma once
+#include "core/current_shape.h"
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <optional>
+#include <string>
+
+namespace lumetra {
+
+class TraceControl;
+class SettingsFile;
+
+// What a trace asks of its user: the window shows message and input boxes,
+// the command line has nobody to ask.
+class TracePrompts {
+public:
+    virtual ~TracePrompts() = default;
+    virtual void showError(const QString& caption, const QString& text) = 0;
+    // The answer to the distance prompt; nullopt when no answer can be had.
+    virtual std::optional<QString> askDistance() = 0;
+};
+
+// One trace from "Start Tracing" to the new current shape: sets the driver's
+// properties from the settings file, starts the job, shows its events, and on
+// success fetches the compact text and the OMA text (500 ms apart, on a
+// timer, so the window keeps working), asks for a missing distance between
+// lenses and converts the shape. A trace that ends without a usable shape
+// leaves the previous shape and web text as they were.
+class TraceWorkflow : public QObject {
+    Q_OBJECT
+public:
+    TraceWorkflow(TraceControl& host, SettingsFile& settings, CurrentShape& shape, TracePrompts& prompts,
+                  std::string logPath, QObject* parent = nullptr);
+
+    void start();
+    // Asks the control to end the running job.
+    void stop();
+    // From start until the job has ended and its shape (if any) is converted.
+    bool busy() const { return busy_; }
+    // Why the last trace gave no shape; empty after a shape.
+    const QString& failure() const { return failure_; }
+
+signals:
+    void memoLine(const QString& line);
+    void shapeChanged();
+    void busyChanged(bool busy);
+    void finished(bool shapeReceived);
+
+private:
+    void onTraceEvent(int code, const QString& text);
+    void fetchShape(int generation, const std::string& traceText0);
+    void checkEnd();
+    void restorePrevious();
+    void log(const std::string& text) const;
+
+    TraceControl& host_;
+    SettingsFile& settings_;
+    CurrentShape& shape_;
+    TracePrompts& prompts_;
+    std::string logPath_;
+    QTimer endPoll_;
+    bool busy_ = false;
+    bool fetching_ = false;
+    bool shapeReceived_ = false;
+    int generation_ = 0;
+    QString failure_;
+    QString lastError_;
+    std::string previousTraceText0_;
+    std::string previousShapeOmaHex_;
+};
+
+}  // namespace lumetra

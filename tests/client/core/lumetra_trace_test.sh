@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# `lumetra trace` against the simulated tracer on a pseudo-terminal, with the
+# settings file in LUMETRA_HOME: a shape with its picture, a tracer without a
+# distance between lenses, and a silent tracer that runs into --timeout.
+set -uo pipefail
+lumetra="$1"
+sim="$2"
+work="$(mktemp -d)"
+sim_pid=""
+cleanup() {
+  if [ -n "$sim_pid" ]; then kill "$sim_pid" 2>/dev/null; wait "$sim_pid" 2>/dev/null; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*" >&2; for f in "$work"/out "$work"/err; do [ -f "$f" ] && sed -n 1,40p "$f" >&2; done; exit 1; }
+
+# Starts the simulator with the given options and points COM3 at it.
+start_sim() {
+  if [ -n "$sim_pid" ]; then kill "$sim_pid" 2>/dev/null; wait "$sim_pid" 2>/dev/null; fi
+  : >"$work/device"
+  "$sim" pty --reply-timeout 20000 "$@" >"$work/device" 2>"$work/sim.log" &
+  sim_pid=$!
+  for _ in $(seq 50); do [ -s "$work/device" ] && break; sleep 0.1; done
+  local device
+  device="$(head -n1 "$work/device")"
+  [ -n "$device" ] || fail "the simulator gave no device"
+  printf '[MAIN]\r\nTracerModell=100\r\nTracerPort=COM3\r\nTracerDataRate=115200\r\n[PORTS]\r\nCOM3=%s\r\n' \
+    "$device" >"$work/Lumetra.ini"
+}
+
+run_trace() {
+  # The driver's own configuration file ("drive C") stays inside the test too.
+  (cd "$work" && LUMETRA_HOME="$work" BRELOONDEX_DRIVE_C="$work" timeout 60 "$lumetra" trace "$@" >"$work/out" 2>"$work/err")
+}
+
+# 1. A shape: web OMA text, then the box line; the picture is a PNG.
+start_sim
+run_trace --png "$work/shape.png" --timeout 30; status=$?
+[ "$status" -eq 0 ] || fail "trace ended with $status"
+head -n1 "$work/out" | grep -q $'^REQ=FIL\r$' || fail "no web OMA text"
+grep -q $'^DBL=18.50\r$' "$work/out" || fail "no DBL record"
+tail -n1 "$work/out" | grep -Eq '^A=[0-9]+\.[0-9]{2} B=[0-9]+\.[0-9]{2} DBL=18\.50$' || fail "no box line"
+[ "$(head -c 8 "$work/shape.png" | od -An -tx1 | tr -d ' \n')" = "89504e470d0a1a0a" ] || fail "no PNG picture"
+grep -q 'Data successfully received. ( 9 )' "$work/err" || fail "events not shown"
+grep -q 'Start Tracing ....' "$work/Lumetra.LOG" || fail "nothing logged beside the settings"
+
+# 2. No distance between lenses and nobody to ask: an error, nothing written.
+start_sim --dbl 0
+run_trace --png "$work/nodbl.png" --timeout 30; status=$?
+[ "$status" -eq 1 ] || fail "missing DBL ended with $status"
+[ ! -s "$work/out" ] || fail "web text printed without DBL"
+[ ! -e "$work/nodbl.png" ] || fail "picture written without DBL"
+grep -q 'no distance between lenses' "$work/err" || fail "missing DBL not named"
+
+# 3. A silent tracer: Stop after --timeout, no picture and no web text, exit 1.
+start_sim --fault silence
+run_trace --png "$work/silent.png" --timeout 2; status=$?
+[ "$status" -eq 1 ] || fail "timeout ended with $status"
+grep -qx 'lumetra trace: no answer from the tracer within 2 s' "$work/err" || fail "no timeout message"
+[ ! -s "$work/out" ] || fail "web text printed after a timeout"
+[ ! -e "$work/silent.png" ] || fail "picture written after a timeout"
+echo "ok"

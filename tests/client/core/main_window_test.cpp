@@ -1,0 +1,480 @@
+#include "core/main_window.h"
+#include "core/shape_layout.h"
+#include "core/shape_test_shapes.h"
+#include "core/shape_view.h"
+#include "core/trace_control.h"
+#include "qt_test_support.h"
+#include "shape/hex_text.h"
+#include "support/temp_dir.h"
+#include "tracer_sim.h"
+#include "transport.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QSlider>
+#include <QTabWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <future>
+#include <memory>
+
+namespace lumetra {
+namespace {
+
+using test::DialogAnswerer;
+
+class WindowTest : public ::testing::Test {
+protected:
+    void SetUp() override { test::EnsureApplication(); }
+
+    // The window over the settings file written so far; shown and activated.
+    MainWindow& Open(TraceControl* control = nullptr) {
+        state_ = std::make_unique<ClientState>(dir_.path());
+        window_ = std::make_unique<MainWindow>(*state_, control);
+        window_->show();
+        return *window_;
+    }
+    std::string Ini() const { return dir_.Read("Lumetra.ini"); }
+    QStringList MemoLines() const { return window_->memo()->toPlainText().split('\n', Qt::SkipEmptyParts); }
+
+    ondex::test::ScopedTempDir dir_;
+    std::unique_ptr<ClientState> state_;
+    std::unique_ptr<MainWindow> window_;
+};
+
+TEST_F(WindowTest, FreshInstallationShowsTheDefaultsAndEveryModel) {
+    MainWindow& w = Open();
+    EXPECT_EQ(w.windowTitle(), "Brelo - Web Tracing Client (IP)");
+    EXPECT_EQ(w.pages()->tabText(0), "Trace");
+    EXPECT_EQ(w.pages()->tabText(1), "Config");
+    EXPECT_EQ(w.pages()->currentIndex(), 0);
+    EXPECT_EQ(w.releaseLabel()->text(), "26.08.2025");
+    EXPECT_EQ(w.modelBox()->currentText(), "");
+    EXPECT_EQ(w.portBox()->currentText(), "COM1");
+    EXPECT_EQ(w.dataRateBox()->currentText(), "9600");
+    EXPECT_EQ(w.charLengthBox()->currentText(), "8");
+    EXPECT_EQ(w.parityBox()->currentText(), "Keine");
+    EXPECT_EQ(w.stopBitsBox()->currentText(), "1");
+    EXPECT_EQ(w.flowControlBox()->currentText(), "Keine");
+    EXPECT_EQ(w.ipAddressEdit()->text(), "192.160.0.0");
+    EXPECT_EQ(w.ipPortEdit()->text(), "50000");
+    EXPECT_DOUBLE_EQ(w.currentShape().zoomFactor, 46 / 12.0);
+
+    const TracerModels models;
+    ASSERT_EQ(w.modelBox()->count(), 35);
+    for (int i = 0; i < 35; ++i) {
+        EXPECT_EQ(w.modelBox()->itemText(i).toStdString(), models.slot(i + 1).tracerNameOndex);
+    }
+    EXPECT_EQ(w.modelBox()->itemText(34), "ESSIBOX");
+
+    auto items = [](QComboBox* box) {
+        QStringList out;
+        for (int i = 0; i < box->count(); ++i) out << box->itemText(i);
+        return out;
+    };
+    EXPECT_EQ(items(w.portBox()), QStringList({"COM1", "COM2", "COM3", "COM4", "COM5", "COM6", "COM7", "COM8", "COM9",
+                                               "TCPIP", "TCPIP Passive", "USB GT3000", "USB GT5000"}));
+    EXPECT_EQ(items(w.dataRateBox()), QStringList({"9600", "19200", "38400", "57600", "115200"}));
+    EXPECT_EQ(items(w.parityBox()), QStringList({"Keine", "Ungerade", "Gerade"}));
+    EXPECT_EQ(items(w.stopBitsBox()), QStringList({"1", "1,5", "2"}));
+    EXPECT_EQ(items(w.flowControlBox()), QStringList({"Keine", "DTRDSR", "RTSCTS", "XONXOFF"}));
+    // Reading changes nothing on disk.
+    EXPECT_FALSE(dir_.Exists("Lumetra.ini"));
+}
+
+TEST_F(WindowTest, ConfigPageLoadsRevertsOnActivationAndSaves) {
+    dir_.Write("Lumetra.ini",
+               "[MAIN]\r\nTracerModell=46\r\nTracerPort=COM3\r\nTracerDataRate=38400\r\nTracerCharlength=7\r\n"
+               "TracerStopBits=1,5\r\nTracerParity=Gerade\r\nTracerFlowControl=RTSCTS\r\nNOUPDATECHECK=1\r\n"
+               "[PORTS]\r\nCOM3=/dev/ttyUSB7\r\n[USER0001]\r\nCompanyId=BOW\r\neMail=shop1\r\nPassword=x\r\n");
+    MainWindow& w = Open();
+    EXPECT_EQ(w.modelBox()->currentText(), "Hoya GT5000 (HOYA3 Mode)");
+    EXPECT_EQ(w.portBox()->currentText(), "COM3");
+    EXPECT_EQ(w.deviceBox()->currentText(), "/dev/ttyUSB7");
+    EXPECT_EQ(w.dataRateBox()->currentText(), "38400");
+    EXPECT_EQ(w.charLengthBox()->currentText(), "7");
+    EXPECT_EQ(w.stopBitsBox()->currentText(), "1,5");
+    EXPECT_EQ(w.flowControlBox()->currentText(), "RTSCTS");
+    ASSERT_EQ(w.accountList()->count(), 1);
+    EXPECT_EQ(w.accountList()->item(0)->text(), "shop1 (BOW)");
+    EXPECT_FALSE(w.updateCheckTimer().isActive());
+
+    // Edited without Save: the next activation brings the stored values back.
+    w.pages()->setCurrentIndex(1);
+    w.portBox()->setCurrentText("COM5");
+    w.dataRateBox()->setCurrentText("115200");
+    w.onActivated();
+    EXPECT_EQ(w.pages()->currentIndex(), 0);
+    EXPECT_EQ(w.portBox()->currentText(), "COM3");
+    EXPECT_EQ(w.dataRateBox()->currentText(), "38400");
+
+    w.modelBox()->setCurrentText("ESSIBOX");
+    w.portBox()->setCurrentText("COM4");
+    w.deviceBox()->setCurrentText("/dev/ttyACM0");
+    w.dataRateBox()->setCurrentText("115200");
+    w.stopBitsBox()->setCurrentText("2");
+    w.ipPortEdit()->setText("not validated");
+    QTest::mouseClick(w.saveButton(), Qt::LeftButton);
+    const std::string ini = Ini();
+    for (const char* line : {"TracerModell=999\r\n", "TracerPort=COM4\r\n", "TracerDataRate=115200\r\n",
+                             "TracerCharlength=7\r\n", "TracerStopBits=2\r\n", "TracerParity=Gerade\r\n",
+                             "TracerIPAddress=192.160.0.0\r\n", "TracerIPPort=not validated\r\n",
+                             "NOUPDATECHECK=1\r\n", "COM3=/dev/ttyUSB7\r\n", "COM4=/dev/ttyACM0\r\n",
+                             "eMail=shop1\r\n"}) {
+        EXPECT_NE(ini.find(line), std::string::npos) << line << " missing in\n" << ini;
+    }
+    // A model name of no row stores 0; the combo text then stays as typed.
+    w.modelBox()->setCurrentText("My own tracer");
+    QTest::mouseClick(w.saveButton(), Qt::LeftButton);
+    EXPECT_NE(Ini().find("TracerModell=0\r\n"), std::string::npos);
+    w.onActivated();
+    EXPECT_EQ(w.modelBox()->currentText(), "My own tracer");
+}
+
+TEST_F(WindowTest, PortChoiceEnablesTheMatchingControls) {
+    MainWindow& w = Open();
+    struct Case {
+        const char* port;
+        bool network;
+    };
+    for (const Case c : {Case{"TCPIP", true}, Case{"COM3", false}, Case{"TCPIP", true}, Case{"TCPIP Passive", false},
+                         Case{"USB GT3000", false}, Case{"tcpip", false}}) {
+        w.portBox()->setCurrentText(c.port);
+        for (QWidget* serial : std::initializer_list<QWidget*>{w.dataRateBox(), w.charLengthBox(), w.parityBox(),
+                                                               w.stopBitsBox(), w.flowControlBox()}) {
+            EXPECT_EQ(serial->isEnabled(), !c.network) << c.port;
+        }
+        EXPECT_EQ(w.ipAddressEdit()->isEnabled(), c.network) << c.port;
+        EXPECT_EQ(w.ipPortEdit()->isEnabled(), c.network) << c.port;
+        EXPECT_EQ(w.deviceBox()->isEnabled(), QString(c.port).startsWith("COM")) << c.port;
+    }
+}
+
+TEST_F(WindowTest, UpdateCheckIsScheduledUnlessCheckedTodayOrSwitchedOff) {
+    MainWindow& w = Open();
+    EXPECT_TRUE(w.updateCheckTimer().isActive());
+    EXPECT_EQ(w.updateCheckTimer().interval(), 1000);
+    // Its handler disables it (one check per enabling).
+    QSignalSpy spy(&w.updateCheckTimer(), &QTimer::timeout);
+    ASSERT_TRUE(spy.wait(3000));
+    EXPECT_FALSE(w.updateCheckTimer().isActive());
+
+    const int today = static_cast<int>(QDate(1899, 12, 30).daysTo(QDate::currentDate()));
+    state_->settings.writeInteger("MAIN", "LastUpdateCheck", today);
+    w.onActivated();
+    EXPECT_FALSE(w.updateCheckTimer().isActive());
+    state_->settings.writeInteger("MAIN", "LastUpdateCheck", today - 1);
+    w.onActivated();
+    EXPECT_TRUE(w.updateCheckTimer().isActive());
+    w.updateCheckTimer().stop();
+    state_->settings.writeInteger("MAIN", "NOUPDATECHECK", 1);
+    w.onActivated();
+    EXPECT_FALSE(w.updateCheckTimer().isActive());
+}
+
+TEST_F(WindowTest, FeaturesOfOtherWindowsAreOfferedButDisabled) {
+    MainWindow& w = Open();
+    for (QPushButton* b : {w.importButton(), w.digitizeButton(), w.uploadButton(), w.remoteHelpButton(),
+                           w.addAccountButton(), w.editAccountButton(), w.deleteAccountButton()}) {
+        EXPECT_FALSE(b->isEnabled()) << b->text().toStdString();
+        EXPECT_EQ(b->toolTip(), "not available in this build");
+    }
+    EXPECT_EQ(w.importButton()->text(), "Import shapes");
+    EXPECT_EQ(w.uploadButton()->text(), "Upload data to webshop");
+    EXPECT_EQ(w.digitizeButton()->text(), "Digitize Shape from tablet");
+    EXPECT_TRUE(w.traceButton()->isEnabled());
+    EXPECT_FALSE(w.stopButton()->isEnabled());
+}
+
+// ----- Pixels of the view -----
+
+bool IsLime(QRgb c) { return qGreen(c) > 150 && qRed(c) < 130 && qBlue(c) < 130; }
+bool IsRed(QRgb c) { return qRed(c) > 150 && qGreen(c) < 130 && qBlue(c) < 130; }
+bool IsDark(QRgb c) { return qRed(c) < 110 && qGreen(c) < 110 && qBlue(c) < 110; }
+
+int CountIn(const QImage& image, QRect area, bool (*test)(QRgb)) {
+    int n = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) n += test(image.pixel(x, y));
+    }
+    return n;
+}
+
+// Circles of 20 mm, DBL 18: at each zoom the outline's top and bottom, the
+// box edges and the centre cross lie where the coordinates put them.
+TEST_F(WindowTest, ViewPixelsAtTwoZoomPositions) {
+    MainWindow& w = Open();
+    w.shapeView()->setFixedSize(615, 353);
+    QImage empty = w.shapeView()->grab().toImage();
+    EXPECT_EQ(CountIn(empty, empty.rect(), IsLime), 0);
+    EXPECT_EQ(CountIn(empty, empty.rect(), IsRed), 0);
+    EXPECT_GT(CountIn(empty, QRect(307, 0, 1, 353), IsDark), 100);  // dotted: one pixel in three
+    EXPECT_GT(CountIn(empty, QRect(0, 176, 615, 1), IsDark), 200);
+    EXPECT_EQ(CountIn(empty, QRect(0, 0, 40, 150), IsDark), 0);
+
+    w.setCurrentShape(test::CircleShape(20.0, 18.0));
+    struct Case {
+        int position;
+        int offset;  // box centre from the view centre
+        int r;       // 20 mm in pixels
+    };
+    for (const Case c : {Case{46, 111, 77}, Case{108, 261, 180}, Case{12, 29, 20}}) {
+        w.zoomSlider()->setValue(c.position);
+        EXPECT_DOUBLE_EQ(w.currentShape().zoomFactor, c.position / 12.0);
+        const QImage image = w.shapeView()->grab().toImage();
+        ASSERT_EQ(image.size(), QSize(615, 353));
+        const int d = static_cast<int>(std::lround(c.r * std::sqrt(0.5)));  // 45 degrees
+        int checked = 0;
+        for (const int bx : {307 - c.offset, 307 + c.offset}) {
+            // Outline: lime at 45, 135, 225 and 315 degrees (the points at 90 degrees lie under the
+            // box edges), white halfway to the centre.
+            for (const QPoint p : {QPoint(bx + d, 176 - d), QPoint(bx - d, 176 - d), QPoint(bx - d, 176 + d),
+                                   QPoint(bx + d, 176 + d)}) {
+                if (!image.rect().contains(p)) continue;
+                ++checked;
+                EXPECT_TRUE(IsLime(image.pixel(p))) << c.position << " at " << p.x() << "," << p.y();
+                const QPoint half((p.x() + bx) / 2, (p.y() + 176) / 2);
+                EXPECT_EQ(image.pixel(half), qRgb(255, 255, 255)) << c.position << " at " << half.x() << "," << half.y();
+            }
+            // Box: red at its first corner; the right edge red over its height, nothing red beside it.
+            if (bx + c.r + 2 < 615 && 176 + c.r + 4 < 353) {
+                ++checked;
+                EXPECT_GT(CountIn(image, QRect(bx + c.r - 1, 176 + c.r - 1, 3, 3), IsRed), 0) << c.position << " corner";
+                EXPECT_EQ(CountIn(image, QRect(bx + c.r - 4, 176 + c.r + 2, 8, 3), IsRed), 0) << c.position << " below";
+                EXPECT_GT(CountIn(image, QRect(bx + c.r, 176 - c.r + 2, 1, 2 * c.r - 4), IsRed), c.r / 2) << c.position;
+                EXPECT_EQ(CountIn(image, QRect(bx + c.r + 2, 176 - c.r, 1, 2 * c.r), IsRed), 0) << c.position;
+            }
+            // Box centre circle, off the cross lines.
+            if (bx < 615) {
+                EXPECT_TRUE(IsDark(image.pixel(bx - 1, 176 - 1)) && IsDark(image.pixel(bx + 1, 176 + 1))) << c.position;
+                EXPECT_EQ(CountIn(image, QRect(bx - 4, 176 - 6, 9, 3), IsDark), 0) << c.position;
+            }
+        }
+        EXPECT_GE(checked, 3) << c.position;
+        EXPECT_GE(CountIn(image, QRect(307, 0, 1, 60), IsDark), 18) << c.position;  // dotted: one in three
+        // The labels in the lower corners.
+        EXPECT_GT(CountIn(image, QRect(20, 353 - 30, 20, 30), IsDark), 10);
+        EXPECT_GT(CountIn(image, QRect(615 - 20, 353 - 30, 20, 30), IsDark), 10);
+    }
+}
+
+// ----- Traces -----
+
+// A control that plays a finished job: its events, then fixed outputs.
+class ScriptedControl : public TraceControl {
+public:
+    std::vector<std::pair<int, QString>> events{{8, "Please press <START> on tracer."}, {9, "Data successfully received."}};
+    std::map<int, std::string> outputs;
+    std::vector<int> fetched;
+    std::vector<std::pair<int, long long>> properties;
+
+    void put(int dispid, long long value) override { properties.emplace_back(dispid, value); }
+    void start() override {
+        running_ = true;
+        QTimer::singleShot(10, this, [this] {
+            for (const auto& [code, text] : events) emit traceEvent(code, text);
+            running_ = false;
+        });
+    }
+    void stop() override { running_ = false; }
+    std::string getData(int type) override {
+        fetched.push_back(type);
+        return outputs[type];
+    }
+    bool running() const override { return running_; }
+    void dispatchPending() override {}
+
+private:
+    bool running_ = false;
+};
+
+TEST_F(WindowTest, UnusableOutputIsReportedAndKeepsThePreviousShape) {
+    struct Case {
+        std::string output;
+        QString caption;
+        QString message;
+    };
+    for (const Case& c : {Case{"", "empty OMA data", "Error : empty OMA Data"},
+                          Case{"Tracefunction stopped with error -9!", "OMA Stopped", "Error : OMA <stopped>"}}) {
+        auto* control = new ScriptedControl;
+        control->outputs = {{0, "000000000000"}, {100, c.output}};
+        MainWindow& w = Open(control);
+        CurrentShape previous = test::CircleShape(20.0, 18.0);
+        w.setCurrentShape(previous);
+        DialogAnswerer answers({DialogAnswerer::Confirm()});
+        QSignalSpy finished(&w.traceWorkflow(), &TraceWorkflow::finished);
+        QTest::mouseClick(w.traceButton(), Qt::LeftButton);
+        ASSERT_TRUE(finished.wait(5000));
+        EXPECT_FALSE(finished.at(0).at(0).toBool());
+        ASSERT_EQ(answers.seen().size(), 1u) << "no distance prompt after the error";
+        EXPECT_EQ(answers.seen()[0].caption, c.caption);
+        EXPECT_EQ(answers.seen()[0].text, c.message);
+        EXPECT_EQ(control->fetched, (std::vector<int>{0, 100}));
+        EXPECT_EQ(w.currentShape().webOmaHex, previous.webOmaHex);
+        EXPECT_EQ(w.currentShape().shapeOmaHex, previous.shapeOmaHex);
+        EXPECT_EQ(w.currentShape().traceText0, previous.traceText0);
+        EXPECT_DOUBLE_EQ(w.currentShape().boxWidth, previous.boxWidth);
+    }
+}
+
+TEST_F(WindowTest, OnlyShapeEventsFetchAndTheMemoFiltersEvents) {
+    auto* control = new ScriptedControl;
+    control->events = {{199, "<FS>REQ=INI"}, {5, "Opening serial port."}, {8, "Please press <START> on tracer."},
+                       {10, "step"}, {12, "step"}, {20, "link"}, {31, "waiting"}, {28, "ACK got!"},
+                       {15, "Data received."}, {-999, "Tracefunction stopped with error!"}};
+    MainWindow& w = Open(control);
+    QSignalSpy finished(&w.traceWorkflow(), &TraceWorkflow::finished);
+    QTest::mouseClick(w.traceButton(), Qt::LeftButton);
+    ASSERT_TRUE(finished.wait(5000));
+    EXPECT_TRUE(control->fetched.empty());
+    EXPECT_EQ(MemoLines(), QStringList({"Please press <START> on tracer. ( 8 ) ", "ACK got! ( 28 ) ",
+                                        "Data received. ( 15 ) ", "Tracefunction stopped with error! ( -999 ) "}));
+    EXPECT_EQ(w.traceWorkflow().failure(), "Tracefunction stopped with error!");
+    // The properties come from the file (empty here): type 0, COM1 and the serial defaults.
+    EXPECT_EQ(control->properties, (std::vector<std::pair<int, long long>>{
+                                       {1, 0}, {7, 1}, {4, 9600}, {2, 8}, {5, 0}, {3, 0}, {6, 0}}));
+}
+
+// The real driver against the simulated tracer on a pseudo-terminal that the
+// section PORTS maps to COM4.
+class SimulatorTest : public WindowTest {
+protected:
+    void WriteSettings() {
+        dir_.Write("Lumetra.ini", "[MAIN]\r\nTracerModell=100\r\nTracerPort=COM4\r\nTracerDataRate=115200\r\n"
+                                  "NOUPDATECHECK=1\r\n[PORTS]\r\nCOM4=" + link_->SlavePath() + "\r\n");
+    }
+    void StartSimulator(tracersim::SimConfig config) {
+        config.replyTimeoutMs = 20000;
+        sim_ = std::async(std::launch::async, [this, config] { return tracersim::TracerSim(config).Run(*link_); });
+    }
+    tracersim::SessionResult EndSimulator() {
+        link_->Interrupt();
+        return sim_.get();
+    }
+    void TearDown() override {
+        window_.reset();
+        if (sim_.valid()) EndSimulator();
+        ::unsetenv("BRELOONDEX_COM4");
+    }
+
+    std::unique_ptr<tracersim::PtyTransport> link_ = std::make_unique<tracersim::PtyTransport>();
+    std::future<tracersim::SessionResult> sim_;
+};
+
+TEST_F(SimulatorTest, TraceFillsMemoShapeAndView) {
+    WriteSettings();
+    MainWindow& w = Open();
+    w.shapeView()->setFixedSize(615, 353);
+    tracersim::SimConfig config;
+    StartSimulator(config);
+    QSignalSpy finished(&w.traceWorkflow(), &TraceWorkflow::finished);
+    QTest::mouseClick(w.traceButton(), Qt::LeftButton);
+    EXPECT_TRUE(w.stopButton()->isEnabled());
+    EXPECT_TRUE(w.busyIndicator()->isVisible());
+    ASSERT_TRUE(finished.wait(30000)) << w.memo()->toPlainText().toStdString();
+    EXPECT_TRUE(finished.at(0).at(0).toBool()) << w.traceWorkflow().failure().toStdString();
+    EXPECT_FALSE(w.stopButton()->isEnabled());
+    EXPECT_FALSE(w.busyIndicator()->isVisible());
+    const tracersim::SessionResult sent = EndSimulator();
+    EXPECT_TRUE(sent.completed) << sent.error;
+
+    const QStringList memo = MemoLines();
+    EXPECT_TRUE(memo.contains("Please press <START> on tracer. ( 8 ) "));
+    EXPECT_TRUE(memo.contains("Data successfully received. ( 9 ) "));
+    static const QRegularExpression kLine(R"(^.* \( (-?\d+) \) $)");
+    for (const QString& line : memo) {
+        const auto m = kLine.match(line);
+        ASSERT_TRUE(m.hasMatch()) << line.toStdString();
+        EXPECT_FALSE(QList<int>({199, 5, 12, 10, 31, 20}).contains(m.captured(1).toInt())) << line.toStdString();
+    }
+
+    const CurrentShape& shape = w.currentShape();
+    EXPECT_DOUBLE_EQ(shape.lensDistance, 18.5);
+    EXPECT_NEAR(shape.boxWidth, std::stod(sent.shape.hbox), 0.1);
+    EXPECT_NEAR(shape.boxHeight, std::stod(sent.shape.vbox), 0.1);
+    EXPECT_EQ(shape.traceText0.size(), 12u + 128 * 4);
+    const std::string web = QByteArray::fromHex(QByteArray::fromStdString(shape.webOmaHex)).toStdString();
+    EXPECT_TRUE(web.starts_with("REQ=FIL\r\n")) << web.substr(0, 100);
+    EXPECT_NE(web.find("DBL=18.50\r\n"), std::string::npos);
+    EXPECT_NE(UnscrambleHex(shape.shapeOmaHex).find("TRCFMT=3;1000;E;L;"), std::string::npos);
+    const std::string log = dir_.Read("Lumetra.LOG");
+    for (const char* entry : {"Start Tracing ....", "Trying to read data mode 0", "Trying to read data mode 100",
+                              "OMA Tracerdata 0   :", "OMA Tracerdata 100 :", "OMA Tracerdata WEB (1):",
+                              "OMA Tracerdata WEB (2):" }) {
+        EXPECT_NE(log.find(entry), std::string::npos) << entry;
+    }
+
+    const QImage view = w.shapeView()->grab().toImage();
+    const ShapeLayout layout = LayoutShape(shape, 615, 353);
+    ASSERT_EQ(layout.outlines.size(), 2u);
+    int lime = 0;
+    for (const auto& outline : layout.outlines) {
+        for (const ViewPoint& p : outline.points) lime += IsLime(view.pixel(p.x, p.y));
+    }
+    EXPECT_GT(lime, 1500) << "the outline points are drawn lime";
+    // Pictures for the documentation: LUMETRA_SCREENSHOT=trace.png also writes trace-config.png.
+    if (const char* shot = std::getenv("LUMETRA_SCREENSHOT")) {
+        w.shapeView()->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        w.resize(960, 720);
+        QTest::qWait(50);
+        w.grab().save(shot);
+        w.pages()->setCurrentIndex(1);
+        w.grab().save(QString(shot).replace(".png", "-config.png"));
+    }
+}
+
+TEST_F(SimulatorTest, MissingDistanceIsAskedUntilAnAcceptedValue) {
+    WriteSettings();
+    MainWindow& w = Open();
+    tracersim::SimConfig config;
+    config.dbl = 0;
+    StartSimulator(config);
+    DialogAnswerer answers({DialogAnswerer::Type("30"), DialogAnswerer::Cancel(), DialogAnswerer::Type("0,5")});
+    QSignalSpy finished(&w.traceWorkflow(), &TraceWorkflow::finished);
+    QTest::mouseClick(w.traceButton(), Qt::LeftButton);
+    ASSERT_TRUE(finished.wait(30000)) << w.memo()->toPlainText().toStdString();
+    EXPECT_TRUE(finished.at(0).at(0).toBool()) << w.traceWorkflow().failure().toStdString();
+    ASSERT_EQ(answers.seen().size(), 3u);
+    for (const auto& seen : answers.seen()) {
+        EXPECT_EQ(seen.caption, "Stegbreite");
+        EXPECT_EQ(seen.text, "Stegbreite eingeben (1mm - 30mm):");
+    }
+    EXPECT_DOUBLE_EQ(w.currentShape().lensDistance, 0.5);
+    const std::string web = QByteArray::fromHex(QByteArray::fromStdString(w.currentShape().webOmaHex)).toStdString();
+    EXPECT_NE(web.find("DBL=0.50\r\n"), std::string::npos);
+}
+
+TEST_F(SimulatorTest, StopEndsASilentTracerAndKeepsThePreviousShape) {
+    WriteSettings();
+    MainWindow& w = Open();
+    const CurrentShape previous = test::CircleShape(20.0, 18.0);
+    w.setCurrentShape(previous);
+    tracersim::SimConfig config;
+    config.fault = tracersim::Fault::Silence;
+    StartSimulator(config);
+    QSignalSpy finished(&w.traceWorkflow(), &TraceWorkflow::finished);
+    QTest::mouseClick(w.traceButton(), Qt::LeftButton);
+    EXPECT_TRUE(w.currentShape().shapeOmaHex.empty()) << "the view shows only the cross while tracing";
+    EXPECT_FALSE(finished.wait(1000));
+    ASSERT_TRUE(w.stopButton()->isEnabled());
+    QTest::mouseClick(w.stopButton(), Qt::LeftButton);
+    ASSERT_TRUE(finished.count() == 1 || finished.wait(10000));
+    EXPECT_FALSE(finished.at(0).at(0).toBool());
+    EXPECT_FALSE(w.stopButton()->isEnabled());
+    EXPECT_TRUE(MemoLines().filter(QRegularExpression(R"(\( -\d+ \) $)")).size() > 0) << w.memo()->toPlainText().toStdString();
+    EXPECT_EQ(w.currentShape().shapeOmaHex, previous.shapeOmaHex);
+    EXPECT_EQ(w.currentShape().webOmaHex, previous.webOmaHex);
+}
+
+}  // namespace
+}  // namespace lumetra

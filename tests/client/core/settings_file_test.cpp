@@ -1,0 +1,141 @@
+#include "core/settings_file.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace lumetra {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A settings file as a shop's Windows installation leaves it: CR LF,
+// Windows-1252 bytes (0xFC is u-umlaut), a comment, unquoted "1,5", key
+// case as the old program wrote it, and sections this program never reads.
+const std::string kShopFile =
+    "; Lumetra settings\r\n"
+    "[MAIN]\r\n"
+    "TracerModell=100\r\n"
+    "TracerPort=COM2\r\n"
+    "TracerCharlength=7\r\n"
+    "TracerStopBits=1,5\r\n"
+    "TracerParity=Ungerade\r\n"
+    "LastUsedAccount=M\xFCller Optik\r\n"
+    "\r\n"
+    "[USER0001]\r\n"
+    "CompanyId=BOW\r\n"
+    "eMail=shop1\r\n"
+    "Password=geheim\r\n"
+    "\r\n"
+    "[Fremd]\r\n"
+    "Stra\xDF" "e=Hauptstra\xDF" "e 1\r\n";
+
+TEST(SettingsFile, ShopFileSurvivesLoadAndSave) {
+    ondex::test::ScopedTempDir dir;
+    dir.Write("Lumetra.ini", kShopFile);
+    SettingsFile ini(dir.path() + "/Lumetra.ini");
+    // Keys and sections match without regard to case.
+    EXPECT_EQ(ini.readString("MAIN", "TracerCharLength", "8"), "7");
+    EXPECT_EQ(ini.readString("main", "TRACERSTOPBITS", ""), "1,5");
+    EXPECT_EQ(ini.readString("MAIN", "LastUsedAccount", ""), "M\xFCller Optik");
+    EXPECT_EQ(ini.readString("fremd", "STRA\xDF" "E", ""), "Hauptstra\xDF" "e 1");
+
+    ASSERT_TRUE(ini.writeString("MAIN", "TracerPort", "COM4"));
+    ASSERT_TRUE(ini.writeString("MAIN", "TracerStopBits", "1,5"));
+    ASSERT_TRUE(ini.writeString("PORTS", "COM4", "/dev/ttyUSB0"));
+
+    const std::string saved = dir.Read("Lumetra.ini");
+    for (std::size_t i = 0; i < saved.size(); ++i) {
+        if (saved[i] == '\n') {
+            ASSERT_TRUE(i > 0 && saved[i - 1] == '\r') << "bare LF at " << i << ":\n" << saved;
+        }
+    }
+    for (const char* line : {"; Lumetra settings\r\n", "[MAIN]\r\n", "TracerModell=100\r\n", "TracerPort=COM4\r\n",
+                             "TracerCharlength=7\r\n", "TracerStopBits=1,5\r\n", "LastUsedAccount=M\xFCller Optik\r\n",
+                             "[USER0001]\r\n", "CompanyId=BOW\r\n", "eMail=shop1\r\n", "Password=geheim\r\n",
+                             "[Fremd]\r\n", "Stra\xDF" "e=Hauptstra\xDF" "e 1\r\n", "[PORTS]\r\n",
+                             "COM4=/dev/ttyUSB0\r\n"}) {
+        EXPECT_NE(saved.find(line), std::string::npos) << "missing " << line << " in\n" << saved;
+    }
+    EXPECT_EQ(saved.find("TracerPort=COM2"), std::string::npos);
+    // A fresh reader sees the same values; no temporary file is left behind.
+    SettingsFile again(dir.path() + "/Lumetra.ini");
+    EXPECT_EQ(again.readString("MAIN", "TracerPort", ""), "COM4");
+    EXPECT_EQ(again.readString("USER0001", "Password", ""), "geheim");
+    int files = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(dir.path())) ++files;
+    EXPECT_EQ(files, 2);  // Lumetra.ini and the driver's drive_c folder
+}
+
+TEST(SettingsFile, EveryWriteIsSeenByTheNextReadOfAnyReader) {
+    ondex::test::ScopedTempDir dir;
+    const std::string path = dir.path() + "/Lumetra.ini";
+    SettingsFile window(path);
+    SettingsFile dialog(path);
+    EXPECT_EQ(window.readString("MAIN", "LastUsedAccount", "none"), "none");
+    ASSERT_TRUE(dialog.writeString("MAIN", "LastUsedAccount", "shop2"));
+    EXPECT_EQ(window.readString("MAIN", "LastUsedAccount", ""), "shop2");
+    ASSERT_TRUE(window.writeInteger("MAIN", "LastUpdateCheck", 46000));
+    EXPECT_EQ(dialog.readInteger("MAIN", "LastUpdateCheck", 0), 46000);
+    EXPECT_EQ(dialog.readString("MAIN", "LastUsedAccount", ""), "shop2");
+    // A change made by another program on disk is taken in too.
+    dir.Write("Lumetra.ini", "[MAIN]\r\nTracerPort=TCPIP\r\n");
+    EXPECT_EQ(window.readString("MAIN", "TracerPort", ""), "TCPIP");
+    EXPECT_EQ(window.readString("MAIN", "LastUsedAccount", "gone"), "gone");
+    ASSERT_TRUE(window.eraseSection("MAIN"));
+    EXPECT_FALSE(dialog.hasSection("MAIN"));
+}
+
+TEST(SettingsFile, MissingFileAndKeysGiveTheDefaults) {
+    ondex::test::ScopedTempDir dir;
+    SettingsFile ini(dir.path() + "/Lumetra.ini");
+    EXPECT_EQ(ini.readString("MAIN", "TracerPort", "COM1"), "COM1");
+    EXPECT_EQ(ini.readInteger("MAIN", "TracerModell", 0), 0);
+    EXPECT_FALSE(dir.Exists("Lumetra.ini"));
+    ASSERT_TRUE(ini.writeString("MAIN", "TracerPort", ""));
+    // An empty value is a value, not a missing key.
+    EXPECT_EQ(ini.readString("MAIN", "TracerPort", "COM1"), "");
+}
+
+TEST(SettingsFile, IntegersAsTheProfileFunctionsReadThem) {
+    ondex::test::ScopedTempDir dir;
+    struct Case {
+        const char* value;
+        int expected;
+    };
+    const Case cases[] = {{"12", 12},       {" 7 ", 7},         {"-3", -3},   {"$10", 16},          {"0x1F", 31},
+                          {"$FFFFFFFF", -1}, {"abc", -77},      {"", -77},    {"12abc", -77},       {"1,5", -77},
+                          {"2147483647", 2147483647}, {"2147483648", -77}, {"99999999999", -77}};
+    SettingsFile ini(dir.path() + "/Lumetra.ini");
+    for (const Case& c : cases) {
+        ASSERT_TRUE(ini.writeString("MAIN", "N", c.value));
+        EXPECT_EQ(ini.readInteger("MAIN", "N", -77), c.expected) << '"' << c.value << '"';
+    }
+}
+
+TEST(SettingsFile, WriteIntoAMissingDirectoryFailsWithoutHarm) {
+    ondex::test::ScopedTempDir dir;
+    SettingsFile ini(dir.path() + "/gone/Lumetra.ini");
+    EXPECT_FALSE(ini.writeString("MAIN", "TracerPort", "COM3"));
+    EXPECT_FALSE(fs::exists(dir.path() + "/gone"));
+}
+
+TEST(SettingsHome, ChosenInTheDocumentedOrder) {
+    ondex::test::ScopedTempDir dir;
+    const std::string program = dir.path() + "/program";
+    fs::create_directory(program);
+    const std::string home = dir.path() + "/home";
+    EXPECT_EQ(ResolveHomeDir((dir.path() + "/portable/").c_str(), program, "/x", home.c_str()), dir.path() + "/portable");
+    EXPECT_TRUE(fs::is_directory(dir.path() + "/portable"));
+    EXPECT_EQ(ResolveHomeDir("", program, "/x", home.c_str()), program);
+    EXPECT_EQ(ResolveHomeDir(nullptr, program, nullptr, home.c_str()), program);
+    // A program directory the user may not write to (here: one that is missing).
+    const std::string readOnly = dir.path() + "/missing";
+    EXPECT_EQ(ResolveHomeDir(nullptr, readOnly, (dir.path() + "/xdg").c_str(), home.c_str()), dir.path() + "/xdg/Lumetra");
+    EXPECT_EQ(ResolveHomeDir(nullptr, readOnly, "", home.c_str()), home + "/.config/Lumetra");
+    EXPECT_TRUE(fs::is_directory(home + "/.config/Lumetra"));
+}
+
+}  // namespace
+}  // namespace lumetra
