@@ -13,9 +13,9 @@
 
 #include "core/clock.h"
 #include "core/registry.h"
-#include "links/usb/gt3_port.h"
-#include "links/usb/gt5_port.h"
-#include "links/usb/usb_link.h"
+#include "links/posix/usb/gt3_port.h"
+#include "links/posix/usb/gt5_port.h"
+#include "links/posix/usb/usb_link.h"
 #include "scripted_peer.h"
 #include "support/temp_dir.h"
 #include "tracer_sim.h"

@@ -1,0 +1,8 @@
+#include "links/device_link.h"
+#include "links/win32/kelvosio.h"
+
+namespace ondex {
+
+std::unique_ptr<Link> OpenDeviceLink(const LinkParams& params) { return std::make_unique<Kelvosio>(params); }
+
+}  // namespace ondex
