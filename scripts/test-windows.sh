@@ -19,8 +19,8 @@ cd "$root"
 bash scripts/install-deps.sh || { echo "windows: 0 passed, 1 failed"; exit 1; }
 
 started=$(date +%s)
-host_build="${BUILD_DIR:-build}"
-win_build="${WINDOWS_BUILD_DIR:-build-windows}"
+host_build="$(realpath -m "${BUILD_DIR:-build}")"
+win_build="$(realpath -m "${WINDOWS_BUILD_DIR:-build-windows}")"
 jobs="${JOBS:-$(nproc)}"
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
@@ -41,14 +41,14 @@ if [ ! -f "$host_build/build.ninja" ]; then
   cmake -S . -B "$host_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" >/dev/null || { fail "configure $host_build"; finish; }
 fi
 ninja -C "$host_build" -j "$jobs" tracersim ondex >/dev/null || { fail "build tracersim and ondex"; finish; }
-sim="$root/$host_build/sims/tracersim/tracersim"
-linux_ondex="$root/$host_build/tools/ondex/ondex"
+sim="$host_build/sims/tracersim/tracersim"
+linux_ondex="$host_build/tools/ondex/ondex"
 
 note "Windows build ($win_build)"
 cmake -S . -B "$win_build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
   -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" >/dev/null || { fail "configure $win_build"; finish; }
 if ninja -C "$win_build" -j "$jobs"; then pass "build BreloOndex.dll, ondex.exe and the tests"; else fail "Windows build"; finish; fi
-bin="$root/$win_build/bin"
+bin="$win_build/bin"
 
 work="$(mktemp -d)"
 export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
