@@ -6,6 +6,13 @@
 #include "links/device_link.h"
 #include "links/discovery.h"
 // Driver, builder and importer classes, one include per class family.
+#include "devices/common/hex_record_import.h"
+#include "devices/excelon/huvitz_excelon.h"
+#include "devices/fd80/fd80_trc.h"
+#include "devices/gt1000/gt1000.h"
+#include "devices/nidek/nidek_trc.h"
+#include "devices/weco/weco_trc.h"
+#include "devices/x92/ess_x92.h"
 #include "oma/oma_factory.h"
 #include "output/v1024.h"
 #include "output/vnidek.h"
@@ -18,25 +25,25 @@ namespace ondex {
 namespace {
 
 const DriverEntry kDrivers[] = {
-    {{10, 52}, "NidekTrc", DriverExtra::None, nullptr},
+    {{10, 52}, "NidekTrc", DriverExtra::None, Make<devices::NidekTrc>},
     {{11, 12, 31, 33}, "PhiOMA", DriverExtra::None, Make<PhiOMA>},
     {{13, 53, 80, 100}, "GENOMA", DriverExtra::None, MakeCrcOffByMarker<GENOMA>},
-    {{14}, "NidekLAN", DriverExtra::None, nullptr},
-    {{20}, "NidekTrc", DriverExtra::FlowCtrlZero, nullptr},
+    {{14}, "NidekLAN", DriverExtra::None, Make<devices::NidekLAN>},
+    {{20}, "NidekTrc", DriverExtra::FlowCtrlZero, Make<devices::NidekTrc>},
     {{21}, "INDOOMA", DriverExtra::FlowCtrlZero, Make<INDOOMA>},
-    {{32, 34}, "EssX92", DriverExtra::None, nullptr},
+    {{32, 34}, "EssX92", DriverExtra::None, Make<devices::EssX92>},
     {{36, 37, 38, 39, 96, 136}, "eTess", DriverExtra::None, Make<eTess>},
-    {{41, 42}, "GT1000", DriverExtra::None, nullptr},
+    {{41, 42}, "GT1000", DriverExtra::None, Make<devices::GT1000>},
     {{43, 44}, "GT3000OMA", DriverExtra::None, Make<GT3000OMA>},
     {{45, 46}, "GT5000OMA", DriverExtra::None, Make<GT5000OMA>},
-    {{50}, "WecoTrc", DriverExtra::None, nullptr},
+    {{50}, "WecoTrc", DriverExtra::None, Make<devices::WecoTrc>},
     {{51}, "WECOTRC3", DriverExtra::None, MakeCrcOffByMarker<WECOTRC3>},
     {{60}, "FR50", DriverExtra::None, Make<FR50>},
     {{71}, "BriotSFN2", DriverExtra::None, Make<BriotSFN2>},
     {{72, 73, 74}, "WECOTRC3", DriverExtra::None, Make<WECOTRC3>},
     {{75, 76, 77}, "BriotSrv", DriverExtra::None, Make<BriotSrv>},
-    {{90}, "FD80Trc", DriverExtra::None, nullptr},
-    {{95, 97}, "Huvitz_Excelon", DriverExtra::None, nullptr},
+    {{90}, "FD80Trc", DriverExtra::None, Make<devices::FD80Trc>},
+    {{95, 97}, "Huvitz_Excelon", DriverExtra::None, Make<devices::Huvitz_Excelon>},
     {{999}, "GENOMA", DriverExtra::TestMode, Make<GENOMA>},
 };
 
@@ -55,8 +62,8 @@ const BuilderEntry kBuilders[] = {
 };
 
 const ImporterEntry kImporters[] = {
-    {{10, 20, 52}, "NidekTrc", nullptr},
-    {{50}, "WecoTrc", nullptr},
+    {{10, 20, 52}, "NidekTrc", devices::ImportHexAs<devices::NidekTrc>},
+    {{50}, "WecoTrc", devices::ImportHexAs<devices::WecoTrc>},
     {{21, 31, 33, 36, 37, 38, 39, 43, 44, 51, 53, 60, 71, 72, 73, 74, 75, 76, 77, 80, 100, 101, 102}, "BufferOMA",
      ImportBufferOMA},
 };

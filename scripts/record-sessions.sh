@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Records one session of each OMA driver variant from the tracer simulator
-# into tests/data/sessions (ondex --record), then writes the golden outputs
+# and one of each vendor family from vendorsim into tests/data/sessions
+# (ondex --record), then writes the golden outputs
 # beside them by replaying each (ONDEX_UPDATE_GOLDEN=1). Run it when the
 # driver's bytes or outputs change on purpose, and review the difference.
-# Needs a build in build/ (targets ondex, tracersim, replay_tests).
+# Needs a build in build/ (targets ondex, tracersim, vendorsim, replay_tests).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${BUILD_DIR:-$root/build}"
@@ -37,6 +38,34 @@ record type60-fr50 60
 record type71-sfn2 71
 record type72-weco3 72
 record type75-server 75 --role server
+
+record_vendor() {  # name, tracer type, vendorsim family, vendorsim options...
+  local name=$1 type=$2 family=$3; shift 3
+  local work; work="$(mktemp -d)"
+  mkfifo "$work/device"
+  local mode=pty
+  [ "$family" = nidek-lan ] && mode=tcp-server
+  "$build/sims/vendorsim/vendorsim" "$mode" --family "$family" --reply-timeout 20000 --start-delay-ms 1500 "$@" \
+    >"$work/device" 2>/dev/null &
+  local sim=$!
+  local device; read -r device <"$work/device"
+  local link=(--port 3 --rate 115200)
+  [ "$family" = nidek-lan ] && link=(--port 99 --ip 127.0.0.1 --ip-port "$device")
+  (cd "$work" && BRELOONDEX_COM3="$device" "$build/tools/ondex/ondex" --record "$out/$name.session" \
+     --type "$type" "${link[@]}" trace --timeout 60 >/dev/null 2>&1) || echo "recording $name failed" >&2
+  kill "$sim" 2>/dev/null || true
+  wait "$sim" 2>/dev/null || true
+  rm -rf "$work"
+  echo "recorded $name"
+}
+
+record_vendor type10-nidek 10 nidek
+record_vendor type14-nidek-lan 14 nidek-lan --eyes right
+record_vendor type32-x92 32 x92 --notice-first
+record_vendor type50-weco 50 weco --eyes left
+record_vendor type41-gt1000 41 gt1000
+record_vendor type90-fd80 90 fd80 --pattern
+record_vendor type97-excelon 97 excelon --shape ellipse
 
 ONDEX_UPDATE_GOLDEN=1 "$build/tests/driver/replay/replay_tests" --gtest_filter='RecordedSessions.ReplayGivesTheGoldenOutputs' >/dev/null
 echo "golden outputs written"

@@ -46,6 +46,15 @@ bool Host::WaitForEvent(int code, double limitSeconds) {
     return true;
 }
 
+bool Host::WaitForEvent(int code, const std::string& text, double limitSeconds) {
+    const auto start = Clock::now();
+    while (Count(code, text) == 0) {
+        if (Since(start) > limitSeconds) return false;
+        ondex_dispatch(control_, 50);
+    }
+    return true;
+}
+
 std::string Host::GetData(int type) {
     char* text = ondex_get_data(control_, type);
     std::string out = text ? text : "";

@@ -33,8 +33,15 @@ public:
     bool WaitForEnd(double limitSeconds);
     // Dispatches events until one with `code` arrived; false after limitSeconds.
     bool WaitForEvent(int code, double limitSeconds);
+    // The same for an event with `code` and `text`.
+    bool WaitForEvent(int code, const std::string& text, double limitSeconds);
     std::string GetData(int type);
     int SetData(int type, const std::string& text) { return ondex_set_data(control_, type, text.c_str()); }
+    // Raises the events that wait, without blocking.
+    void Dispatch() {
+        while (ondex_dispatch(control_, 0) > 0) {
+        }
+    }
     bool Running() { return ondex_running(control_) != 0; }
 
     bool Has(int code) const;

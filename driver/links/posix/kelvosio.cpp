@@ -28,21 +28,6 @@ int MsLeft(SteadyClock::time_point deadline) {
     return left > 0 ? static_cast<int>(left) : 0;
 }
 
-// The USB tracers need the maker's library or a WinUSB device, neither of
-// which exists here: opening fails as it does when they are missing.
-[[noreturn]] void FailUsb(LinkTrace& trace, int port) {
-    const char* text = port == 93 ? "GT3_USB.DLL not found" : "Can't create usb driver5";
-    if (port == 93) {
-        if (std::FILE* f = std::fopen("USB_LastError.log", "w+")) {
-            std::fprintf(f, "%s\r\n", text);
-            std::fclose(f);
-        }
-    }
-    trace.Text(std::string("ERROR:") + text + "\r\n");
-    trace.Close();
-    throw text;
-}
-
 }  // namespace
 
 void UniqueFd::Reset(int fd) {
@@ -59,8 +44,6 @@ Kelvosio::Kelvosio(const LinkParams& params) : portNumber_(params.port) {
         OpenActive(params);
     } else if (params.port == 98 || params.port == 99) {
         OpenPassive(params);
-    } else if (params.port == 93 || params.port == 95) {
-        FailUsb(trace_, params.port);
     } else {
         OpenSerial(params);
     }

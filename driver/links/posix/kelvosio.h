@@ -26,8 +26,10 @@ private:
 };
 
 // The device link of a driver: a serial line or a TCP connection behind the
-// blocking byte operations of Link. Every wait is a poll on the device and
-// on a cancel descriptor, so Cancel from another thread ends it at once.
+// blocking byte operations of Link (the USB ports 93 and 95 are links of
+// their own, links/posix/usb, which OpenDeviceLink chooses). Every wait is a
+// poll on the device and on a cancel descriptor, so Cancel from another
+// thread ends it at once.
 // Failures throw KelvosioError by value.
 class Kelvosio final : public Link {
 public:

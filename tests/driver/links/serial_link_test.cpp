@@ -304,15 +304,17 @@ TEST_F(SerialLinkTest, SecondOpenOfAHeldPortFails) {
 }
 
 TEST_F(SerialLinkTest, UsbPortsFailAsWithoutTheirDevice) {
+    // Without the maker's library (none is installed here) and without a
+    // GT5000 on the bus.
     try {
-        Kelvosio link(Serial(93));
+        OpenDeviceLink(Serial(93));
         ADD_FAILURE() << "opened";
     } catch (const char* text) {
         EXPECT_STREQ(text, "GT3_USB.DLL not found");
     }
     EXPECT_EQ(dir.Read("USB_LastError.log"), "GT3_USB.DLL not found\r\n");
     try {
-        Kelvosio link(Serial(95));
+        OpenDeviceLink(Serial(95));
         ADD_FAILURE() << "opened";
     } catch (const char* text) {
         EXPECT_STREQ(text, "Can't create usb driver5");

@@ -51,6 +51,18 @@ std::string Hex(const std::string& bytes) {
     return out;
 }
 
+// A Nidek record of a circle of 25 mm radius: kind, first radius and
+// right circumference, big-endian; every step 0.
+std::string NidekCircle() {
+    std::string r(1152, '\0');
+    r[0] = 'F';
+    r[6] = static_cast<char>(2500 >> 8);
+    r[7] = static_cast<char>(2500 & 0xFF);
+    r[1012] = static_cast<char>(15708 >> 8);
+    r[1013] = static_cast<char>(15708 & 0xFF);
+    return r;
+}
+
 TEST(OndexCli, ExitStatusAndEvents) {
     struct Case {
         const char* args;
@@ -112,6 +124,9 @@ TEST(OndexCli, SuccessfulJobsPrintTheirOutputs) {
         {"set-data 53 --get 100 --decode", Hex(kAnswer), {}, "REQ=FIL\r\n"},
         {"set-data 53 --get 0 --get 7 --decode", Hex(kAnswer) + "\r\n", {},
          "50005000" "0000" "2500   0"},
+        // A Nidek record as hex text, into OMA text and the compact text.
+        {"set-data 10 --get 100 --decode", Hex(NidekCircle()), {}, "REQ=FIL\r\n"},
+        {"set-data 10 --get 0", Hex(NidekCircle()), {}, "50005000" "0000" "2500250025002500"},
     };
     for (const Case& k : cases) {
         CliRun r = RunOndex(k.args, k.input, k.files);

@@ -1,0 +1,68 @@
+#include "devices/common/angle_index.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace ondex::devices {
+
+void AngleIndex::Build(const double* angles, int count) {
+    sorted_.resize(static_cast<std::size_t>(std::max(count, 0)));
+    for (int i = 0; i < count; ++i) sorted_[static_cast<std::size_t>(i)] = {angles[i], i};
+    cursor_ = 0;
+    // Tracers send their points in angular order, one way round or the
+    // other, starting anywhere: after turning a falling run round, such a
+    // list has at most two places out of order and insertion sorts it in
+    // linear time. Anything else takes the general sort.
+    int falls = 0;
+    for (int i = 1; i < count; ++i) falls += sorted_[static_cast<std::size_t>(i)].first < sorted_[static_cast<std::size_t>(i - 1)].first;
+    if (falls > count / 2) {
+        std::reverse(sorted_.begin(), sorted_.end());
+        falls = count - 1 - falls;
+    }
+    if (falls <= 2) {
+        for (std::size_t i = 1; i < sorted_.size(); ++i) {
+            const auto item = sorted_[i];
+            std::size_t k = i;
+            for (; k > 0 && item < sorted_[k - 1]; --k) sorted_[k] = sorted_[k - 1];
+            sorted_[k] = item;
+        }
+    } else {
+        std::sort(sorted_.begin(), sorted_.end());
+    }
+}
+
+int AngleIndex::Nearest(double t) {
+    const int n = static_cast<int>(sorted_.size());
+    if (n == 0) return -1;
+    // The first entry not below (t, lowest index), walked to from the last one.
+    const std::pair<double, int> key{t, std::numeric_limits<int>::min()};
+    int pos = std::min(cursor_, n);
+    while (pos > 0 && !(sorted_[static_cast<std::size_t>(pos - 1)] < key)) --pos;
+    while (pos < n && sorted_[static_cast<std::size_t>(pos)] < key) ++pos;
+    cursor_ = pos;
+    double best = std::numeric_limits<double>::infinity();
+    int bestIndex = std::numeric_limits<int>::max();
+    const auto distance = [&](int k) { return std::abs(sorted_[static_cast<std::size_t>(k)].first - t); };
+    const auto consider = [&](int k) {
+        const double d = distance(k);
+        const int index = sorted_[static_cast<std::size_t>(k)].second;
+        if (d < best || (d == best && index < bestIndex)) {
+            best = d;
+            bestIndex = index;
+        }
+    };
+    // Distances grow away from t on both sides: only the runs of equal
+    // distance next to it can hold the nearest point.
+    if (pos < n) {
+        const double d = distance(pos);
+        for (int k = pos; k < n && distance(k) == d; ++k) consider(k);
+    }
+    if (pos > 0) {
+        const double d = distance(pos - 1);
+        for (int k = pos - 1; k >= 0 && distance(k) == d; --k) consider(k);
+    }
+    return bestIndex;
+}
+
+}  // namespace ondex::devices

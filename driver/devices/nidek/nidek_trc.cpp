@@ -1,0 +1,92 @@
+#include "devices/nidek/nidek_trc.h"
+
+#include <cstring>
+
+#include "devices/common/device_dialogue.h"
+#include "devices/nidek/nidek_record.h"
+
+namespace ondex::devices {
+
+namespace {
+
+constexpr std::uint8_t kENQ = 0x05, kACK = 0x06, kEOT = 0x04;
+constexpr std::uint8_t kReadCommand[] = {0x52, 0x00, 0x00, 0x09, 0x5B};
+constexpr int kHeaderSize = 5;
+constexpr int kBlocks = 9, kBlockSize = 128;
+constexpr int kDialogueTenths = 50;  // 5 s per read
+constexpr int kIdleTenths = 100;
+constexpr char kCancelled[] = "Receive thread cancled";
+
+constexpr FailureRules kFailures = {
+    .missingEvent = 0,
+    .missingText = "Missing expected data %d",
+    .linkEvent = 0,
+    .linkText = "Sio Error %d",
+    .textEvent = -99,
+    .textResult = -99,
+    .linkResultIsCode = true,
+    .linkResult = 0,
+};
+
+}  // namespace
+
+NidekTrc::NidekTrc() {
+    dataValid = false;
+    Notify(2, "driver for Nidek started.");
+}
+
+int NidekTrc::Trace() {
+    if (testMode) return RefuseTestMode(*this, "Test modus not supported.", -3);
+    return RunDialogue(*this, kFailures, [this](Dialogue& d) {
+        d.link().SetTimeouts(0, kDialogueTenths);
+        d.Event(10, "Sending enquiry.");
+        d.SendByte(kENQ);
+        d.Event(30, "Waiting for answer.");
+        d.Expect(kACK, -30);
+        d.CheckStop(kCancelled);
+
+        d.Event(11, "Sending read-command.");
+        d.Send(kReadCommand, sizeof kReadCommand);
+        d.Event(31, "Waiting for answer.");
+        d.Expect(kACK, -31);
+
+        d.Event(12, "Sending EOT.");
+        d.SendByte(kEOT);
+        d.Event(32, "Waiting for answer.");
+        d.Expect(kENQ, -32);
+
+        d.Event(33, "Waiting for answer.");
+        d.SendByte(kACK);
+        std::uint8_t header[kHeaderSize];
+        std::memset(header, kENQ, sizeof header);
+        if (d.ReadFull(header, kHeaderSize) < kHeaderSize || header[1] != 0) throw MissingData(-33);
+        d.CheckStop(kCancelled);
+
+        d.Event(13, "Sending ACK.");
+        d.SendByte(kACK);
+        len = 0;
+        for (int i = 0; i < kBlocks; ++i) {
+            d.Event(34 + i, "Read data.");
+            d.ReadExact(buf.get() + kBlockSize * i, kBlockSize, -34 - i);
+            len += kBlockSize;
+            if (d.ReadByte() < 0) throw MissingData(-35 - i);  // block end, not checked
+            d.CheckStop(kCancelled);
+            d.Event(10 + i, "Sending ACK.");
+            d.SendByte(kACK);
+        }
+        if (d.ReadByte() < 0) throw MissingData(-44);
+        d.SendByte(kACK);
+        d.link().SetTimeouts(0, kIdleTenths);
+        dataValid = true;
+        d.Event(9, "Data successfully received.");
+        return 0;
+    });
+}
+
+int NidekTrc::GetShape(ShapeRecord& shape) {
+    if (!dataValid) return -99;
+    DecodeNidekRecord(RecordView(buf.get(), len), kNidekSerialRules, tracerType, shape);
+    return 0;
+}
+
+}  // namespace ondex::devices

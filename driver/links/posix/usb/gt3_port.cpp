@@ -1,0 +1,103 @@
+#include "links/posix/usb/gt3_port.h"
+
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "core/clock.h"
+
+namespace ondex::usb {
+
+namespace {
+
+constexpr int kVendorWord = 0x1047, kProductWord = 0x0101;
+constexpr int kReadCalls = 12, kReadPauseMs = 100;
+constexpr int kCloseAnswerTries = 20, kClosePauseMs = 100;
+
+const char* OpenErrorText(int code) {
+    switch (code) {
+        case -1: return "Can not open Windriver";
+        case -2: return "Windriver version is incorrect";
+        case -3: return "Can not find specified USB device";
+        case -4: return "Can not open specified USB device";
+        default: return "general USB open error";
+    }
+}
+
+template <typename Fn>
+bool Bind(void* library, const char* name, Fn& fn) {
+    fn = reinterpret_cast<Fn>(dlsym(library, name));
+    return fn != nullptr;
+}
+
+}  // namespace
+
+Gt3Port::Gt3Port() {
+    const char* name = std::getenv(kGt3LibraryVariable);
+    library_ = dlopen(name && *name ? name : kGt3DefaultLibrary, RTLD_NOW | RTLD_LOCAL);
+    if (!library_) {
+        SetError("GT3_USB.DLL not found");
+        return;
+    }
+    // All five are needed; the library's other calls are not used.
+    const bool bound = Bind(library_, "GT3_Open", calls_.open) & Bind(library_, "GT3_Close", calls_.close) &
+                       Bind(library_, "GT3_ReadData", calls_.readData) &
+                       Bind(library_, "GT3_WriteData", calls_.writeData) &
+                       Bind(library_, "GT3_ResetDevice", calls_.resetDevice);
+    if (!bound) {
+        SetError("GT3_USB.DLL init failed");
+        return;
+    }
+    device_.fill(0);
+    const int opened = calls_.open(kVendorWord, kProductWord, device_.data());
+    if (opened < 0) {
+        SetError(OpenErrorText(opened));
+        return;
+    }
+    open_ = true;
+    ok_ = true;
+}
+
+Gt3Port::~Gt3Port() {
+    Close();
+    if (library_) dlclose(library_);
+}
+
+int Gt3Port::Read(std::uint8_t* buffer, int n) {
+    if (!open_ || n <= 0) return 0;
+    int got = 0;
+    for (int call = 0; call < kReadCalls && got < n; ++call) {
+        if (call > 0) CurrentClock().SleepMs(kReadPauseMs);
+        const int k = calls_.readData(device_.data(), buffer + got, n - got);
+        if (k > 0) got += std::min(k, n - got);
+    }
+    return got == n ? n : 0;
+}
+
+int Gt3Port::Write(const std::uint8_t* data, int n) {
+    if (!open_) return 0;
+    const auto o = collector_.Push(std::string_view(reinterpret_cast<const char*>(data), static_cast<std::size_t>(std::max(n, 0))));
+    int sent = 0;
+    if (!o.send.empty()) sent = calls_.writeData(device_.data(), o.send.data(), static_cast<int>(o.send.size()));
+    return CollectedCount(o, n, sent);
+}
+
+void Gt3Port::Close() {
+    if (!open_) return;
+    calls_.resetDevice(device_.data());
+    const std::uint8_t bye = 'C';
+    calls_.writeData(device_.data(), &bye, 1);
+    // One answer byte: a first read, then up to 20 more after a pause each.
+    std::uint8_t answer = 0;
+    bool answered = Read(&answer, 1) == 1;
+    for (int i = 0; i < kCloseAnswerTries && !answered; ++i) {
+        CurrentClock().SleepMs(kClosePauseMs);
+        answered = Read(&answer, 1) == 1;
+    }
+    // The library's own close releases its device block.
+    calls_.close(device_.data());
+    open_ = false;
+}
+
+}  // namespace ondex::usb

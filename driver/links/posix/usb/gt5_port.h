@@ -1,0 +1,56 @@
+#pragma once
+// The GT5000's USB port: interface 0 of the device with the vendor and
+// product ids of the setting BRELOONDEX_GT5_USB_ID ("vvvv:pppp", hex), its
+// bulk in and out endpoints, and a 1000 ms time-out on the in pipe.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "links/posix/usb/usb_port.h"
+
+namespace ondex::usb {
+
+inline constexpr char kGt5IdVariable[] = "BRELOONDEX_GT5_USB_ID";
+inline constexpr std::uint16_t kGt5DefaultVendor = 0x1047, kGt5DefaultProduct = 0x0101;
+inline constexpr int kGt5ReadTimeoutMs = 1000;
+inline constexpr char kGt5SendLog[] = "USB5_Send.log";
+
+// The device under the port: bulk transfers on the endpoints found at open.
+// Returns the bytes moved, or -1 with a message in `error`.
+class BulkDevice {
+public:
+    virtual ~BulkDevice() = default;
+    virtual int ReadIn(std::uint8_t* buffer, int n, int timeoutMs, std::string& error) = 0;
+    virtual int WriteOut(const std::uint8_t* data, int n, std::string& error) = 0;
+};
+
+// Opens the device: nullptr with the failing step's text in `error`, or
+// `notFound` set when no such device is plugged in.
+using BulkOpener = std::unique_ptr<BulkDevice> (*)(std::string& error, bool& notFound);
+
+// The libusb opener of the real device.
+std::unique_ptr<BulkDevice> OpenLibusbDevice(std::string& error, bool& notFound);
+
+// Replaces the opener (tests); returns the previous one.
+BulkOpener SetBulkOpener(BulkOpener opener);
+
+class Gt5Port final : public UsbPort {
+public:
+    Gt5Port(bool model46, bool logging);
+    ~Gt5Port() override;
+    // No device with the ids: the link fails with "Can't create usb driver5".
+    bool notFound() const { return notFound_; }
+    void Close() override;
+    int Read(std::uint8_t* buffer, int n) override;
+    int Write(const std::uint8_t* data, int n) override;
+    int WriteRaw(const std::uint8_t* data, int n);
+
+private:
+    void Log(const std::string& lines) const;
+
+    std::unique_ptr<BulkDevice> device_;
+    bool model46_, logging_, notFound_ = false;
+    SendCollector collector_;
+};
+
+}  // namespace ondex::usb

@@ -1,0 +1,104 @@
+#include "links/posix/usb/usb_link.h"
+
+#include <string>
+#include <vector>
+
+#include "links/posix/usb/gt3_port.h"
+#include "links/posix/usb/gt5_port.h"
+
+namespace ondex::usb {
+
+namespace {
+constexpr int kGt3Port = 93;
+constexpr std::uint8_t kModel46Xor = 0x48;
+constexpr char kNoGt3[] = "Can't create usb driver3";
+constexpr char kNoGt5[] = "Can't create usb driver5";
+
+// The trace thread reports a character-string exception with its text; the
+// text of a failed open lives here until the next one on this thread.
+thread_local std::string t_openError;
+}  // namespace
+
+UsbLink::UsbLink(const LinkParams& params) {
+    if (params.debugLevel > 0) {
+        trace_.Open();
+        trace_.Text("Kelvosio open\r\n");
+    }
+    if (params.port == kGt3Port) {
+        auto port = std::make_unique<Gt3Port>();
+        if (!port->ok()) Fail(port->errorText());
+        port_ = std::move(port);
+        return;
+    }
+    auto port = std::make_unique<Gt5Port>(params.tracerType == 46, params.debugLevel > 0);
+    if (port->notFound()) {
+        trace_.Close();
+        throw kNoGt5;
+    }
+    if (!port->ok()) Fail(port->errorText());
+    if (params.tracerType == 46) xorByte_ = kModel46Xor;
+    port_ = std::move(port);
+}
+
+UsbLink::UsbLink(std::unique_ptr<UsbPort> port, std::uint8_t xorByte, int debugLevel)
+    : port_(std::move(port)), xorByte_(xorByte) {
+    if (debugLevel > 0) {
+        trace_.Open();
+        trace_.Text("Kelvosio open\r\n");
+    }
+    if (!port_) {
+        trace_.Close();
+        throw kNoGt3;
+    }
+}
+
+void UsbLink::Fail(const std::string& text) {
+    trace_.Text("ERROR:" + text + "\r\n");
+    trace_.Close();
+    t_openError = text;
+    throw t_openError.c_str();
+}
+
+UsbLink::~UsbLink() {
+    if (trace_.IsOpen()) {
+        trace_.Text("\r\nClose KelvoSio");
+        trace_.Close();
+    }
+    if (port_) port_->Close();
+}
+
+void UsbLink::TraceBytes(const std::uint8_t* data, int n) {
+    if (!trace_.MaybeOpen() || n <= 0) return;
+    std::vector<std::uint8_t> plain(data, data + n);
+    for (std::uint8_t& b : plain) b ^= xorByte_;
+    trace_.Bytes(plain.data(), plain.size());
+}
+
+int UsbLink::ReadByte(std::uint8_t& byte) { return Read(&byte, 1) == 1 ? 1 : -1; }
+
+int UsbLink::Read(std::uint8_t* buffer, int n) {
+    if (!port_ || n <= 0 || cancelled_) return 0;
+    const int k = port_->Read(buffer, n);
+    TraceBytes(buffer, k);
+    return k;
+}
+
+int UsbLink::Write(const std::uint8_t* buffer, int n) {
+    if (!port_ || cancelled_) return 0;
+    TraceBytes(buffer, n);
+    return port_->Write(buffer, n);
+}
+
+bool UsbLink::SetTimeouts(int intervalMs, int tenths) {
+    intervalMs_ = intervalMs;
+    tenths_ = tenths;
+    return true;
+}
+
+void UsbLink::Cancel() {
+    if (cancelled_.exchange(true)) return;
+    trace_.Text("\r\nCancel IO");
+    trace_.Close();
+}
+
+}  // namespace ondex::usb
