@@ -1,6 +1,6 @@
 // The webshop commands of the lumetra program, run as a user would.
 #include "reference_webshop.h"
-#include "webshop/ini_file_store.h"
+#include "webshop/settings_file_store.h"
 #include "webshop/release_date.h"
 
 #include "webshop_fixtures.h"
@@ -58,7 +58,7 @@ protected:
         WriteFile(dir + "/ftp/LUMETRAIP/Updrift.exe", program);
         if (sig) WriteFile(dir + "/ftp/LUMETRAIP/Updrift.exe.sig", *sig);
     }
-    std::string LastCheck() { return lumetra::webshop::IniFileStore(ini).Get("MAIN", "LastUpdateCheck", "unset"); }
+    std::string LastCheck() { return lumetra::SettingsFile(ini).readString("MAIN", "LastUpdateCheck", "unset"); }
 
     std::unique_ptr<webshop_test::FtpServer> server;
     webshop_test::KeyPair key = webshop_test::MakeSigningKey();
