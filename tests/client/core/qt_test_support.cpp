@@ -5,6 +5,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include <algorithm>
+
 #include <cstdlib>
 #include <filesystem>
 
@@ -17,6 +19,9 @@ void EnsureApplication() {
     std::filesystem::create_directories(runtime);
     std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
     ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 0);
+    // The windows look for the desktop secret store; tests never touch the
+    // user's own. The keyring tests bring a private one.
+    if (!std::getenv("LUMETRA_TEST_KEYRING")) ::setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus", 1);
     static int argc = 1;
     static char name[] = "client_window_tests";
     static char* argv[] = {name, nullptr};
@@ -32,10 +37,13 @@ DialogAnswerer::DialogAnswerer(std::vector<Answer> answers) : answers_(std::move
 DialogAnswerer::~DialogAnswerer() { timer_.stop(); }
 
 void DialogAnswerer::poll() {
+    // A dialog counts as answered while it stays open: a dialog under a
+    // message box is not answered twice, and a window that is kept and shown
+    // again (or a new one at a reused address) is answered anew.
+    std::erase_if(open_, [](const QPointer<QWidget>& d) { return !d || !d->isVisible(); });
     QWidget* dialog = QApplication::activeModalWidget();
-    // A new dialog may reuse the address of the last one: mark the ones seen.
-    if (!dialog || dialog->property("answered").toBool() || !dialog->isVisible()) return;
-    dialog->setProperty("answered", true);
+    if (!dialog || !dialog->isVisible() || std::find(open_.begin(), open_.end(), dialog) != open_.end()) return;
+    open_.emplace_back(dialog);
     QString text;
     if (auto* box = qobject_cast<QMessageBox*>(dialog)) text = box->text();
     if (auto* input = qobject_cast<QInputDialog*>(dialog)) text = input->labelText();
