@@ -14,7 +14,6 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QDate>
 #include <QEvent>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -58,9 +57,6 @@ void TakeShape(CurrentShape& shape, const ImportedShape& s) {
     shape.shapeL = s.shapeL;
 }
 
-// Whole days since 30.12.1899, the day numbers of the settings file.
-int TodayDayNumber() { return static_cast<int>(QDate(1899, 12, 30).daysTo(QDate::currentDate())); }
-
 }  // namespace
 
 MainWindow::MainWindow(ClientState& state, TraceControl* control, QWidget* parent)
@@ -75,13 +71,18 @@ MainWindow::MainWindow(ClientState& state, TraceControl* control, QWidget* paren
     upload_ = new webshop::UploadDialog(store_, webshop_->accounts(), Q(state_.logPath), this);
     updates_ = new webshop::UpdateCheckController(store_, Q(state_.programDir), Q(state_.logPath), this);
     if (const auto running = webshop::ParseReleaseDate(state_.releaseDate)) updates_->SetRunningRelease(*running);
+    // Closing one of these boxes activates the window again, which would arm
+    // the next check at once: after a question or an error of the check the
+    // window asks no more that day (the next start of the program does).
     updates_->askUpdate = [this] {
+        quietDay_ = webshop::TodayDayNumber();
         return QMessageBox::question(this, QStringLiteral("Software update"),
                                      QStringLiteral("There is a new software release available, do you want to "
                                                     "update now ?"),
                                      QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
     };
     updates_->showError = [this](const QString& caption, const QString& text) {
+        quietDay_ = webshop::TodayDayNumber();
         QMessageBox::critical(this, caption, text);
     };
     // The updater replaces this program: end it once the updater runs.
@@ -288,7 +289,8 @@ void MainWindow::onActivated() {
     showMappedDevice();
 
     if (ini.readInteger("MAIN", "NOUPDATECHECK", 0) != 1 &&
-        ini.readInteger("MAIN", "LastUpdateCheck", 0) != TodayDayNumber()) {
+        ini.readInteger("MAIN", "LastUpdateCheck", 0) != webshop::TodayDayNumber() &&
+        quietDay_ != webshop::TodayDayNumber()) {
         updateCheck_.start();
     }
 }

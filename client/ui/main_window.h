@@ -127,6 +127,7 @@ private:
     TraceWorkflow* workflow_ = nullptr;
     bool shown_ = false;
     QTimer updateCheck_;
+    int quietDay_ = -1;  // the day the update check last asked or showed an error
 
     QTabWidget* pages_ = nullptr;
     ShapeView* view_ = nullptr;

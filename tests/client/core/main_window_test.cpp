@@ -69,6 +69,16 @@ TEST_F(WindowTest, FreshInstallationShowsTheDefaultsAndEveryModel) {
     EXPECT_EQ(w.ipAddressEdit()->text(), "192.160.0.0");
     EXPECT_EQ(w.ipPortEdit()->text(), "50000");
     EXPECT_DOUBLE_EQ(w.currentShape().zoomFactor, 46 / 12.0);
+    // What the buttons do: window_features_test.cpp.
+    QStringList buttons;
+    for (QPushButton* b : {w.traceButton(), w.importButton(), w.digitizeButton(), w.uploadButton(),
+                           w.remoteHelpButton(), w.addAccountButton(), w.editAccountButton(), w.deleteAccountButton()}) {
+        EXPECT_TRUE(b->isEnabled()) << b->text().toStdString();
+        buttons << b->text();
+    }
+    EXPECT_EQ(buttons, QStringList({"Start Tracing", "Import shapes", "Digitize Shape from tablet", "Upload data to webshop",
+                                    "Remote Help", "Add", "Edit", "Delete"}));
+    EXPECT_FALSE(w.stopButton()->isEnabled());
 
     const TracerModels models;
     ASSERT_EQ(w.modelBox()->count(), 35);

@@ -374,12 +374,13 @@ TEST_F(WindowFeatures, UpdateCheckAsksAndShowsARefusal) {
         EXPECT_EQ(answers.seen()[0].caption, "Software update");
         EXPECT_EQ(answers.seen()[0].text, "There is a new software release available, do you want to update now ?");
         EXPECT_EQ(state_->settings.readInteger("MAIN", "LastUpdateCheck", 0), today - 1);
+        // Closing the question activated the window again: no second question that day.
+        QTest::qWait(50);
+        w.onActivated();
+        EXPECT_FALSE(w.updateCheckTimer().isActive());
     }
     // Yes with a signature that does not check out: refused in a message box.
     {
-        // Closing the question activated the window again, which armed
-        // the timer again (No asks again): this check is started by hand.
-        w.updateCheckTimer().stop();
         DialogAnswerer answers({Press(QMessageBox::Yes), DialogAnswerer::Confirm()});
         w.onUpdateCheckTimeout();
         ASSERT_TRUE(finished.wait(20000));
