@@ -39,6 +39,9 @@ protected:
 
     // The window over the settings file written so far; shown and activated.
     MainWindow& Open(TraceControl* control = nullptr) {
+        // The old window goes before its state: a new window's start runs
+        // events (the secret store probe), which must not paint the old one.
+        window_.reset();
         state_ = std::make_unique<ClientState>(dir_.path());
         window_ = std::make_unique<MainWindow>(*state_, control);
         window_->show();

@@ -70,6 +70,7 @@ protected:
     // unless the test sets it up).
     MainWindow& Open(const std::string& ini = "[MAIN]\r\nNOUPDATECHECK=1\r\n") {
         dir_.Write("Lumetra.ini", ini);
+        window_.reset();  // before the state it shows
         state_ = std::make_unique<ClientState>(dir_.path());
         window_ = std::make_unique<MainWindow>(*state_);
         window_->shapeView()->setFixedSize(615, 353);
