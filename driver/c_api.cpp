@@ -103,6 +103,10 @@ int ondex_event_fd(OndexControl* c) {
     return Guarded(c, -1, [](ondex::COndexPlusCtrl& k) { return k.EventFd(); });
 }
 
+void* ondex_event_handle(OndexControl* c) {
+    return Guarded(c, static_cast<void*>(nullptr), [](ondex::COndexPlusCtrl& k) { return k.EventHandle(); });
+}
+
 int ondex_dispatch(OndexControl* c, int timeout_ms) {
     return Guarded(c, 0, [&](ondex::COndexPlusCtrl& k) { return k.Dispatch(timeout_ms); });
 }

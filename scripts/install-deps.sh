@@ -10,6 +10,7 @@ PKGS=(
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qtkeychain-qt6-dev
   xvfb xauth fonts-dejavu-core socat curl python3-pyftpdlib
   dbus gnome-keyring libsecret-1-0 libsecret-tools
+  g++-mingw-w64-x86-64-posix mingw-w64-tools wine64 wine googletest libwine-dev
 )
 missing=()
 for p in "${PKGS[@]}"; do

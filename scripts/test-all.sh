@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds and runs every test: a plain build, the same
 # suite under AddressSanitizer + UndefinedBehaviorSanitizer, the suite
-# under ThreadSanitizer, and a short run of every fuzz target.
+# under ThreadSanitizer, a short run of every fuzz target, and the driver
+# cross-built for Windows with its tests under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -57,13 +58,22 @@ if [ -n "$(find fuzz -mindepth 2 -name CMakeLists.txt)" ]; then
   fi
 fi
 
-# One closing line over the three runs of the suite. A suite that could not
+echo "== Windows build, tests under Wine"
+windows_log=$(mktemp)
+BUILD_DIR=build bash scripts/test-windows.sh 2>&1 | tee "$windows_log" || failures=$((failures + 1))
+read -r win_passed win_failed < <(awk '/^windows: [0-9]+ passed, [0-9]+ failed$/ { p = $2; f = $4 }
+  END { print p + 0, (p == "" ? 1 : f + 0) }' "$windows_log")
+rm -f "$windows_log"
+
+# One closing line over the three runs of the suite and the Windows tests. A suite that could not
 # be built, or a fuzz target that failed, counts as one failure of its own.
 read -r passed failed skipped < <(awk '
   /tests passed, [0-9]+ tests failed out of/ { total += $NF; failed += $4 }
   /^[ \t]+[0-9]+ - .*\(Skipped\)$/ { skipped++ }
   /^(build|fuzz) failed$/ { broken++ }
   END { print total - failed - skipped, failed + broken, skipped + 0 }' "$summary")
+passed=$((passed + win_passed))
+failed=$((failed + win_failed))
 echo "total: $passed passed, $failed failed, $skipped skipped"
 if [ "$failures" -ne 0 ] || [ "$failed" -ne 0 ]; then
   exit 1

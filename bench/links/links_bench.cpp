@@ -16,7 +16,7 @@
 #include <string>
 #include <thread>
 
-#include "links/kelvosio.h"
+#include "links/posix/kelvosio.h"
 
 namespace {
 

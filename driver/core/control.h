@@ -81,6 +81,7 @@ public:
 
     void OnTraceEvent(TraceEventHandler handler);
     int EventFd() const { return queue_.Fd(); }
+    void* EventHandle() const { return queue_.Handle(); }
     // Raises the waiting events on this thread, in posting order; waits up to
     // timeoutMs for the first. Returns how many were raised.
     int Dispatch(int timeoutMs);

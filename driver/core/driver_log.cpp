@@ -11,8 +11,10 @@ int ApplyConfigLine(std::string_view text, LinkSettings& s, int& debugLevel) {
     short typ = s.tracerTyp, port = s.port, charLength = s.charLength, parity = s.parity,
           stopLength = s.stopLength, flow = s.flowCtrl;
     int rate = s.rate, debug = debugLevel;
-    long ip = static_cast<long>(s.ipAddress), ipPort = static_cast<long>(s.ipPort);
-    int n = std::sscanf(terminated.c_str(), "%hd,%hd,%d,%hd,%hd,%hd,%hd,%d,%ld,%ld", &typ, &port, &rate, &charLength,
+    // 64 bits on every platform: an address above 2^31 (any from 128.0.0.0)
+    // must not saturate where long has 32 bits (Windows).
+    long long ip = s.ipAddress, ipPort = s.ipPort;
+    int n = std::sscanf(terminated.c_str(), "%hd,%hd,%d,%hd,%hd,%hd,%hd,%d,%lld,%lld", &typ, &port, &rate, &charLength,
                         &parity, &stopLength, &flow, &debug, &ip, &ipPort);
     if (n < 0) n = 0;
     s.tracerTyp = typ;

@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "core/wakeup.h"
+
 namespace ondex {
 
 struct PostedEvent {
@@ -12,12 +14,12 @@ struct PostedEvent {
 };
 
 // Events posted from the trace thread, waiting to be raised on the host's
-// thread. Its descriptor is readable exactly while events wait, so a host
-// can put it into its own poll, epoll or Qt event loop.
+// thread. Its wake-up mark (descriptor or event handle) is set exactly while
+// events wait, so a host can put it into its own poll, epoll, Qt or Win32
+// event loop.
 class EventQueue {
 public:
-    EventQueue();
-    ~EventQueue();
+    EventQueue() = default;
     EventQueue(const EventQueue&) = delete;
     EventQueue& operator=(const EventQueue&) = delete;
 
@@ -25,12 +27,13 @@ public:
     std::optional<PostedEvent> Take();
     // Waits up to timeoutMs (negative: no limit) until an event waits.
     bool WaitReadable(int timeoutMs) const;
-    int Fd() const { return fd_; }
+    int Fd() const { return wakeup_.Fd(); }
+    void* Handle() const { return wakeup_.Handle(); }
 
 private:
     mutable std::mutex mutex_;
     std::deque<PostedEvent> events_;
-    int fd_;
+    Wakeup wakeup_;
 };
 
 }  // namespace ondex

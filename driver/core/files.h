@@ -5,8 +5,9 @@
 namespace ondex {
 
 // The directory that stands for the root of drive C: the value of
-// BRELOONDEX_DRIVE_C when set, else $XDG_CONFIG_HOME/BreloOndex (or
-// ~/.config/BreloOndex). The returned path ends without a slash.
+// BRELOONDEX_DRIVE_C when set, else on Linux $XDG_CONFIG_HOME/BreloOndex (or
+// ~/.config/BreloOndex) and on Windows the drive "C:" itself. The returned
+// path ends without a separator.
 std::string DriveCDirectory();
 // A file in that directory ("c:\name").
 std::string DriveCPath(std::string_view name);

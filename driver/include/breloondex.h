@@ -1,7 +1,7 @@
 /* C interface of the BreloOndex tracer control, for any host.
  * Strings are UTF-8. Every function is called from the host's thread; events
  * from the trace job wait until the host calls ondex_dispatch (or polls the
- * descriptor of ondex_event_fd). */
+ * descriptor of ondex_event_fd, or on Windows waits on ondex_event_handle). */
 #ifndef BRELOONDEX_H
 #define BRELOONDEX_H
 
@@ -9,7 +9,13 @@
 extern "C" {
 #endif
 
-#if defined(__GNUC__)
+#if defined(_WIN32)
+#if defined(ONDEX_BUILDING_DLL)
+#define ONDEX_API __declspec(dllexport)
+#else
+#define ONDEX_API __declspec(dllimport)
+#endif
+#elif defined(__GNUC__)
 #define ONDEX_API __attribute__((visibility("default")))
 #else
 #define ONDEX_API
@@ -62,8 +68,11 @@ typedef void (*OndexEventFn)(void* user, int code, const char* text);
 ONDEX_API void ondex_on_event(OndexControl*, OndexEventFn fn, void* user);
 /* 1 while this control's trace job runs on its thread, else 0. */
 ONDEX_API int ondex_running(OndexControl*);
-/* Readable while posted events wait. */
+/* Readable while posted events wait (Linux; -1 on Windows). */
 ONDEX_API int ondex_event_fd(OndexControl*);
+/* Windows: a manual-reset event object, signalled while posted events wait,
+ * for WaitForSingleObject or MsgWaitForMultipleObjects; NULL elsewhere. */
+ONDEX_API void* ondex_event_handle(OndexControl*);
 /* Raises waiting events on this thread, in order; returns how many; waits up
  * to timeout_ms (negative: without limit) for the first. */
 ONDEX_API int ondex_dispatch(OndexControl*, int timeout_ms);

@@ -1,17 +1,12 @@
 #include "links/discovery.h"
 
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <chrono>
 #include <string_view>
 #include <thread>
 
 #include "core/event_sink.h"
 #include "links/discovery_listen.h"
+#include "links/udp_listener.h"
 
 namespace ondex {
 namespace {
@@ -58,8 +53,7 @@ void AddAnnouncement(EventSink& control, std::string_view datagram, std::string&
     result += entry;
 }
 
-std::string Fail(EventSink& control, int fd, int code, const char* text) {
-    if (fd >= 0) ::close(fd);
+std::string Fail(EventSink& control, int code, const char* text) {
     control.FireTraceEvent(-code, text);
     return "err " + std::to_string(code);
 }
@@ -68,14 +62,12 @@ std::string Fail(EventSink& control, int fd, int code, const char* text) {
 
 std::string ListenForTracers(EventSink& control, int udpPort, int listenMs) {
     control.FireTraceEvent(200, "GetIPAddress started.");
-    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (fd < 0) return Fail(control, -1, 203, "WSASocket failed");
-    sockaddr_in local{};
-    local.sin_family = AF_INET;
-    local.sin_addr.s_addr = htonl(INADDR_ANY);
-    local.sin_port = htons(static_cast<std::uint16_t>(udpPort));
-    if (::bind(fd, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) {
-        return Fail(control, fd, 204, "bind failed");
+    UdpListener socket;
+    switch (socket.Bind(udpPort)) {
+        case 0: break;
+        case 201: return Fail(control, 201, "WSAStartup failed with error");
+        case 204: return Fail(control, 204, "bind failed");
+        default: return Fail(control, 203, "WSASocket failed");
     }
 
     using SteadyClock = std::chrono::steady_clock;
@@ -85,24 +77,17 @@ std::string ListenForTracers(EventSink& control, int udpPort, int listenMs) {
     for (;;) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - SteadyClock::now()).count();
         if (left <= 0) break;
-        pollfd pfd{fd, POLLIN, 0};
-        const int r = ::poll(&pfd, 1, static_cast<int>(left));
-        if (r < 0) {
-            if (errno == EINTR) continue;
+        int size = sizeof datagram;
+        const int r = socket.Receive(datagram, size, static_cast<int>(left));
+        if (r == UdpListener::kWaitFailed) {
             control.FireTraceEvent(-206, "WSAWaitForMultipleEvents failed");
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
             continue;
         }
-        if (r == 0) continue;
-        const ssize_t n = ::recv(fd, datagram, sizeof datagram, 0);
-        if (n < 0) {
-            if (errno == EAGAIN || errno == EINTR) continue;
-            return Fail(control, fd, 205, "WSARecvFrom failed");
-        }
-        AddAnnouncement(control, std::string_view(datagram, static_cast<std::size_t>(n)), result);
+        if (r == UdpListener::kReceiveFailed) return Fail(control, 205, "WSARecvFrom failed");
+        if (r == UdpListener::kReceived) AddAnnouncement(control, std::string_view(datagram, static_cast<std::size_t>(size)), result);
     }
     control.FireTraceEvent(202, "Finished receiving");
-    ::close(fd);
     return result;
 }
 

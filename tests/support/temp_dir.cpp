@@ -4,26 +4,32 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <stdexcept>
-#include <unistd.h>
+
+#include "support/platform.h"
 
 namespace ondex::test {
 
 ScopedTempDir::ScopedTempDir() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "ondex-test-XXXXXX").string();
-    if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
-    path_ = tmpl;
+    std::random_device random;
+    for (int attempt = 0; path_.empty(); ++attempt) {
+        if (attempt == 100) throw std::runtime_error("no temporary directory could be created");
+        const auto candidate = std::filesystem::temp_directory_path() / ("ondex-test-" + std::to_string(random()));
+        // create_directory is false when the name exists: another try.
+        if (std::filesystem::create_directory(candidate)) path_ = candidate.string();
+    }
     previousCwd_ = std::filesystem::current_path().string();
     std::filesystem::current_path(path_);
     std::filesystem::create_directory(driveC());
-    setenv("BRELOONDEX_DRIVE_C", driveC().c_str(), 1);
+    SetEnv("BRELOONDEX_DRIVE_C", driveC());
 }
 
 ScopedTempDir::~ScopedTempDir() {
     std::error_code ec;
     std::filesystem::current_path(previousCwd_, ec);
     std::filesystem::remove_all(path_, ec);
-    unsetenv("BRELOONDEX_DRIVE_C");
+    UnsetEnv("BRELOONDEX_DRIVE_C");
 }
 
 std::string ScopedTempDir::Read(const std::string& name) const {

@@ -1,9 +1,4 @@
 // ondex: command-line host of the tracer control, for people and scripts.
-#include <poll.h>
-#include <signal.h>
-#include <sys/signalfd.h>
-#include <unistd.h>
-
 #include <CLI/CLI.hpp>
 #include <chrono>
 #include <cstdint>
@@ -17,6 +12,7 @@
 
 #include "breloondex.h"
 #include "core/hex_codec.h"
+#include "host_wait.h"
 
 namespace {
 
@@ -96,36 +92,22 @@ void PrintOutputs(OndexControl* c, const Options& o) {
 }
 
 int RunTrace(OndexControl* c, const Options& o) {
-    sigset_t signals;
-    sigemptyset(&signals);
-    sigaddset(&signals, SIGINT);
-    sigaddset(&signals, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
-    int sigfd = signalfd(-1, &signals, SFD_CLOEXEC);
-
+    InterruptWatch interrupts;
     EventLog log;
     ondex_on_event(c, RecordEvent, &log);
     ondex_start(c);
     auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(o.timeout);
     bool stopped = false;
     while (ondex_running(c) || ondex_dispatch(c, 0) > 0) {
-        pollfd fds[2] = {{ondex_event_fd(c), POLLIN, 0}, {sigfd, POLLIN, 0}};
-        poll(fds, sigfd >= 0 ? 2 : 1, 100);
-        if (fds[0].revents & POLLIN) ondex_dispatch(c, 0);
-        bool interrupted = sigfd >= 0 && (fds[1].revents & POLLIN);
+        const bool interrupted = interrupts.Wait(c, 100);
         bool late = o.timeout > 0 && std::chrono::steady_clock::now() >= deadline;
         if (!stopped && (interrupted || late)) {
             if (late) std::fprintf(stderr, "ondex: time-out after %g s, stopping\n", o.timeout);
             ondex_stop(c);
             stopped = true;
         }
-        if (interrupted) {
-            signalfd_siginfo info;
-            [[maybe_unused]] ssize_t n = read(sigfd, &info, sizeof info);
-        }
     }
     ondex_dispatch(c, 0);
-    if (sigfd >= 0) close(sigfd);
     if (!log.success || stopped) return 1;
     PrintOutputs(c, o);
     return 0;
@@ -174,6 +156,7 @@ int RunSetData(OndexControl* c, const Options& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    UseBinaryStdio();
     CLI::App app{"ondex: runs the BreloOndex tracer control from the command line"};
     app.require_subcommand(1);
     Options o;
@@ -212,7 +195,7 @@ int main(int argc, char** argv) {
     }
 
     // The driver records every device link it opens while this is set.
-    if (!o.record.empty()) setenv("BRELOONDEX_RECORD", o.record.c_str(), 1);
+    if (!o.record.empty()) SetEnvironment("BRELOONDEX_RECORD", o.record.c_str());
     OndexControl* c = ondex_create();
     if (!c) {
         std::cerr << "ondex: the control could not be created\n";

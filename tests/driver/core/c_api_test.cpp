@@ -1,6 +1,5 @@
 // The C interface, used as a host program uses it.
 #include <gtest/gtest.h>
-#include <poll.h>
 
 #include <stdexcept>
 #include <string>
@@ -9,6 +8,7 @@
 
 #include "breloondex.h"
 #include "support/temp_dir.h"
+#include "support/platform.h"
 
 namespace {
 
@@ -47,8 +47,7 @@ TEST(CInterface, EventsOfAFailedJobArriveThroughDispatch) {
     ASSERT_EQ(events.size(), 3u);
     EXPECT_EQ(events[0], (std::pair<int, std::string>{0, "Tracer started"}));
     EXPECT_EQ(events[2], (std::pair<int, std::string>{1, "Tracer-thread created."}));
-    pollfd p{ondex_event_fd(c), POLLIN, 0};
-    ASSERT_EQ(poll(&p, 1, 5000), 1);
+    ASSERT_TRUE(ondex::test::WakeupSet(ondex_event_fd(c), ondex_event_handle(c), 5000));
     while (ondex_running(c)) ondex_dispatch(c, 10);
     ondex_dispatch(c, 0);
     EXPECT_EQ(events.back(), (std::pair<int, std::string>{-2, "Unsupported tracertype."}));

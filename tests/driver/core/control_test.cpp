@@ -1,11 +1,11 @@
 // The control's properties, Stop, GetData and SetData as a host sees them.
 #include <gtest/gtest.h>
-#include <poll.h>
 
 #include <thread>
 
 #include "core/hex_codec.h"
 #include "test_driver.h"
+#include "support/platform.h"
 
 namespace ondex::test {
 namespace {
@@ -150,18 +150,17 @@ TEST(ControlEvents, PostedEventsWaitForDispatchInPostingOrder) {
     COndexPlusCtrl c;
     EventRecorder r;
     r.Attach(c);
-    pollfd p{c.EventFd(), POLLIN, 0};
-    EXPECT_EQ(poll(&p, 1, 0), 0);
+    EXPECT_FALSE(ondex::test::WakeupSet(c.EventFd(), c.EventHandle(), 0));
     std::thread poster([&] {
         for (int k = 0; k < 100; ++k) c.PostTraceEvent(k, "step " + std::to_string(k));
     });
     poster.join();
     EXPECT_TRUE(r.events.empty());
-    EXPECT_EQ(poll(&p, 1, 0), 1);
+    EXPECT_TRUE(ondex::test::WakeupSet(c.EventFd(), c.EventHandle(), 0));
     EXPECT_EQ(c.Dispatch(0), 100);
     ASSERT_EQ(r.events.size(), 100u);
     for (int k = 0; k < 100; ++k) EXPECT_EQ(r.events[static_cast<std::size_t>(k)].first, k);
-    EXPECT_EQ(poll(&p, 1, 0), 0);
+    EXPECT_FALSE(ondex::test::WakeupSet(c.EventFd(), c.EventHandle(), 0));
     EXPECT_EQ(c.Dispatch(10), 0);
 }
 

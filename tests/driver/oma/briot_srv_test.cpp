@@ -8,6 +8,7 @@
 #include "oma/briot_srv.h"
 #include "scripted_peer.h"
 #include "support/temp_dir.h"
+#include "support/platform.h"
 
 namespace ondex::test {
 namespace {
@@ -24,7 +25,7 @@ const std::string kSelf = Rec("ANS", "INI") + Rec("DEV", "EDG") + Rec("OMAV", "3
 class BriotSrvTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        unsetenv(kMakerAddressVariable);
+        ondex::test::UnsetEnv(kMakerAddressVariable);
         driver.window = &log;
         driver.tracerType = 75;
         driver.SetParams(1, 9600, 8, 0, 0, 0, 0, 0);
@@ -79,10 +80,10 @@ TEST_F(BriotSrvTest, RequestFromTheTracerIsAProtocolError) {
 }
 
 TEST_F(BriotSrvTest, MakerAddressComesFromTheEnvironment) {
-    setenv(kMakerAddressVariable, "https://example.org/", 1);
+    ondex::test::SetEnv(kMakerAddressVariable, "https://example.org/");
     peer->Send(ACK).Send(TracerMessage(Rec("ANS", "INI"))).Send(ACK).Send(TracerMessage(Rec("ANS", "TRC")));
     ASSERT_EQ(driver.Trace(), 0);
-    unsetenv(kMakerAddressVariable);
+    ondex::test::UnsetEnv(kMakerAddressVariable);
     EXPECT_NE(peer->written.find("MNAME=\"https://example.org/\"\r\n"), std::string::npos);
 }
 

@@ -1,4 +1,4 @@
-#include "links/serial_line.h"
+#include "links/posix/serial_line.h"
 
 #include <termios.h>
 

@@ -1,6 +1,5 @@
 #include "links/device_link.h"
-
-#include "links/kelvosio.h"
+#include "links/win32/kelvosio.h"
 
 namespace ondex {
 

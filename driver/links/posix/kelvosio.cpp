@@ -1,4 +1,4 @@
-#include "links/kelvosio.h"
+#include "links/posix/kelvosio.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -15,7 +15,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "links/serial_line.h"
+#include "links/posix/serial_line.h"
 
 namespace ondex {
 namespace {

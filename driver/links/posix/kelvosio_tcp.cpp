@@ -12,17 +12,13 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <mutex>
 
 #include "core/clock.h"
-#include "links/kelvosio.h"
+#include "links/posix/kelvosio.h"
 #include "links/link_tuning.h"
 
 namespace ondex {
 namespace {
-
-std::mutex g_timingMutex;
-TcpTiming g_timing;
 
 std::string Dotted(std::uint32_t address) {
     char text[20];
@@ -38,18 +34,6 @@ void SetNoDelay(int fd) {
 }
 
 }  // namespace
-
-TcpTiming CurrentTcpTiming() {
-    std::lock_guard lock(g_timingMutex);
-    return g_timing;
-}
-
-TcpTiming SetTcpTiming(const TcpTiming& timing) {
-    std::lock_guard lock(g_timingMutex);
-    TcpTiming previous = g_timing;
-    g_timing = timing;
-    return previous;
-}
 
 void Kelvosio::OpenActive(const LinkParams& params) {
     isTcp_ = true;

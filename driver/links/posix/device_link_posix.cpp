@@ -1,0 +1,9 @@
+#include "links/device_link.h"
+
+#include "links/posix/kelvosio.h"
+
+namespace ondex {
+
+std::unique_ptr<Link> OpenDeviceLink(const LinkParams& params) { return std::make_unique<Kelvosio>(params); }
+
+}  // namespace ondex

@@ -1,0 +1,308 @@
+#include <winsock2.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+
+#include "links/win32/kelvosio.h"
+
+namespace ondex {
+namespace {
+
+constexpr DWORD kBufferBytes = 8192;
+constexpr WORD kFlowLimit = 4000;
+
+// The USB tracers need the maker's library or a WinUSB device, neither of
+// which this build carries: opening fails as it does when they are missing.
+[[noreturn]] void FailUsb(LinkTrace& trace, int port) {
+    const char* text = port == 93 ? "GT3_USB.DLL not found" : "Can't create usb driver5";
+    if (port == 93) {
+        if (std::FILE* f = std::fopen("USB_LastError.log", "w+")) {
+            std::fprintf(f, "%s\r\n", text);
+            std::fclose(f);
+        }
+    }
+    trace.Text(std::string("ERROR:") + text + "\r\n");
+    trace.Close();
+    throw text;
+}
+
+// Line settings of the link: everything the device control block holds.
+bool MakeDcb(const LinkParams& params, DCB& dcb) {
+    if (params.parity > 4 || params.stopLength > 2) return false;
+    dcb.DCBlength = sizeof dcb;
+    dcb.BaudRate = static_cast<DWORD>(params.rate);
+    dcb.ByteSize = static_cast<BYTE>(params.charLength);
+    dcb.Parity = params.parity;  // NOPARITY, ODDPARITY, EVENPARITY, MARKPARITY, SPACEPARITY
+    dcb.StopBits = params.stopLength;  // ONESTOPBIT, ONE5STOPBITS, TWOSTOPBITS
+    dcb.fBinary = TRUE;
+    dcb.fParity = params.parity != 0;
+    dcb.fTXContinueOnXoff = TRUE;
+    dcb.fErrorChar = FALSE;
+    dcb.fNull = FALSE;
+    dcb.fAbortOnError = FALSE;
+    dcb.fDsrSensitivity = FALSE;
+    const bool dsr = params.flowCtrl & 0x01;
+    const bool cts = params.flowCtrl & 0x02;
+    const bool xon = params.flowCtrl & 0x04;
+    dcb.fOutxDsrFlow = dsr;
+    dcb.fDtrControl = dsr ? DTR_CONTROL_HANDSHAKE : DTR_CONTROL_ENABLE;
+    dcb.fOutxCtsFlow = cts;
+    dcb.fRtsControl = cts ? RTS_CONTROL_HANDSHAKE : RTS_CONTROL_ENABLE;
+    dcb.fOutX = xon;
+    dcb.fInX = xon;
+    if (params.flowCtrl != 0) {
+        dcb.XonChar = 0x11;
+        dcb.XoffChar = 0x13;
+        dcb.XonLim = kFlowLimit;
+        dcb.XoffLim = kFlowLimit;
+    }
+    dcb.ErrorChar = static_cast<char>(0xFF);
+    dcb.EofChar = static_cast<char>(0xFF);
+    dcb.EvtChar = static_cast<char>(0xFF);
+    return true;
+}
+
+}  // namespace
+
+Kelvosio::Kelvosio(const LinkParams& params) : portNumber_(params.port) {
+    if (params.debugLevel > 0) {
+        trace_.Open();
+        trace_.Text("Kelvosio open\r\n");
+    }
+    if (params.port == 99 && params.ipAddress != 0) {
+        OpenActive(params);
+    } else if (params.port == 98 || params.port == 99) {
+        OpenPassive(params);
+    } else if (params.port == 93 || params.port == 95) {
+        FailUsb(trace_, params.port);
+    } else {
+        OpenSerial(params);
+    }
+}
+
+void Kelvosio::CloseAll() {
+    if (handle_) CloseHandle(handle_);
+    handle_ = nullptr;
+    if (socket_ != INVALID_SOCKET) closesocket(socket_);
+    socket_ = INVALID_SOCKET;
+    for (void** event : {&readEvent_, &writeEvent_, &cancelEvent_}) {
+        if (*event) CloseHandle(*event);
+        *event = nullptr;
+    }
+    if (socketsStarted_) WSACleanup();
+    socketsStarted_ = false;
+}
+
+void Kelvosio::FailOpen(const std::string& traceLine, int code, int port, int kind) {
+    trace_.Text(traceLine);
+    trace_.Close();
+    CloseAll();
+    throw KelvosioError{code, port, kind};
+}
+
+void Kelvosio::OpenSerial(const LinkParams& params) {
+    const int port = params.port;
+    if (port < 1 || port > 99) FailOpen("ERROR:illegal port\r\n", -100 - port, port, 1);
+
+    const std::wstring name = L"\\\\.\\COM" + std::to_wstring(port);
+    HANDLE h = CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                           FILE_FLAG_OVERLAPPED, nullptr);
+    handle_ = h == INVALID_HANDLE_VALUE ? nullptr : h;
+    readEvent_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    writeEvent_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    cancelEvent_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    if (!readEvent_ || !writeEvent_ || !cancelEvent_) {
+        trace_.Text("ERROR: cant create ovEvent\r\n");
+        FailOpen("ERROR:Invalid handle\r\n", -110, port, 1);
+    }
+    if (!handle_) FailOpen("ERROR:Invalid handle\r\n", -110, port, 1);
+
+    char line[32];
+    DCB dcb{};
+    dcb.DCBlength = sizeof dcb;
+    if (!GetCommState(handle_, &dcb)) {
+        const int error = static_cast<int>(GetLastError());
+        std::snprintf(line, sizeof line, "ERROR:%d\r\n", error);
+        FailOpen(line, -error, port, 2);
+    }
+    if (!MakeDcb(params, dcb)) {
+        constexpr int kInvalid = ERROR_INVALID_PARAMETER;
+        std::snprintf(line, sizeof line, "ERROR:%d\r\n", kInvalid);
+        FailOpen(line, -kInvalid, port, 3);
+    }
+    if (!SetCommState(handle_, &dcb)) {
+        const int error = static_cast<int>(GetLastError());
+        std::snprintf(line, sizeof line, "ERROR:%d\r\n", error);
+        FailOpen(line, -error, port, 3);
+    }
+    if (!SetCommMask(handle_, 0)) FailOpen("ERROR:mask\r\n", -112, port, 3);
+    if (!SetupComm(handle_, kBufferBytes, kBufferBytes)) FailOpen("ERROR:buffers\r\n", -113, port, 3);
+    if (!PurgeComm(handle_, PURGE_TXABORT | PURGE_RXABORT | PURGE_TXCLEAR | PURGE_RXCLEAR)) {
+        FailOpen("ERROR:purge\r\n", -114, port, 3);
+    }
+    if (!SetTimeouts(0, 100)) FailOpen("ERROR:timeouts\r\n", -111, port, 3);
+    // A pseudo-terminal behind a COM port of Wine has no modem lines; the
+    // data path works without them.
+    const bool dtr = EscapeCommFunction(handle_, SETDTR);
+    const bool rts = EscapeCommFunction(handle_, SETRTS);
+    if (!dtr || !rts) trace_.Text("DTR/RTS not available on this device\r\n");
+}
+
+bool Kelvosio::Connected() {
+    std::lock_guard lock(ioMutex_);
+    return (handle_ || socket_ != INVALID_SOCKET) && !cancelled_;
+}
+
+Kelvosio::WaitResult Kelvosio::WaitFor(void* event, int timeoutMs) {
+    HANDLE handles[2] = {event, cancelEvent_};
+    const DWORD r = WaitForMultipleObjects(2, handles, FALSE, timeoutMs < 0 ? INFINITE : static_cast<DWORD>(timeoutMs));
+    if (r == WAIT_OBJECT_0 + 1 || cancelled_) return WaitResult::Cancelled;
+    if (r == WAIT_OBJECT_0) return WaitResult::Ready;
+    if (r == WAIT_TIMEOUT) return WaitResult::TimedOut;
+    return WaitResult::Failed;
+}
+
+int Kelvosio::TakeAhead(std::uint8_t* buffer, int n) {
+    const int k = std::min(n, aheadLen_ - aheadPos_);
+    std::memcpy(buffer, ahead_.data() + aheadPos_, static_cast<std::size_t>(k));
+    aheadPos_ += k;
+    return k;
+}
+
+void Kelvosio::FailRead(int code, int port) {
+    trace_.Text("ERROR: rec string\r\n");
+    trace_.Close();
+    throw KelvosioError{code, port, 7};
+}
+
+int Kelvosio::ReadByte(std::uint8_t& byte) {
+    {
+        // Most bytes of a TCP message are already read ahead.
+        std::lock_guard lock(ioMutex_);
+        if (aheadPos_ < aheadLen_ && !cancelled_) {
+            byte = ahead_[static_cast<std::size_t>(aheadPos_++)];
+            trace_.Bytes(&byte, 1);
+            return 1;
+        }
+    }
+    return Read(&byte, 1) == 1 ? 1 : -1;
+}
+
+int Kelvosio::Read(std::uint8_t* buffer, int n) {
+    if (n <= 0) return 0;
+    std::lock_guard lock(ioMutex_);
+    return isTcp_ ? ReadTcp(buffer, n) : ReadSerial(buffer, n);
+}
+
+// The port's read time-outs (SetTimeouts) bound the overlapped read; the
+// wait itself ends early only for Cancel.
+int Kelvosio::ReadSerial(std::uint8_t* buffer, int n) {
+    if (cancelled_ || !handle_) FailRead(ERROR_OPERATION_ABORTED, portNumber_);
+    OVERLAPPED ov{};
+    ov.hEvent = readEvent_;
+    ResetEvent(readEvent_);
+    DWORD got = 0;
+    if (!ReadFile(handle_, buffer, static_cast<DWORD>(n), &got, &ov)) {
+        const DWORD error = GetLastError();
+        if (error != ERROR_IO_PENDING) FailRead(static_cast<int>(error), portNumber_);
+        const WaitResult r = WaitFor(readEvent_, -1);
+        if (r != WaitResult::Ready) {
+            CancelIoEx(handle_, &ov);
+            GetOverlappedResult(handle_, &ov, &got, TRUE);
+            FailRead(r == WaitResult::Cancelled ? ERROR_OPERATION_ABORTED : static_cast<int>(GetLastError()), portNumber_);
+        }
+        if (!GetOverlappedResult(handle_, &ov, &got, FALSE)) {
+            const DWORD failed = GetLastError();
+            // A read ended by its time-out is no error: fewer bytes came.
+            if (failed != ERROR_TIMEOUT && failed != WAIT_TIMEOUT) FailRead(static_cast<int>(failed), portNumber_);
+        }
+    }
+    trace_.Bytes(buffer, got);
+    return static_cast<int>(got);
+}
+
+int Kelvosio::Write(const std::uint8_t* buffer, int n) {
+    std::lock_guard lock(ioMutex_);
+    if (isTcp_) {
+        WriteTcp(buffer, n);
+        return 1;
+    }
+    return WriteSerial(buffer, n);
+}
+
+int Kelvosio::WriteSerial(const std::uint8_t* buffer, int n) {
+    if (cancelled_ || !handle_) throw KelvosioError{ERROR_OPERATION_ABORTED, portNumber_, 6};
+    trace_.Bytes(buffer, static_cast<std::size_t>(std::max(n, 0)));
+    if (n <= 0) return 1;
+    OVERLAPPED ov{};
+    ov.hEvent = writeEvent_;
+    ResetEvent(writeEvent_);
+    DWORD done = 0;
+    if (!WriteFile(handle_, buffer, static_cast<DWORD>(n), &done, &ov)) {
+        const DWORD error = GetLastError();
+        if (error != ERROR_IO_PENDING) throw KelvosioError{static_cast<int>(error), portNumber_, 6};
+        const WaitResult r = WaitFor(writeEvent_, -1);
+        if (r != WaitResult::Ready) {
+            CancelIoEx(handle_, &ov);
+            GetOverlappedResult(handle_, &ov, &done, TRUE);
+            throw KelvosioError{ERROR_OPERATION_ABORTED, portNumber_, 6};
+        }
+        // The write time-out (1 s per byte) may leave the rest unsent, as on
+        // any serial port; that is not reported.
+        if (!GetOverlappedResult(handle_, &ov, &done, FALSE)) {
+            const DWORD failed = GetLastError();
+            if (failed != ERROR_TIMEOUT && failed != WAIT_TIMEOUT) throw KelvosioError{static_cast<int>(failed), portNumber_, 6};
+        }
+    }
+    return 1;
+}
+
+bool Kelvosio::SetTimeouts(int intervalMs, int tenths) {
+    intervalMs_ = std::max(intervalMs, 0);
+    // Computed wide: a large count of tenths must not wrap round to a short wait.
+    totalMs_ = static_cast<int>(std::min<long long>(std::max(tenths, 0) * 100LL, INT_MAX));
+    if (isTcp_ || !handle_) return true;
+    COMMTIMEOUTS t{};
+    t.ReadIntervalTimeout = static_cast<DWORD>(intervalMs_);
+    t.ReadTotalTimeoutMultiplier = 0;
+    t.ReadTotalTimeoutConstant = static_cast<DWORD>(totalMs_);
+    t.WriteTotalTimeoutMultiplier = 1000;
+    t.WriteTotalTimeoutConstant = 0;
+    return SetCommTimeouts(handle_, &t) != 0;
+}
+
+void Kelvosio::Purge() {
+    if (isTcp_) return;
+    std::lock_guard lock(ioMutex_);
+    if (handle_) PurgeComm(handle_, PURGE_TXCLEAR | PURGE_RXCLEAR);
+}
+
+void Kelvosio::Cancel() {
+    if (cancelled_.exchange(true)) return;
+    trace_.Text("\r\nCancel IO");
+    trace_.Close();
+    if (cancelEvent_) SetEvent(cancelEvent_);
+    std::lock_guard lock(ioMutex_);
+    if (handle_) CloseHandle(handle_);
+    handle_ = nullptr;
+    if (socket_ != INVALID_SOCKET) closesocket(socket_);
+    socket_ = INVALID_SOCKET;
+}
+
+Kelvosio::~Kelvosio() {
+    if (trace_.IsOpen()) {
+        // A TCP link whose wait for the tracer was cancelled has no connection to close.
+        if (!isTcp_ || socket_ != INVALID_SOCKET) trace_.Text("\r\nClose KelvoSio");
+        trace_.Close();
+    }
+    if (handle_) {
+        EscapeCommFunction(handle_, CLRDTR);
+        PurgeComm(handle_, PURGE_TXABORT | PURGE_RXABORT | PURGE_TXCLEAR | PURGE_RXCLEAR);
+    }
+    CloseAll();
+}
+
+}  // namespace ondex

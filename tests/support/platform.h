@@ -1,0 +1,13 @@
+#pragma once
+#include <string>
+
+// The few places where tests touch the platform, one file per platform.
+namespace ondex::test {
+
+void SetEnv(const std::string& name, const std::string& value);
+void UnsetEnv(const std::string& name);
+// Whether a control's wake-up mark (descriptor on Linux, event handle on
+// Windows) is set within timeoutMs.
+bool WakeupSet(int fd, void* handle, int timeoutMs);
+
+}  // namespace ondex::test

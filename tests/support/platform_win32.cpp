@@ -1,0 +1,17 @@
+#include <windows.h>
+
+#include <cstdlib>
+
+#include "support/platform.h"
+
+namespace ondex::test {
+
+void SetEnv(const std::string& name, const std::string& value) { _putenv_s(name.c_str(), value.c_str()); }
+// An empty value removes the variable.
+void UnsetEnv(const std::string& name) { _putenv_s(name.c_str(), ""); }
+
+bool WakeupSet(int, void* handle, int timeoutMs) {
+    return WaitForSingleObject(handle, static_cast<DWORD>(timeoutMs)) == WAIT_OBJECT_0;
+}
+
+}  // namespace ondex::test

@@ -1,0 +1,25 @@
+#pragma once
+#include "breloondex.h"
+
+// What the command-line host needs from its platform: byte-exact standard
+// streams, the environment, and a wait for the control's events that Ctrl-C or a termination
+// request also ends.
+void UseBinaryStdio();
+// Sets a variable of this process's environment (which the driver reads).
+void SetEnvironment(const char* name, const char* value);
+
+class InterruptWatch {
+public:
+    InterruptWatch();
+    ~InterruptWatch();
+    InterruptWatch(const InterruptWatch&) = delete;
+    InterruptWatch& operator=(const InterruptWatch&) = delete;
+
+    // Waits up to timeoutMs for events of the control (raising them) or an
+    // interrupt; true when an interrupt came.
+    bool Wait(OndexControl* c, int timeoutMs);
+
+private:
+    int fd_ = -1;           // Linux: signalfd
+    void* handle_ = nullptr;  // Windows: event set by the console handler
+};
