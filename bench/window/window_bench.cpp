@@ -2,7 +2,7 @@
 // fresh process each time), one full repaint of the view with 1000-point
 // outlines, and one trace against the simulated tracer.
 #include "core/client_state.h"
-#include "core/main_window.h"
+#include "ui/main_window.h"
 #include "core/ondex_host.h"
 #include "core/shape_layout.h"
 #include "core/shape_view.h"

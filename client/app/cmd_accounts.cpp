@@ -8,11 +8,11 @@
 namespace lumetra::app {
 
 void AddAccountsCommand(cli::Commands& commands) {
-    auto settingsPath = std::make_shared<std::string>(DefaultSettingsPath());
+    auto settingsPath = std::make_shared<std::string>();
     CLI::App* cmd = commands.app().add_subcommand("accounts", "List the webshop accounts (number, e-mail address, company code)");
-    cmd->add_option("--settings", *settingsPath, "Settings file (default: Lumetra.ini beside the program)");
+    cmd->add_option("--settings", *settingsPath, "Settings file (default: Lumetra.ini where the window keeps it)");
     commands.add(cmd, [settingsPath](int, char**) {
-        WebshopSession session(*settingsPath);
+        WebshopSession session(SettingsPathFor(*settingsPath));
         if (const std::string notes = session.notices(); !notes.empty()) std::cerr << notes << "\n";
         for (const webshop::Account& account : session.accounts().List())
             std::cout << account.section << "  " << webshop::AccountBook::ListEntry(account) << "\n";

@@ -2,7 +2,6 @@
 #include "app/webshop_commands.h"
 #include "app/webshop_session.h"
 #include "shape/file_tools.h"
-#include "webshop/ini_file_store.h"
 #include "webshop/update_check.h"
 
 #include <filesystem>
@@ -13,16 +12,18 @@ namespace lumetra::app {
 namespace {
 
 struct UpdateCheckOptions {
-    std::string settingsPath = DefaultSettingsPath();
+    std::string settingsPath;  // empty: where the window keeps it
     bool yes = false;
 };
 
 int RunUpdateCheck(const UpdateCheckOptions& o) {
     using webshop::UpdateOffer;
-    webshop::IniFileStore settings(o.settingsPath);
-    const std::string log = LogPathFor(o.settingsPath);
+    const std::string settingsPath = SettingsPathFor(o.settingsPath);
+    SettingsSession session(settingsPath);
+    webshop::SettingsFileStore& settings = session.settings();
+    const std::string log = LogPathFor(settingsPath);
     const webshop::UpdateSettings s = webshop::UpdateSettings::Read(settings);
-    const webshop::CivilDate running = *webshop::ParseReleaseDate(webshop::kReleaseDate);
+    const webshop::CivilDate running = *webshop::ParseReleaseDate(kReleaseDate);
     // "NOUPDATECHECK" and the day of the last check only schedule the
     // window's check; asked explicitly, the check runs.
     webshop::FtpAccess access;
@@ -64,7 +65,7 @@ int RunUpdateCheck(const UpdateCheckOptions& o) {
         std::filesystem::remove_all(dir, ec);
         return 0;
     }
-    if (!webshop::StartUpdater(download.path, ProgramDir(), &why)) {
+    if (!webshop::StartUpdater(download.path, ProgramDirectory(), &why)) {
         std::cerr << why << "\n";
         return 1;
     }
@@ -78,7 +79,7 @@ void AddUpdateCheckCommand(cli::Commands& commands) {
     auto o = std::make_shared<UpdateCheckOptions>();
     CLI::App* cmd = commands.app().add_subcommand("update-check", "Look for a newer release now and say what was found");
     cmd->add_flag("--yes", o->yes, "Start the verified updater of a newer release");
-    cmd->add_option("--settings", o->settingsPath, "Settings file (default: Lumetra.ini beside the program)");
+    cmd->add_option("--settings", o->settingsPath, "Settings file (default: Lumetra.ini where the window keeps it)");
     commands.add(cmd, [o](int, char**) { return RunUpdateCheck(*o); });
 }
 

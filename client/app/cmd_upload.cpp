@@ -13,7 +13,7 @@ namespace lumetra::app {
 namespace {
 
 struct UploadOptions {
-    std::string settingsPath = DefaultSettingsPath();
+    std::string settingsPath;  // empty: where the window keeps it
     int account = 0;
     std::string name;
     std::string file;
@@ -38,7 +38,8 @@ int RunUpload(const UploadOptions& o) {
         std::cerr << "lumetra upload: " << o.file << ": " << (error.empty() ? "holds no shape" : error) << "\n";
         return 1;
     }
-    WebshopSession session(o.settingsPath);
+    const std::string settingsPath = SettingsPathFor(o.settingsPath);
+    WebshopSession session(settingsPath);
     if (const std::string notes = session.notices(); !notes.empty()) std::cerr << notes << "\n";
     std::optional<webshop::Account> account;
     for (const webshop::Account& a : session.accounts().List())
@@ -50,7 +51,7 @@ int RunUpload(const UploadOptions& o) {
     const webshop::UploadShape upload{shape.webOmaHex, shape.boxWidth, shape.boxHeight, shape.lensDistance};
     std::optional<webshop::ShapeUpload> prepared =
         webshop::ShapeUpload::Prepare(session.settings(), session.accounts(), webshop::UploadAccountEntry(*account),
-                                      o.name, upload, LogPathFor(o.settingsPath));
+                                      o.name, upload, LogPathFor(settingsPath));
     if (!prepared) {
         std::cerr << "lumetra upload: the name must not be empty\n";
         return 2;
@@ -79,7 +80,7 @@ void AddUploadCommand(cli::Commands& commands) {
     cmd->add_option("--account", o->account, "Account number, as lumetra accounts lists it")->required();
     cmd->add_option("--name", o->name, "Name of the shape in the webshop")->required();
     cmd->add_option("FILE", o->file, "OMA file (default: OMA text on standard input)");
-    cmd->add_option("--settings", o->settingsPath, "Settings file (default: Lumetra.ini beside the program)");
+    cmd->add_option("--settings", o->settingsPath, "Settings file (default: Lumetra.ini where the window keeps it)");
     commands.add(cmd, [o](int, char**) { return RunUpload(*o); });
 }
 

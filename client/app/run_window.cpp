@@ -1,6 +1,6 @@
 #include "app/commands.h"
 #include "core/client_state.h"
-#include "core/main_window.h"
+#include "ui/main_window.h"
 
 #include <QApplication>
 

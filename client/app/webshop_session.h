@@ -1,6 +1,7 @@
 #pragma once
+#include "core/settings_file.h"
 #include "webshop/accounts.h"
-#include "webshop/ini_file_store.h"
+#include "webshop/settings_file_store.h"
 #include "webshop/webshop_context.h"
 
 #include <QCoreApplication>
@@ -9,31 +10,42 @@
 
 namespace lumetra::app {
 
-// The directory of the running program.
-std::string ProgramDir();
-// "Lumetra.ini" beside the program.
-std::string DefaultSettingsPath();
+// The settings file a webshop command works on: the one given with
+// --settings, else "Lumetra.ini" where the window keeps it (LUMETRA_HOME,
+// the program's directory, the XDG configuration directory).
+std::string SettingsPathFor(const std::string& option);
 // The log file beside the settings file ("Lumetra.LOG").
 std::string LogPathFor(const std::string& settingsPath);
+
+// The settings file through the webshop's interface.
+class SettingsSession {
+public:
+    explicit SettingsSession(const std::string& settingsPath) : file_(settingsPath) {}
+    webshop::SettingsFileStore& settings() { return store_; }
+
+private:
+    SettingsFile file_;
+    webshop::SettingsFileStore store_{file_};
+};
 
 // What a command that touches the accounts needs: the settings file and the
 // accounts with their secret store (clear passwords already moved out).
 class WebshopSession {
 public:
-    explicit WebshopSession(const std::string& settingsPath);
-    webshop::IniFileStore& settings() { return settings_; }
+    explicit WebshopSession(const std::string& settingsPath) : settings_(settingsPath) {}
+    webshop::SettingsFileStore& settings() { return settings_.settings(); }
     webshop::AccountBook& accounts() { return context_.accounts(); }
     // Printed to standard error by the commands: the missing secret store,
-    // a failed migration.
-    std::string notices() const;
+    // a failed migration, a settings file that cannot be read.
+    std::string notices();
 
 private:
     int argc_ = 1;
     char name_[8] = "lumetra";
     char* argv_[2] = {name_, nullptr};
     QCoreApplication qt_{argc_, argv_};
-    webshop::IniFileStore settings_;
-    webshop::WebshopContext context_{settings_};
+    SettingsSession settings_;
+    webshop::WebshopContext context_{settings_.settings()};
 };
 
 }  // namespace lumetra::app

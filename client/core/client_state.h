@@ -1,5 +1,6 @@
 #pragma once
 #include "core/current_shape.h"
+#include "core/release.h"
 #include "core/settings_file.h"
 #include "core/tracer_models.h"
 
@@ -10,12 +11,13 @@ namespace lumetra {
 // State the client's windows share, created once at start.
 struct ClientState {
     explicit ClientState(const std::string& homeDir)
-        : programDir(homeDir), settings(homeDir + "/Lumetra.ini"), logPath(homeDir + "/Lumetra.LOG") {}
+        : homeDir(homeDir), settings(SettingsPathIn(homeDir)), logPath(LogPathIn(homeDir)) {}
 
-    std::string programDir;  // where the settings and the log live
+    std::string homeDir;                         // where the settings and the log live
+    std::string programDir = ProgramDirectory();  // the installation: updater and remote help
     SettingsFile settings;
     std::string logPath;
-    std::string releaseDate = "26.08.2025";
+    std::string releaseDate = kReleaseDate;
     TracerModels models;
     CurrentShape shape;
 };

@@ -14,8 +14,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
+#include <optional>
 
 namespace lumetra {
 namespace {
@@ -105,11 +105,33 @@ bool ParseWholeInteger(std::string_view text, int& value) {
     return true;
 }
 
+// The whole file, or nullopt when it cannot be read (no permission, a
+// directory in its place, an I/O error).
+std::optional<std::string> ReadWhole(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    std::string data;
+    char buffer[8192];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (n == 0) break;
+        data.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return data;
+}
+
 }  // namespace
 
 struct SettingsFile::Impl {
     CSimpleIniA ini{false, false, false};
     FileStamp stamp;
+    bool readable = true;
 };
 
 SettingsFile::SettingsFile(std::string path) : path_(std::move(path)), impl_(std::make_unique<Impl>()) {
@@ -122,21 +144,34 @@ SettingsFile::~SettingsFile() = default;
 
 void SettingsFile::refresh() {
     const FileStamp now = StampOf(path_);
-    if (now == impl_->stamp) return;
+    // An unreadable file is tried again at every read: a change of its
+    // permissions leaves the stamp as it was.
+    if (impl_->readable && now == impl_->stamp) return;
     impl_->ini.Reset();
     impl_->stamp = now;
+    impl_->readable = true;
     if (!now.exists) return;
-    std::ifstream in(path_, std::ios::binary);
-    const std::string data{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    impl_->ini.LoadData(data.data(), data.size());
+    const std::optional<std::string> data = ReadWhole(path_);
+    if (!data || impl_->ini.LoadData(data->data(), data->size()) < 0) {
+        impl_->ini.Reset();
+        impl_->readable = false;
+        lastError_ = path_ + ": cannot be read; settings are not written";
+    } else {
+        lastError_.clear();
+    }
 }
 
 bool SettingsFile::save() {
+    if (!impl_->readable) return false;
     std::string text;
-    if (impl_->ini.Save(text) < 0) return false;
-    const bool ok = ReplaceFile(path_, WithCrLf(text));
+    const bool ok = impl_->ini.Save(text) >= 0 && ReplaceFile(path_, WithCrLf(text));
     // Take the new file as the loaded state only when it is ours.
-    if (ok) impl_->stamp = StampOf(path_);
+    if (ok) {
+        impl_->stamp = StampOf(path_);
+        lastError_.clear();
+    } else {
+        lastError_ = path_ + ": cannot be written";
+    }
     return ok;
 }
 
@@ -156,6 +191,11 @@ int SettingsFile::readInteger(const std::string& section, const std::string& key
 bool SettingsFile::hasSection(const std::string& section) {
     refresh();
     return impl_->ini.GetSection(section.c_str()) != nullptr;
+}
+
+bool SettingsFile::hasKey(const std::string& section, const std::string& key) {
+    refresh();
+    return impl_->ini.GetValue(section.c_str(), key.c_str(), nullptr) != nullptr;
 }
 
 bool SettingsFile::writeString(const std::string& section, const std::string& key, const std::string& value) {
@@ -198,6 +238,9 @@ std::string ResolveHomeDir(const char* lumetraHome, const std::string& programDi
     fs::create_directories(dir, ec);
     return dir;
 }
+
+std::string SettingsPathIn(const std::string& homeDir) { return homeDir + "/Lumetra.ini"; }
+std::string LogPathIn(const std::string& homeDir) { return homeDir + "/Lumetra.LOG"; }
 
 std::string ProgramDirectory() {
     std::error_code ec;

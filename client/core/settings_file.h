@@ -26,6 +26,7 @@ public:
     // is missing or its value is not such a number.
     int readInteger(const std::string& section, const std::string& key, int fallback);
     bool hasSection(const std::string& section);
+    bool hasKey(const std::string& section, const std::string& key);
 
     // False when the file could not be written; the value is then kept in
     // memory only, until the next change on disk.
@@ -34,6 +35,11 @@ public:
     bool deleteKey(const std::string& section, const std::string& key);
     bool eraseSection(const std::string& section);
 
+    // Empty while all is well; otherwise what went wrong with the last read
+    // or write. A file that is there but cannot be read is never written:
+    // what little this object knows must not replace it.
+    const std::string& lastError() const { return lastError_; }
+
 private:
     struct Impl;
     void refresh();
@@ -41,6 +47,7 @@ private:
 
     std::string path_;
     std::unique_ptr<Impl> impl_;
+    std::string lastError_;
 };
 
 // Where "Lumetra.ini" and "Lumetra.LOG" live: lumetraHome when it is set and
@@ -51,6 +58,9 @@ std::string ResolveHomeDir(const char* lumetraHome, const std::string& programDi
                            const char* home);
 // The same, from the environment and the directory of the running program.
 std::string HomeDirFromEnvironment();
+// "Lumetra.ini" and "Lumetra.LOG" in that directory.
+std::string SettingsPathIn(const std::string& homeDir);
+std::string LogPathIn(const std::string& homeDir);
 // Directory of the running program, without trailing slash.
 std::string ProgramDirectory();
 

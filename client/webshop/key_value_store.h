@@ -20,7 +20,8 @@ public:
     virtual void DeleteKey(std::string_view section, std::string_view key) = 0;
     virtual void EraseSection(std::string_view section) = 0;
 
-    int GetInt(std::string_view section, std::string_view key, int fallback) const;
+    // A whole number; fallback when the key is missing.
+    virtual int GetInt(std::string_view section, std::string_view key, int fallback) const;
 };
 
 // Keeps everything in memory: for tests and for a session without a file.

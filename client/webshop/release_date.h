@@ -1,12 +1,11 @@
 #pragma once
+#include "core/release.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace lumetra::webshop {
-
-// The running release, compared by the update check.
-inline constexpr const char* kReleaseDate = "26.08.2025";
 
 struct CivilDate {
     int year = 0;

@@ -1,4 +1,4 @@
-#include "core/main_window.h"
+#include "ui/main_window.h"
 #include "core/shape_layout.h"
 #include "core/shape_test_shapes.h"
 #include "core/shape_view.h"
@@ -39,6 +39,9 @@ protected:
 
     // The window over the settings file written so far; shown and activated.
     MainWindow& Open(TraceControl* control = nullptr) {
+        // The old window goes before its state: a new window's start runs
+        // events (the secret store probe), which must not paint the old one.
+        window_.reset();
         state_ = std::make_unique<ClientState>(dir_.path());
         window_ = std::make_unique<MainWindow>(*state_, control);
         window_->show();
@@ -69,6 +72,16 @@ TEST_F(WindowTest, FreshInstallationShowsTheDefaultsAndEveryModel) {
     EXPECT_EQ(w.ipAddressEdit()->text(), "192.160.0.0");
     EXPECT_EQ(w.ipPortEdit()->text(), "50000");
     EXPECT_DOUBLE_EQ(w.currentShape().zoomFactor, 46 / 12.0);
+    // What the buttons do: window_features_test.cpp.
+    QStringList buttons;
+    for (QPushButton* b : {w.traceButton(), w.importButton(), w.digitizeButton(), w.uploadButton(),
+                           w.remoteHelpButton(), w.addAccountButton(), w.editAccountButton(), w.deleteAccountButton()}) {
+        EXPECT_TRUE(b->isEnabled()) << b->text().toStdString();
+        buttons << b->text();
+    }
+    EXPECT_EQ(buttons, QStringList({"Start Tracing", "Import shapes", "Digitize Shape from tablet", "Upload data to webshop",
+                                    "Remote Help", "Add", "Edit", "Delete"}));
+    EXPECT_FALSE(w.stopButton()->isEnabled());
 
     const TracerModels models;
     ASSERT_EQ(w.modelBox()->count(), 35);
@@ -161,13 +174,11 @@ TEST_F(WindowTest, PortChoiceEnablesTheMatchingControls) {
 }
 
 TEST_F(WindowTest, UpdateCheckIsScheduledUnlessCheckedTodayOrSwitchedOff) {
+    // The check itself, against an FTP server: window_features_test.cpp.
     MainWindow& w = Open();
     EXPECT_TRUE(w.updateCheckTimer().isActive());
     EXPECT_EQ(w.updateCheckTimer().interval(), 1000);
-    // Its handler disables it (one check per enabling).
-    QSignalSpy spy(&w.updateCheckTimer(), &QTimer::timeout);
-    ASSERT_TRUE(spy.wait(3000));
-    EXPECT_FALSE(w.updateCheckTimer().isActive());
+    w.updateCheckTimer().stop();
 
     const int today = static_cast<int>(QDate(1899, 12, 30).daysTo(QDate::currentDate()));
     state_->settings.writeInteger("MAIN", "LastUpdateCheck", today);
@@ -180,20 +191,6 @@ TEST_F(WindowTest, UpdateCheckIsScheduledUnlessCheckedTodayOrSwitchedOff) {
     state_->settings.writeInteger("MAIN", "NOUPDATECHECK", 1);
     w.onActivated();
     EXPECT_FALSE(w.updateCheckTimer().isActive());
-}
-
-TEST_F(WindowTest, FeaturesOfOtherWindowsAreOfferedButDisabled) {
-    MainWindow& w = Open();
-    for (QPushButton* b : {w.importButton(), w.digitizeButton(), w.uploadButton(), w.remoteHelpButton(),
-                           w.addAccountButton(), w.editAccountButton(), w.deleteAccountButton()}) {
-        EXPECT_FALSE(b->isEnabled()) << b->text().toStdString();
-        EXPECT_EQ(b->toolTip(), "not available in this build");
-    }
-    EXPECT_EQ(w.importButton()->text(), "Import shapes");
-    EXPECT_EQ(w.uploadButton()->text(), "Upload data to webshop");
-    EXPECT_EQ(w.digitizeButton()->text(), "Digitize Shape from tablet");
-    EXPECT_TRUE(w.traceButton()->isEnabled());
-    EXPECT_FALSE(w.stopButton()->isEnabled());
 }
 
 // ----- Pixels of the view -----
@@ -306,6 +303,7 @@ TEST_F(WindowTest, UnusableOutputIsReportedAndKeepsThePreviousShape) {
     };
     for (const Case& c : {Case{"", "empty OMA data", "Error : empty OMA Data"},
                           Case{"Tracefunction stopped with error -9!", "OMA Stopped", "Error : OMA <stopped>"}}) {
+        dir_.Write("Lumetra.ini", "[MAIN]\r\nNOUPDATECHECK=1\r\n");
         auto* control = new ScriptedControl;
         control->outputs = {{0, "000000000000"}, {100, c.output}};
         MainWindow& w = Open(control);
@@ -332,6 +330,7 @@ TEST_F(WindowTest, OnlyShapeEventsFetchAndTheMemoFiltersEvents) {
     control->events = {{199, "<FS>REQ=INI"}, {5, "Opening serial port."}, {8, "Please press <START> on tracer."},
                        {10, "step"}, {12, "step"}, {20, "link"}, {31, "waiting"}, {28, "ACK got!"},
                        {15, "Data received."}, {-999, "Tracefunction stopped with error!"}};
+    dir_.Write("Lumetra.ini", "[MAIN]\r\nNOUPDATECHECK=1\r\n");
     MainWindow& w = Open(control);
     QSignalSpy finished(&w.traceWorkflow(), &TraceWorkflow::finished);
     QTest::mouseClick(w.traceButton(), Qt::LeftButton);

@@ -5,6 +5,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include <algorithm>
+
 #include <cstdlib>
 #include <filesystem>
 
@@ -17,6 +19,9 @@ void EnsureApplication() {
     std::filesystem::create_directories(runtime);
     std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
     ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 0);
+    // The windows look for the desktop secret store; tests never touch the
+    // user's own. The keyring tests bring a private one.
+    if (!std::getenv("LUMETRA_TEST_KEYRING")) ::setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus", 1);
     static int argc = 1;
     static char name[] = "client_window_tests";
     static char* argv[] = {name, nullptr};
@@ -32,10 +37,13 @@ DialogAnswerer::DialogAnswerer(std::vector<Answer> answers) : answers_(std::move
 DialogAnswerer::~DialogAnswerer() { timer_.stop(); }
 
 void DialogAnswerer::poll() {
+    // A dialog counts as answered while it stays open: a dialog under a
+    // message box is not answered twice, and a window that is kept and shown
+    // again (or a new one at a reused address) is answered anew.
+    std::erase_if(open_, [](const QPointer<QWidget>& d) { return !d || !d->isVisible(); });
     QWidget* dialog = QApplication::activeModalWidget();
-    // A new dialog may reuse the address of the last one: mark the ones seen.
-    if (!dialog || dialog->property("answered").toBool() || !dialog->isVisible()) return;
-    dialog->setProperty("answered", true);
+    if (!dialog || !dialog->isVisible() || std::find(open_.begin(), open_.end(), dialog) != open_.end()) return;
+    open_.emplace_back(dialog);
     QString text;
     if (auto* box = qobject_cast<QMessageBox*>(dialog)) text = box->text();
     if (auto* input = qobject_cast<QInputDialog*>(dialog)) text = input->labelText();
@@ -90,9 +98,11 @@ DialogAnswerer::Answer DialogAnswerer::Confirm() {
 // LeakSanitizer reports; nothing of ours is hidden by this.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
 
-// Qt's libraries are not built for ThreadSanitizer, so the hand-over of work
-// to its own pooled threads (image work of QtGui) is invisible to it and
-// reported as races on Qt's allocations. Only calls from inside Qt are left out.
+// Qt's and GLib's libraries are not built for ThreadSanitizer, so the
+// hand-over of work to their own threads (image work of QtGui; the D-Bus
+// worker of GLib that asks for the secret store) is invisible to it and
+// reported as races on their allocations. Only calls from inside them are
+// left out.
 extern "C" const char* __tsan_default_suppressions() {
-    return "called_from_lib:libQt6Core.so.6\ncalled_from_lib:libQt6Gui.so.6\n";
+    return "called_from_lib:libQt6Core.so.6\ncalled_from_lib:libQt6Gui.so.6\ncalled_from_lib:libglib-2.0.so.0\n";
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <QPointer>
 #include <QString>
 #include <QTimer>
 
@@ -36,6 +37,7 @@ private:
     void poll();
     std::vector<Answer> answers_;
     std::vector<Seen> seen_;
+    std::vector<QPointer<QWidget>> open_;  // answered and still showing
     QTimer timer_;
 };
 

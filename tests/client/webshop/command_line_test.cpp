@@ -1,6 +1,6 @@
 // The webshop commands of the lumetra program, run as a user would.
 #include "reference_webshop.h"
-#include "webshop/ini_file_store.h"
+#include "webshop/settings_file_store.h"
 #include "webshop/release_date.h"
 
 #include "webshop_fixtures.h"
@@ -58,7 +58,7 @@ protected:
         WriteFile(dir + "/ftp/LUMETRAIP/Updrift.exe", program);
         if (sig) WriteFile(dir + "/ftp/LUMETRAIP/Updrift.exe.sig", *sig);
     }
-    std::string LastCheck() { return lumetra::webshop::IniFileStore(ini).Get("MAIN", "LastUpdateCheck", "unset"); }
+    std::string LastCheck() { return lumetra::SettingsFile(ini).readString("MAIN", "LastUpdateCheck", "unset"); }
 
     std::unique_ptr<webshop_test::FtpServer> server;
     webshop_test::KeyPair key = webshop_test::MakeSigningKey();
@@ -147,12 +147,17 @@ TEST_F(CommandLineTest, UploadAndAccountsAgainstTheReferenceService) {
     EXPECT_DOUBLE_EQ(upload.dbl, 20.0);
     EXPECT_NE(shop.Requests().back().body.find("clear-pw-1"), std::string::npos);
 
-    // The shape may come on standard input too.
+    // The shape may come on standard input too; without --settings the
+    // command takes the window's file (here: LUMETRA_HOME) and logs beside it.
     {
-        auto s = RunProgram({LUMETRA_PROGRAM, "upload", "--account", "2", "--name", "piped", "--settings", ini},
-                            kNoKeyring, ReadFile(kShapeFile));
+        auto env = kNoKeyring;
+        env["LUMETRA_HOME"] = dir;
+        std::filesystem::remove(dir + "/Lumetra.LOG");
+        auto s = RunProgram({LUMETRA_PROGRAM, "upload", "--account", "2", "--name", "piped"}, env, ReadFile(kShapeFile));
         EXPECT_EQ(s.status, 0) << s.err;
         EXPECT_EQ(shop.Uploads().back().service, "b2b");
+        EXPECT_EQ(shop.Uploads().back().userName, "shop2@example.com");
+        EXPECT_NE(ReadFile(dir + "/Lumetra.LOG").find("Upload successfull OK"), std::string::npos);
     }
 
     shop.SetRefuseUploads(true);

@@ -2,7 +2,7 @@
 // gnome-keyring (run_with_keyring.sh), NoSecretStore.* without any bus.
 #include "reference_webshop.h"
 #include "webshop/accounts.h"
-#include "webshop/ini_file_store.h"
+#include "webshop/settings_file_store.h"
 #include "webshop/keychain_secret_store.h"
 #include "webshop/upload.h"
 
@@ -46,7 +46,8 @@ using NoSecretStore = KeyringFixture;
 TEST_F(Keyring, AddEditDeleteKeepPasswordsOutOfTheFile) {
     KeychainSecretStore keychain(QStringLiteral("LumetraTest"));
     FallbackSecretStore secrets(keychain);
-    IniFileStore settings(ini);
+    lumetra::SettingsFile ini_file(ini);
+    SettingsFileStore settings(ini_file);
     AccountBook book(settings, secrets);
     ASSERT_EQ(book.Add({0, "BOW", "a@example.com", "kr-pass-one"}), 1);
     ASSERT_TRUE(secrets.notice().empty()) << secrets.notice();
@@ -95,7 +96,8 @@ TEST_F(NoSecretStore, PasswordsStayForTheSessionAndNothingIsWritten) {
     KeychainSecretStore keychain(QStringLiteral("LumetraTest"));
     EXPECT_EQ(keychain.Read("USER0001").status, SecretStore::Status::Unavailable);
     FallbackSecretStore secrets(keychain);
-    IniFileStore settings(ini);
+    lumetra::SettingsFile ini_file(ini);
+    SettingsFileStore settings(ini_file);
     AccountBook book(settings, secrets);
     ASSERT_EQ(book.Add({0, "BOW", "a@example.com", "session-only-pw"}), 1);
     EXPECT_NE(secrets.notice().find("No desktop secret store"), std::string::npos);

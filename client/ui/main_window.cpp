@@ -1,11 +1,19 @@
-#include "core/main_window.h"
+#include "ui/main_window.h"
 
 #include "core/driver_settings.h"
 #include "core/ondex_host.h"
 #include "core/shape_view.h"
+#include "shape/file_tools.h"
+#include "sources/digitize_dialog.h"
+#include "sources/import_shape_dialog.h"
+#include "webshop/accounts_widget.h"
+#include "webshop/release_date.h"
+#include "webshop/remote_help.h"
+#include "webshop/update_check_controller.h"
+#include "webshop/upload_dialog.h"
 
+#include <QApplication>
 #include <QComboBox>
-#include <QDate>
 #include <QEvent>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -26,8 +34,6 @@
 namespace lumetra {
 namespace {
 
-const QString kNotAvailable = QStringLiteral("not available in this build");
-
 QString Q(const std::string& text) { return QString::fromStdString(text); }
 std::string S(const QString& text) { return text.toStdString(); }
 
@@ -40,15 +46,16 @@ QComboBox* EditableCombo(const QStringList& items, const QString& text) {
     return box;
 }
 
-QPushButton* PendingButton(const QString& caption) {
-    auto* button = new QPushButton(caption);
-    button->setEnabled(false);
-    button->setToolTip(kNotAvailable);
-    return button;
+// An import or a drawing replaces these fields; the compact trace text stays.
+void TakeShape(CurrentShape& shape, const ImportedShape& s) {
+    shape.shapeOmaHex = s.shapeOmaHex;
+    shape.webOmaHex = s.webOmaHex;
+    shape.boxWidth = s.boxWidth;
+    shape.boxHeight = s.boxHeight;
+    shape.lensDistance = s.lensDistance;
+    shape.shapeR = s.shapeR;
+    shape.shapeL = s.shapeL;
 }
-
-// Whole days since 30.12.1899, the day numbers of the settings file.
-int TodayDayNumber() { return static_cast<int>(QDate(1899, 12, 30).daysTo(QDate::currentDate())); }
 
 }  // namespace
 
@@ -57,6 +64,32 @@ MainWindow::MainWindow(ClientState& state, TraceControl* control, QWidget* paren
     setWindowTitle(QStringLiteral("Brelo - Web Tracing Client (IP)"));
     host_->setParent(this);
     workflow_ = new TraceWorkflow(*host_, state_.settings, state_.shape, *this, state_.logPath, this);
+    // Finds the secret store and moves clear passwords out of the file.
+    webshop_ = std::make_unique<webshop::WebshopContext>(store_);
+    import_ = new ImportShapeDialog(this);
+    digitize_ = new DigitizeDialog(this);
+    upload_ = new webshop::UploadDialog(store_, webshop_->accounts(), Q(state_.logPath), this);
+    updates_ = new webshop::UpdateCheckController(store_, Q(state_.programDir), Q(state_.logPath), this);
+    if (const auto running = webshop::ParseReleaseDate(state_.releaseDate)) updates_->SetRunningRelease(*running);
+    // Closing one of these boxes activates the window again, which would arm
+    // the next check at once: after a question or an error of the check the
+    // window asks no more that day (the next start of the program does).
+    updates_->askUpdate = [this] {
+        quietDay_ = webshop::TodayDayNumber();
+        return QMessageBox::question(this, QStringLiteral("Software update"),
+                                     QStringLiteral("There is a new software release available, do you want to "
+                                                    "update now ?"),
+                                     QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+    };
+    updates_->showError = [this](const QString& caption, const QString& text) {
+        quietDay_ = webshop::TodayDayNumber();
+        QMessageBox::critical(this, caption, text);
+    };
+    // The updater replaces this program: end it once the updater runs.
+    connect(updates_, &webshop::UpdateCheckController::quitRequested, this, [this] {
+        close();
+        QApplication::quit();
+    });
 
     pages_ = new QTabWidget;
     pages_->addTab(buildTracePage(), QStringLiteral("Trace"));
@@ -71,10 +104,22 @@ MainWindow::MainWindow(ClientState& state, TraceControl* control, QWidget* paren
 }
 
 MainWindow::~MainWindow() {
+    // The webshop windows use the settings and accounts members: they go
+    // first, each waiting for its network job.
+    delete upload_;
+    delete updates_;
+    delete accounts_;
     // The workflow listens to the host; the host stops a running job as it goes.
     delete workflow_;
     delete host_;
 }
+
+QListWidget* MainWindow::accountList() const { return accounts_->list(); }
+QPushButton* MainWindow::addAccountButton() const { return accounts_->addButton(); }
+QPushButton* MainWindow::editAccountButton() const { return accounts_->editButton(); }
+QPushButton* MainWindow::deleteAccountButton() const { return accounts_->deleteButton(); }
+
+void MainWindow::log(const std::string& text) const { AppendLogLine(state_.logPath, text); }
 
 QWidget* MainWindow::buildTracePage() {
     auto* page = new QWidget;
@@ -89,10 +134,10 @@ QWidget* MainWindow::buildTracePage() {
     traceButton_ = new QPushButton(QStringLiteral("Start Tracing"));
     stopButton_ = new QPushButton(QStringLiteral("Stop"));
     stopButton_->setEnabled(false);
-    importButton_ = PendingButton(QStringLiteral("Import shapes"));
-    digitizeButton_ = PendingButton(QStringLiteral("Digitize Shape from tablet"));
-    uploadButton_ = PendingButton(QStringLiteral("Upload data to webshop"));
-    remoteHelpButton_ = PendingButton(QStringLiteral("Remote Help"));
+    importButton_ = new QPushButton(QStringLiteral("Import shapes"));
+    digitizeButton_ = new QPushButton(QStringLiteral("Digitize Shape from tablet"));
+    uploadButton_ = new QPushButton(QStringLiteral("Upload data to webshop"));
+    remoteHelpButton_ = new QPushButton(QStringLiteral("Remote Help"));
     connect(traceButton_, &QPushButton::clicked, this, &MainWindow::onTraceClicked);
     connect(stopButton_, &QPushButton::clicked, this, &MainWindow::onStopClicked);
     connect(importButton_, &QPushButton::clicked, this, &MainWindow::onImportShapesClicked);
@@ -174,27 +219,16 @@ QWidget* MainWindow::buildConfigPage() {
     form->addRow(QStringLiteral("IP Address:"), ipAddress_);
     form->addRow(QStringLiteral("Port:"), ipPort_);
 
-    auto* webshop = new QGroupBox(QStringLiteral("Webshop user credentials"));
-    accounts_ = new QListWidget;
-    addAccount_ = PendingButton(QStringLiteral("Add"));
-    deleteAccount_ = PendingButton(QStringLiteral("Delete"));
-    editAccount_ = PendingButton(QStringLiteral("Edit"));
-    connect(addAccount_, &QPushButton::clicked, this, &MainWindow::onAddAccountClicked);
-    connect(deleteAccount_, &QPushButton::clicked, this, &MainWindow::onDeleteAccountClicked);
-    connect(editAccount_, &QPushButton::clicked, this, &MainWindow::onEditAccountClicked);
-    connect(accounts_, &QListWidget::itemDoubleClicked, this, &MainWindow::onEditAccountClicked);
-    auto* accountButtons = new QHBoxLayout;
-    for (QPushButton* b : {addAccount_, deleteAccount_, editAccount_}) accountButtons->addWidget(b);
-    auto* webshopLayout = new QVBoxLayout(webshop);
-    webshopLayout->addWidget(accounts_);
-    webshopLayout->addLayout(accountButtons);
+    // "Webshop user credentials": the list with Add, Delete, Edit and double click.
+    accounts_ = new webshop::AccountsWidget(webshop_->accounts());
+    accounts_->SetNotice(Q(webshop_->notice()));
 
     saveButton_ = new QPushButton(QStringLiteral("Save"));
     connect(saveButton_, &QPushButton::clicked, this, &MainWindow::onSaveClicked);
 
     auto* columns = new QHBoxLayout;
     columns->addWidget(tracer, 3);
-    columns->addWidget(webshop, 2);
+    columns->addWidget(accounts_, 2);
     auto* layout = new QVBoxLayout(page);
     layout->addLayout(columns);
     auto* saveRow = new QHBoxLayout;
@@ -255,7 +289,8 @@ void MainWindow::onActivated() {
     showMappedDevice();
 
     if (ini.readInteger("MAIN", "NOUPDATECHECK", 0) != 1 &&
-        ini.readInteger("MAIN", "LastUpdateCheck", 0) != TodayDayNumber()) {
+        ini.readInteger("MAIN", "LastUpdateCheck", 0) != webshop::TodayDayNumber() &&
+        quietDay_ != webshop::TodayDayNumber()) {
         updateCheck_.start();
     }
 }
@@ -321,15 +356,7 @@ void MainWindow::setCurrentShape(const CurrentShape& shape) {
     view_->update();
 }
 
-void MainWindow::refreshUserList() {
-    accounts_->clear();
-    for (int n = 1; n <= 100; ++n) {
-        const std::string section = "USER" + QString::number(n).rightJustified(4, '0').toStdString();
-        const std::string company = state_.settings.readString(section, "CompanyId", "");
-        if (company.empty()) continue;
-        accounts_->addItem(Q(state_.settings.readString(section, "eMail", "") + " (" + company + ")"));
-    }
-}
+void MainWindow::refreshUserList() { accounts_->RefreshUserList(); }
 
 void MainWindow::showError(const QString& caption, const QString& text) {
     QMessageBox box(QMessageBox::Warning, caption, text, QMessageBox::Ok, this);
@@ -345,19 +372,39 @@ std::optional<QString> MainWindow::askDistance() {
     return ok ? answer : QStringLiteral("0");
 }
 
-// The windows of the import, the tablet and the webshop are wired in here;
-// until then their buttons are disabled and these do nothing.
-void MainWindow::onImportShapesClicked() {}
-void MainWindow::onDigitizeClicked() {}
-void MainWindow::onUploadClicked() {}
-void MainWindow::onRemoteHelpClicked() {}
-void MainWindow::onAddAccountClicked() {}
-void MainWindow::onEditAccountClicked() {}
-void MainWindow::onDeleteAccountClicked() {}
+void MainWindow::onImportShapesClicked() {
+    if (import_->exec() != QDialog::Accepted || !import_->chosenShape()) return;
+    const ImportedShape& imported = *import_->chosenShape();
+    log("Importing a shape file");
+    CurrentShape shape = state_.shape;
+    TakeShape(shape, imported);
+    log("Imported OMA data RAW :" + shape.shapeOmaHex);
+    log("Imported OMA data WEB :" + shape.webOmaHex);
+    setCurrentShape(shape);
+}
+
+void MainWindow::onDigitizeClicked() {
+    if (digitize_->exec() != QDialog::Accepted || !digitize_->takenShape()) return;
+    CurrentShape shape = state_.shape;
+    // The drawn outline replaces the points too, so that the view and the
+    // upload show one shape.
+    TakeShape(shape, *digitize_->takenShape());
+    log("OMA Digitizerdata WEB (2):" + shape.webOmaHex);
+    setCurrentShape(shape);
+}
+
+void MainWindow::onUploadClicked() {
+    const CurrentShape& s = state_.shape;
+    // Without a web OMA text there is nothing to send: nothing happens.
+    upload_->OpenFor({s.webOmaHex, s.boxWidth, s.boxHeight, s.lensDistance});
+}
+
+void MainWindow::onRemoteHelpClicked() { webshop::StartRemoteHelp(store_, Q(state_.programDir)); }
 
 void MainWindow::onUpdateCheckTimeout() {
-    // One check per enabling; the check itself comes with the webshop services.
     updateCheck_.stop();
+    // The FTP work runs on a worker thread; a newer release is asked about.
+    updates_->RunCheck();
 }
 
 }  // namespace lumetra

@@ -1,9 +1,13 @@
 #pragma once
 #include "core/client_state.h"
 #include "core/trace_workflow.h"
+#include "webshop/settings_file_store.h"
+#include "webshop/webshop_context.h"
 
 #include <QMainWindow>
 #include <QTimer>
+
+#include <memory>
 
 class QComboBox;
 class QLabel;
@@ -17,13 +21,22 @@ class QTabWidget;
 
 namespace lumetra {
 
+class DigitizeDialog;
+class ImportShapeDialog;
 class TraceControl;
 class ShapeView;
+
+namespace webshop {
+class AccountsWidget;
+class UpdateCheckController;
+class UploadDialog;
+}  // namespace webshop
 
 // The main window: the "Trace" page with the shape view, the trace buttons
 // and the log memo, and the "Config" page that edits the tracer settings.
 // The Config page is only a view of the settings file: every activation
-// reloads it, and a trace reads the file, not the page.
+// reloads it, and a trace reads the file, not the page. The import, tablet,
+// upload and account windows are created once and kept.
 class MainWindow : public QMainWindow, private TracePrompts {
     Q_OBJECT
 public:
@@ -60,10 +73,17 @@ public:
     QComboBox* flowControlBox() const { return flowControl_; }
     QLineEdit* ipAddressEdit() const { return ipAddress_; }
     QLineEdit* ipPortEdit() const { return ipPort_; }
-    QListWidget* accountList() const { return accounts_; }
-    QPushButton* addAccountButton() const { return addAccount_; }
-    QPushButton* editAccountButton() const { return editAccount_; }
-    QPushButton* deleteAccountButton() const { return deleteAccount_; }
+    QListWidget* accountList() const;
+    QPushButton* addAccountButton() const;
+    QPushButton* editAccountButton() const;
+    QPushButton* deleteAccountButton() const;
+    webshop::AccountsWidget* accountsWidget() const { return accounts_; }
+    ImportShapeDialog* importDialog() const { return import_; }
+    DigitizeDialog* digitizeDialog() const { return digitize_; }
+    webshop::UploadDialog* uploadDialog() const { return upload_; }
+    webshop::UpdateCheckController* updateChecker() const { return updates_; }
+    // The settings file as the webshop pieces see it.
+    webshop::SettingsFileStore& settingsStore() { return store_; }
     QPushButton* saveButton() const { return saveButton_; }
     QLabel* releaseLabel() const { return release_; }
     QTimer& updateCheckTimer() { return updateCheck_; }
@@ -78,14 +98,11 @@ public slots:
     void onStopClicked();
     void onZoomChanged(int position);
     void refreshUserList();
-    // Features of other windows; their buttons stay disabled until wired.
     void onImportShapesClicked();
     void onDigitizeClicked();
     void onUploadClicked();
     void onRemoteHelpClicked();
-    void onAddAccountClicked();
-    void onEditAccountClicked();
-    void onDeleteAccountClicked();
+    // One update check per enabling of the timer.
     void onUpdateCheckTimeout();
 
 protected:
@@ -101,12 +118,16 @@ private:
     void onFirstShow();
     void showMappedDevice();
     void setBusy(bool busy);
+    void log(const std::string& text) const;
 
     ClientState& state_;
+    webshop::SettingsFileStore store_{state_.settings};
+    std::unique_ptr<webshop::WebshopContext> webshop_;
     TraceControl* host_ = nullptr;
     TraceWorkflow* workflow_ = nullptr;
     bool shown_ = false;
     QTimer updateCheck_;
+    int quietDay_ = -1;  // the day the update check last asked or showed an error
 
     QTabWidget* pages_ = nullptr;
     ShapeView* view_ = nullptr;
@@ -131,11 +152,12 @@ private:
     QComboBox* flowControl_ = nullptr;
     QLineEdit* ipAddress_ = nullptr;
     QLineEdit* ipPort_ = nullptr;
-    QListWidget* accounts_ = nullptr;
-    QPushButton* addAccount_ = nullptr;
-    QPushButton* editAccount_ = nullptr;
-    QPushButton* deleteAccount_ = nullptr;
+    webshop::AccountsWidget* accounts_ = nullptr;
     QPushButton* saveButton_ = nullptr;
+    ImportShapeDialog* import_ = nullptr;
+    DigitizeDialog* digitize_ = nullptr;
+    webshop::UploadDialog* upload_ = nullptr;
+    webshop::UpdateCheckController* updates_ = nullptr;
 };
 
 }  // namespace lumetra
