@@ -21,15 +21,16 @@ inline DriverError MissingData(int code) { return DriverError::Code(code); }
 
 // How a family reports the three kinds of failure. An event code of 0 means
 // "the failure's own number".
+// The defaults are the serial tracers' rules; a family states only what differs.
 struct FailureRules {
-    int missingEvent;     // event code for "Missing expected data %d"
-    const char* missingText;
-    int linkEvent;        // event code for a link error e
-    const char* linkText; // printf text with e
-    int textEvent;        // event code for a failure with a text
-    int textResult;       // Trace result then
-    bool linkResultIsCode;  // Trace returns e (true) or linkResult
-    int linkResult;
+    int missingEvent = 0;  // event code for "Missing expected data %d"
+    const char* missingText = "Missing expected data %d";
+    int linkEvent = 0;                   // event code for a link error e
+    const char* linkText = "Sio Error %d";  // printf text with e
+    int textEvent = -99;                 // event code for a failure with a text
+    int textResult = -99;                // Trace result then
+    bool linkResultIsCode = true;        // Trace returns e (true) or linkResult
+    int linkResult = 0;
 };
 
 // The dialogue's view of its driver and link.

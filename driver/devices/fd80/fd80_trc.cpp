@@ -15,16 +15,7 @@ constexpr int kDialogueTenths = 50;
 constexpr int kTestModeResult = -1001;
 constexpr int kShortRecord = -9010;
 
-constexpr FailureRules kFailures = {
-    .missingEvent = 0,
-    .missingText = "Missing expected data %d",
-    .linkEvent = 0,
-    .linkText = "Sio Error %d",
-    .textEvent = -99,
-    .textResult = -99,
-    .linkResultIsCode = true,
-    .linkResult = 0,
-};
+constexpr FailureRules kFailures{};
 
 }  // namespace
 

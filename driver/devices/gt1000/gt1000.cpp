@@ -19,16 +19,7 @@ constexpr int kDialogueTenths = 1800;  // 180 s: the operator traces meanwhile
 constexpr int kIdleTenths = 100;
 constexpr int kPauseMs = 100;
 
-constexpr FailureRules kFailures = {
-    .missingEvent = 0,
-    .missingText = "Missing expected data %d",
-    .linkEvent = 0,
-    .linkText = "Sio Error %d",
-    .textEvent = -99,
-    .textResult = -99,
-    .linkResultIsCode = true,
-    .linkResult = 0,
-};
+constexpr FailureRules kFailures{};
 
 }  // namespace
 

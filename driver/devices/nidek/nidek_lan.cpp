@@ -20,13 +20,8 @@ constexpr int kPauseMs = 10, kClosePauseMs = 100, kEndPauseMs = 200;
 
 constexpr FailureRules kFailures = {
     .missingEvent = -210,
-    .missingText = "Missing expected data %d",
     .linkEvent = -204,
-    .linkText = "Sio Error %d",
     .textEvent = -199,
-    .textResult = -99,
-    .linkResultIsCode = true,
-    .linkResult = 0,
 };
 
 using Packet = std::array<std::uint8_t, kPacketSize>;

@@ -17,16 +17,7 @@ constexpr int kDialogueTenths = 50;  // 5 s per read
 constexpr int kIdleTenths = 100;
 constexpr char kCancelled[] = "Receive thread cancled";
 
-constexpr FailureRules kFailures = {
-    .missingEvent = 0,
-    .missingText = "Missing expected data %d",
-    .linkEvent = 0,
-    .linkText = "Sio Error %d",
-    .textEvent = -99,
-    .textResult = -99,
-    .linkResultIsCode = true,
-    .linkResult = 0,
-};
+constexpr FailureRules kFailures{};
 
 }  // namespace
 

@@ -19,16 +19,7 @@ constexpr char kHeaderMark = '2';
 // Error numbers the tracer sends for a good record.
 constexpr int kNoError = 0, kAlsoNoError = 26;
 
-constexpr FailureRules kFailures = {
-    .missingEvent = 0,
-    .missingText = "Missing expected data %d",
-    .linkEvent = 0,
-    .linkText = "Sio Error %d",
-    .textEvent = -99,
-    .textResult = -99,
-    .linkResultIsCode = true,
-    .linkResult = 0,
-};
+constexpr FailureRules kFailures{};
 
 // "%4d" of four characters; 0 when they hold no number.
 int ErrorNumber(const std::uint8_t* at) {

@@ -24,16 +24,7 @@ constexpr int kDialogueTenths = 50, kIdleTenths = 100;
 constexpr int kSilentReads = 3;
 constexpr char kDump[] = "X92.bin";
 
-constexpr FailureRules kFailures = {
-    .missingEvent = 0,
-    .missingText = "Missing expected data %d",
-    .linkEvent = 0,
-    .linkText = "Sio Error %d",
-    .textEvent = -99,
-    .textResult = -99,
-    .linkResultIsCode = true,
-    .linkResult = 0,
-};
+constexpr FailureRules kFailures{};
 
 // Reads one answer into buf from offset 0 up to its EM; then ACK.
 void ReadAnswer(Dialogue& d, TRACER& t, int silentCode) {
