@@ -176,14 +176,6 @@ STDMETHODIMP OndexCtrl::SetData(short type, BSTR data, short* result) {
 
 void OndexCtrl::OnEvent(void* self, int code, const char* text) {
     auto* control = static_cast<OndexCtrl*>(self);
-    if (code == 9 && control->dispatching_) {
-        // Success is a job's last event, and hosts fetch the shape with
-        // GetData in their handler of it. GetData answers only once the job's
-        // thread has ended, which follows the event within moments: wait
-        // for that (bounded), so that the handler finds the shape.
-        const DWORD start = GetTickCount();
-        while (ondex_running(control->control_) && GetTickCount() - start < 2000) Sleep(2);
-    }
     control->FireTraceEvent(static_cast<short>(code), text ? text : "");
 }
 
@@ -213,9 +205,7 @@ void OndexCtrl::FireTraceEvent(short code, const std::string& text) {
 void OndexCtrl::DispatchPostedEvents() {
     if (frozen_ > 0) return;  // FreezeEvents(FALSE) comes back here
     AddRef();
-    dispatching_ = true;
     ondex_dispatch(control_, 0);
-    dispatching_ = false;
     window_.Acknowledge();
     // A sink may have released the control's last other reference.
     Release();

@@ -162,8 +162,7 @@ private:
     ConnectionPoint events_;
     EventWindow window_;
     bool dirty_ = false;
-    int frozen_ = 0;
-    bool dispatching_ = false;  // raising posted events (not those of a call)  // FreezeEvents depth: events wait in the queue meanwhile
+    int frozen_ = 0;  // FreezeEvents depth: events wait in the queue meanwhile
     IOleClientSite* site_ = nullptr;
     IOleAdviseHolder* adviseHolder_ = nullptr;
     IAdviseSink* viewSink_ = nullptr;

@@ -1,9 +1,11 @@
 #include "core/control.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 #include "core/ansi.h"
 #include "core/clock.h"
@@ -138,6 +140,15 @@ int COndexPlusCtrl::Dispatch(int timeoutMs) {
     if (!queue_.WaitReadable(timeoutMs)) return 0;
     int raised = 0;
     while (auto e = queue_.Take()) {
+        // Success is a job's last event, and hosts fetch the shape with
+        // GetData in their handler of it. GetData answers only once the job's
+        // thread has ended, which follows the event within moments: wait for
+        // that (bounded), so that the handler finds the shape.
+        if (e->code == 9) {
+            const auto giveUp = std::chrono::steady_clock::now() + kSuccessWait;
+            while (Running() && std::chrono::steady_clock::now() < giveUp)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
         FireTraceEvent(e->code, e->text);
         ++raised;
     }

@@ -1,5 +1,6 @@
 #pragma once
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -83,8 +84,11 @@ public:
     int EventFd() const { return queue_.Fd(); }
     void* EventHandle() const { return queue_.Handle(); }
     // Raises the waiting events on this thread, in posting order; waits up to
-    // timeoutMs for the first. Returns how many were raised.
+    // timeoutMs for the first. Returns how many were raised. A job's success
+    // (9) is raised once the job's thread has ended, waiting at most
+    // kSuccessWait, so that GetData in its handler finds the shape.
     int Dispatch(int timeoutMs);
+    static constexpr std::chrono::milliseconds kSuccessWait{2000};
 
     void PostTraceEvent(int code, const std::string& text) override;
     void FireTraceEvent(int code, const std::string& text) override;

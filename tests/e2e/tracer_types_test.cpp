@@ -169,4 +169,46 @@ TEST_F(TcpJobTest, PassiveRoleAcceptsTheTracer) {
 }
 
 }  // namespace
+// Hosts fetch the shape in their handler of event 9, before the job's thread
+// has quite ended: the control raises that event only once it has.
+TEST(SuccessEventTest, HandlerOfTheSuccessEventFetchesTheShape) {
+    ondex::test::ScopedTempDir dir;
+    struct Seen {
+        OndexControl* control = nullptr;
+        std::string compact;
+        bool success = false;
+    } seen;
+    for (int round = 0; round < 5; ++round) {
+        tracersim::PtyTransport link;
+        setenv(("BRELOONDEX_COM" + std::to_string(kComPort)).c_str(), link.SlavePath().c_str(), 1);
+        seen = Seen{};
+        seen.control = ondex_create();
+        ondex_on_event(
+            seen.control,
+            [](void* user, int code, const char*) {
+                auto* s = static_cast<Seen*>(user);
+                if (code != 9) return;
+                s->success = true;
+                char* text = ondex_get_data(s->control, 0);
+                s->compact = text ? text : "";
+                ondex_free(text);
+            },
+            &seen);
+        ondex_put(seen.control, 1, 13);
+        ondex_put(seen.control, 7, kComPort);
+        const tracersim::SimConfig config = Config({13, Role::TracerDriven, 1, Sides::Both});
+        auto sim = std::async(std::launch::async, [&] { return tracersim::TracerSim(config).Run(link); });
+        ondex_start(seen.control);
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!seen.success && std::chrono::steady_clock::now() < giveUp) ondex_dispatch(seen.control, 100);
+        if (!seen.success) link.Interrupt();
+        const tracersim::SessionResult result = sim.get();
+        ondex_destroy(seen.control);
+        unsetenv(("BRELOONDEX_COM" + std::to_string(kComPort)).c_str());
+        ASSERT_TRUE(seen.success) << "round " << round;
+        ASSERT_TRUE(result.completed) << result.error;
+        EXPECT_EQ(seen.compact, ExpectedCompact(result.shape)) << "round " << round;
+    }
+}
+
 }  // namespace e2e
