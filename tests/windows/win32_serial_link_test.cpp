@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <thread>
 
-#include "links/win32/kelvosio.h"
+#include "links/kelvosio.h"
 #include "support/temp_dir.h"
 #include "win32_test_support.h"
 

@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "links/link_tuning.h"
-#include "links/win32/kelvosio.h"
+#include "links/kelvosio.h"
 #include "support/temp_dir.h"
 #include "win32_test_support.h"
 

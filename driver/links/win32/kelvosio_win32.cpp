@@ -2,11 +2,10 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <climits>
 #include <cstdio>
 #include <cstring>
 
-#include "links/win32/kelvosio.h"
+#include "links/kelvosio.h"
 
 namespace ondex {
 namespace {
@@ -165,38 +164,6 @@ Kelvosio::WaitResult Kelvosio::WaitFor(void* event, int timeoutMs) {
     return WaitResult::Failed;
 }
 
-int Kelvosio::TakeAhead(std::uint8_t* buffer, int n) {
-    const int k = std::min(n, aheadLen_ - aheadPos_);
-    std::memcpy(buffer, ahead_.data() + aheadPos_, static_cast<std::size_t>(k));
-    aheadPos_ += k;
-    return k;
-}
-
-void Kelvosio::FailRead(int code, int port) {
-    trace_.Text("ERROR: rec string\r\n");
-    trace_.Close();
-    throw KelvosioError{code, port, 7};
-}
-
-int Kelvosio::ReadByte(std::uint8_t& byte) {
-    {
-        // Most bytes of a TCP message are already read ahead.
-        std::lock_guard lock(ioMutex_);
-        if (aheadPos_ < aheadLen_ && !cancelled_) {
-            byte = ahead_[static_cast<std::size_t>(aheadPos_++)];
-            trace_.Bytes(&byte, 1);
-            return 1;
-        }
-    }
-    return Read(&byte, 1) == 1 ? 1 : -1;
-}
-
-int Kelvosio::Read(std::uint8_t* buffer, int n) {
-    if (n <= 0) return 0;
-    std::lock_guard lock(ioMutex_);
-    return isTcp_ ? ReadTcp(buffer, n) : ReadSerial(buffer, n);
-}
-
 // The port's read time-outs (SetTimeouts) bound the overlapped read; the
 // wait itself ends early only for Cancel.
 int Kelvosio::ReadSerial(std::uint8_t* buffer, int n) {
@@ -260,10 +227,7 @@ int Kelvosio::WriteSerial(const std::uint8_t* buffer, int n) {
     return 1;
 }
 
-bool Kelvosio::SetTimeouts(int intervalMs, int tenths) {
-    intervalMs_ = std::max(intervalMs, 0);
-    // Computed wide: a large count of tenths must not wrap round to a short wait.
-    totalMs_ = static_cast<int>(std::min<long long>(std::max(tenths, 0) * 100LL, INT_MAX));
+bool Kelvosio::ApplyTimeouts() {
     if (isTcp_ || !handle_) return true;
     COMMTIMEOUTS t{};
     t.ReadIntervalTimeout = static_cast<DWORD>(intervalMs_);

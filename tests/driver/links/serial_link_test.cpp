@@ -9,7 +9,7 @@
 #include "core/link.h"
 #include "link_test_support.h"
 #include "links/device_link.h"
-#include "links/posix/kelvosio.h"
+#include "links/kelvosio.h"
 #include "links/posix/serial_line.h"
 #include "support/temp_dir.h"
 

@@ -9,7 +9,7 @@
 
 #include "core/control.h"
 #include "link_test_support.h"
-#include "links/posix/kelvosio.h"
+#include "links/kelvosio.h"
 #include "links/link_tuning.h"
 #include "support/temp_dir.h"
 
