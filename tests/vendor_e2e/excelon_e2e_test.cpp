@@ -22,13 +22,6 @@ vendorsim::Config ExcelonConfig() {
     return c;
 }
 
-double RadiusAt(const std::vector<int>& r, double angle) {
-    const double pos = angle / (2 * M_PI) * static_cast<double>(r.size());
-    const auto k = static_cast<std::size_t>(pos);
-    const double f = pos - static_cast<double>(k);
-    return r[k % r.size()] * (1 - f) + r[(k + 1) % r.size()] * f;
-}
-
 struct Case {
     int type;
     Eyes eyes;

@@ -20,14 +20,6 @@ vendorsim::Config ConfigFor(vendorsim::Family family) {
     return c;
 }
 
-double RadiusAt(const std::vector<int>& r, double angle) {
-    const double pos = std::fmod(angle / (2 * M_PI) * static_cast<double>(r.size()) + static_cast<double>(r.size()),
-                                 static_cast<double>(r.size()));
-    const auto k = static_cast<std::size_t>(pos);
-    const double f = pos - static_cast<double>(k);
-    return r[k % r.size()] * (1 - f) + r[(k + 1) % r.size()] * f;
-}
-
 // Coarse entry k against the outline at the direction `angleOf(k)` of the
 // record point it takes.
 template <typename AngleOf>

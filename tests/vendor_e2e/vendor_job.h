@@ -61,4 +61,8 @@ void ExpectCancelled(const Host& host);
 // entry k is the first of `radii` whose direction falls into sector k.
 std::vector<int> CoarseOf(const std::vector<int>& radii);
 
+// The outline's radius at `angle` (radians, any turn), interpolated
+// between the neighbouring samples of `r` (equal steps round the turn).
+double RadiusAt(const std::vector<int>& r, double angle);
+
 }  // namespace e2e

@@ -20,13 +20,6 @@ vendorsim::Config WecoConfig() {
     return c;
 }
 
-double RadiusAt(const std::vector<int>& r, double angle) {
-    const double pos = angle / (2 * M_PI) * static_cast<double>(r.size());
-    const auto k = static_cast<std::size_t>(pos);
-    const double f = pos - static_cast<double>(k);
-    return r[k % r.size()] * (1 - f) + r[(k + 1) % r.size()] * f;
-}
-
 // 128 samples of a wheel round the frame give the outline back to about a
 // tenth of a millimetre (the wheel cannot follow the outline between its
 // samples), and the boxes to the tenth the record holds.
