@@ -18,6 +18,22 @@ std::string Kelvosio::Dotted(std::uint32_t address) {
     return text;
 }
 
+// Ports 98 and 99 are TCP (99 with an address: the driver calls the
+// tracer); every other port is a serial line.
+Kelvosio::Kelvosio(const LinkParams& params) : portNumber_(params.port) {
+    if (params.debugLevel > 0) {
+        trace_.Open();
+        trace_.Text("Kelvosio open\r\n");
+    }
+    if (params.port == 99 && params.ipAddress != 0) {
+        OpenActive(params);
+    } else if (params.port == 98 || params.port == 99) {
+        OpenPassive(params);
+    } else {
+        OpenSerial(params);
+    }
+}
+
 int Kelvosio::TakeAhead(std::uint8_t* buffer, int n) {
     const int k = std::min(n, aheadLen_ - aheadPos_);
     std::memcpy(buffer, ahead_.data() + aheadPos_, static_cast<std::size_t>(k));

@@ -34,20 +34,6 @@ void UniqueFd::Reset(int fd) {
     fd_ = fd;
 }
 
-Kelvosio::Kelvosio(const LinkParams& params) : portNumber_(params.port) {
-    if (params.debugLevel > 0) {
-        trace_.Open();
-        trace_.Text("Kelvosio open\r\n");
-    }
-    if (params.port == 99 && params.ipAddress != 0) {
-        OpenActive(params);
-    } else if (params.port == 98 || params.port == 99) {
-        OpenPassive(params);
-    } else {
-        OpenSerial(params);
-    }
-}
-
 void Kelvosio::FailOpen(const std::string& traceLine, int code, int port, int kind) {
     trace_.Text(traceLine);
     trace_.Close();

@@ -66,22 +66,6 @@ bool MakeDcb(const LinkParams& params, DCB& dcb) {
 
 }  // namespace
 
-Kelvosio::Kelvosio(const LinkParams& params) : portNumber_(params.port) {
-    if (params.debugLevel > 0) {
-        trace_.Open();
-        trace_.Text("Kelvosio open\r\n");
-    }
-    if (params.port == 99 && params.ipAddress != 0) {
-        OpenActive(params);
-    } else if (params.port == 98 || params.port == 99) {
-        OpenPassive(params);
-    } else if (params.port == 93 || params.port == 95) {
-        FailUsb(trace_, params.port);
-    } else {
-        OpenSerial(params);
-    }
-}
-
 void Kelvosio::CloseAll() {
     if (handle_) CloseHandle(handle_);
     handle_ = nullptr;
@@ -104,6 +88,7 @@ void Kelvosio::FailOpen(const std::string& traceLine, int code, int port, int ki
 
 void Kelvosio::OpenSerial(const LinkParams& params) {
     const int port = params.port;
+    if (port == 93 || port == 95) FailUsb(trace_, port);
     if (port < 1 || port > 99) FailOpen("ERROR:illegal port\r\n", -100 - port, port, 1);
 
     const std::wstring name = L"\\\\.\\COM" + std::to_wstring(port);
