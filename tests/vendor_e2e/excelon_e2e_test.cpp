@@ -40,8 +40,7 @@ TEST_P(ExcelonJob, DeliversTheTracedShape) {
     c.fault = p.fault;
     VendorJob job(p.type, c);
     job.Start(1, "Please press <START> on tracer.");  // once the line is open
-    ASSERT_TRUE(job.Finish()) << job.Events();
-    ASSERT_TRUE(job.result().completed) << job.result().error << "\n" << job.Events();
+    ASSERT_TRUE(job.Completed());
     Host& host = job.host();
     ASSERT_EQ(host.Count(9, "Data successfully received."), 1) << job.Events();
     EXPECT_EQ(host.Count(3, "JOB requested"), 1);

@@ -44,8 +44,7 @@ TEST_P(Gt1000Job, DeliversTheTracedShape) {
     c.pattern = GetParam().pattern;
     VendorJob job(GetParam().type, c);
     job.Start();
-    ASSERT_TRUE(job.Finish()) << job.Events();
-    ASSERT_TRUE(job.result().completed) << job.result().error << "\n" << job.Events();
+    ASSERT_TRUE(job.Completed());
     Host& host = job.host();
     ASSERT_EQ(host.Count(9, "Job successfully done."), 1) << job.Events();
     EXPECT_EQ(host.Has(36), c.eyes == Eyes::Both) << "a second block only with two eyes";
@@ -115,8 +114,7 @@ TEST_P(Fd80Job, DeliversTheTracedShape) {
     c.pattern = GetParam().pattern;
     VendorJob job(90, c);
     job.Start();
-    ASSERT_TRUE(job.Finish()) << job.Events();
-    ASSERT_TRUE(job.result().completed) << job.result().error << "\n" << job.Events();
+    ASSERT_TRUE(job.Completed());
     Host& host = job.host();
     ASSERT_EQ(host.Count(9, "Data successfully received."), 1) << job.Events();
     const Compact got = ParseCompact(host.GetData(0));

@@ -127,4 +127,10 @@ bool VendorJob::Finish(double limitSeconds) {
     return ended;
 }
 
+::testing::AssertionResult VendorJob::Completed() {
+    if (!Finish()) return ::testing::AssertionFailure() << Events();
+    if (!result_.completed) return ::testing::AssertionFailure() << result_.error << "\n" << Events();
+    return ::testing::AssertionSuccess();
+}
+
 }  // namespace e2e

@@ -52,8 +52,7 @@ TEST_P(WecoJob, DeliversTheTracedShape) {
     c.pattern = GetParam().pattern;
     VendorJob job(50, c);
     job.Start(8);
-    ASSERT_TRUE(job.Finish()) << job.Events();
-    ASSERT_TRUE(job.result().completed) << job.result().error << "\n" << job.Events();
+    ASSERT_TRUE(job.Completed());
     Host& host = job.host();
     ASSERT_EQ(host.Count(9, "Data successfully received."), 1) << job.Events();
     EXPECT_EQ(host.Count(30, "Waiting for start of transmision ( 1/10)."), 1) << job.Events();

@@ -41,8 +41,7 @@ TEST_P(X92Job, DeliversTheTracedShape) {
     c.fault = p.fault;
     VendorJob job(p.type, c);
     job.Start();
-    ASSERT_TRUE(job.Finish()) << job.Events();
-    ASSERT_TRUE(job.result().completed) << job.result().error << "\n" << job.Events();
+    ASSERT_TRUE(job.Completed());
     Host& host = job.host();
     ASSERT_EQ(host.Count(9, "Data successfully received."), 1) << job.Events();
     EXPECT_EQ(host.Has(32), p.noticeFirst) << job.Events();
