@@ -28,4 +28,16 @@ KelvosioError LinkErrorOf(const std::function<void()>& operation) {
     return KelvosioError{0, 0, 0};
 }
 
+CancelledRead ReadCancelledAfter(Link& link, int afterMs) {
+    std::thread stopper([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(afterMs));
+        link.Cancel();
+    });
+    const auto start = std::chrono::steady_clock::now();
+    std::uint8_t byte = 0;
+    const KelvosioError error = LinkErrorOf([&] { link.ReadByte(byte); });
+    stopper.join();
+    return {error, SecondsSince(start)};
+}
+
 }  // namespace ondex::test

@@ -54,4 +54,12 @@ inline double SecondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// A one-byte read that Cancel from another thread ends after `afterMs`: the
+// error it ended with and the seconds it took.
+struct CancelledRead {
+    KelvosioError error;
+    double seconds;
+};
+CancelledRead ReadCancelledAfter(Link& link, int afterMs);
+
 }  // namespace ondex::test
