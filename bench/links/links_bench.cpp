@@ -16,7 +16,7 @@
 #include <string>
 #include <thread>
 
-#include "links/posix/kelvosio.h"
+#include "links/kelvosio.h"
 
 namespace {
 

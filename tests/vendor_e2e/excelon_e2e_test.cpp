@@ -22,13 +22,6 @@ vendorsim::Config ExcelonConfig() {
     return c;
 }
 
-double RadiusAt(const std::vector<int>& r, double angle) {
-    const double pos = angle / (2 * M_PI) * static_cast<double>(r.size());
-    const auto k = static_cast<std::size_t>(pos);
-    const double f = pos - static_cast<double>(k);
-    return r[k % r.size()] * (1 - f) + r[(k + 1) % r.size()] * f;
-}
-
 struct Case {
     int type;
     Eyes eyes;
@@ -47,8 +40,7 @@ TEST_P(ExcelonJob, DeliversTheTracedShape) {
     c.fault = p.fault;
     VendorJob job(p.type, c);
     job.Start(1, "Please press <START> on tracer.");  // once the line is open
-    ASSERT_TRUE(job.Finish()) << job.Events();
-    ASSERT_TRUE(job.result().completed) << job.result().error << "\n" << job.Events();
+    ASSERT_TRUE(job.Completed());
     Host& host = job.host();
     ASSERT_EQ(host.Count(9, "Data successfully received."), 1) << job.Events();
     EXPECT_EQ(host.Count(3, "JOB requested"), 1);

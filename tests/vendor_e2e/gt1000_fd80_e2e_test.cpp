@@ -20,14 +20,6 @@ vendorsim::Config ConfigFor(vendorsim::Family family) {
     return c;
 }
 
-double RadiusAt(const std::vector<int>& r, double angle) {
-    const double pos = std::fmod(angle / (2 * M_PI) * static_cast<double>(r.size()) + static_cast<double>(r.size()),
-                                 static_cast<double>(r.size()));
-    const auto k = static_cast<std::size_t>(pos);
-    const double f = pos - static_cast<double>(k);
-    return r[k % r.size()] * (1 - f) + r[(k + 1) % r.size()] * f;
-}
-
 // Coarse entry k against the outline at the direction `angleOf(k)` of the
 // record point it takes.
 template <typename AngleOf>
@@ -52,8 +44,7 @@ TEST_P(Gt1000Job, DeliversTheTracedShape) {
     c.pattern = GetParam().pattern;
     VendorJob job(GetParam().type, c);
     job.Start();
-    ASSERT_TRUE(job.Finish()) << job.Events();
-    ASSERT_TRUE(job.result().completed) << job.result().error << "\n" << job.Events();
+    ASSERT_TRUE(job.Completed());
     Host& host = job.host();
     ASSERT_EQ(host.Count(9, "Job successfully done."), 1) << job.Events();
     EXPECT_EQ(host.Has(36), c.eyes == Eyes::Both) << "a second block only with two eyes";
@@ -123,8 +114,7 @@ TEST_P(Fd80Job, DeliversTheTracedShape) {
     c.pattern = GetParam().pattern;
     VendorJob job(90, c);
     job.Start();
-    ASSERT_TRUE(job.Finish()) << job.Events();
-    ASSERT_TRUE(job.result().completed) << job.result().error << "\n" << job.Events();
+    ASSERT_TRUE(job.Completed());
     Host& host = job.host();
     ASSERT_EQ(host.Count(9, "Data successfully received."), 1) << job.Events();
     const Compact got = ParseCompact(host.GetData(0));

@@ -58,8 +58,7 @@ TEST_P(NidekSerialJob, DeliversTheTracedShape) {
     c.pattern = GetParam().pattern;
     VendorJob job(GetParam().type, c);
     job.Start();
-    ASSERT_TRUE(job.Finish()) << job.Events();
-    ASSERT_TRUE(job.result().completed) << job.result().error << "\n" << job.Events();
+    ASSERT_TRUE(job.Completed());
     Host& host = job.host();
     ASSERT_TRUE(host.Has(9)) << job.Events();
     EXPECT_EQ(host.Count(2, "driver for Nidek started."), 0) << "raised before the driver knew its control";
@@ -165,8 +164,7 @@ TEST_F(NidekLanJob, DeliversTheTracedShapeOverTcp) {
     vendorsim::Config c = NidekConfig(vendorsim::Family::NidekLan);
     VendorJob job(14, c, VendorJob::Wire::TcpActive);
     job.Start();
-    ASSERT_TRUE(job.Finish()) << job.Events();
-    ASSERT_TRUE(job.result().completed) << job.result().error << "\n" << job.Events();
+    ASSERT_TRUE(job.Completed());
     ASSERT_TRUE(job.host().Has(9)) << job.Events();
     EXPECT_EQ(job.host().Count(35, "Got 2075 / 2075 bytes."), 1) << job.Events();
     EXPECT_TRUE(job.host().Has(19));

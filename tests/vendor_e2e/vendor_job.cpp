@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 
 namespace e2e {
@@ -56,6 +57,14 @@ std::vector<int> CoarseOf(const std::vector<int>& radii) {
     const int n = static_cast<int>(radii.size());
     for (int i = n - 1; i >= 0; --i) out[static_cast<std::size_t>(128 * i / n)] = radii[static_cast<std::size_t>(i)];
     return out;
+}
+
+double RadiusAt(const std::vector<int>& r, double angle) {
+    const double pos = std::fmod(angle / (2 * M_PI) * static_cast<double>(r.size()) + static_cast<double>(r.size()),
+                                 static_cast<double>(r.size()));
+    const auto k = static_cast<std::size_t>(pos);
+    const double f = pos - static_cast<double>(k);
+    return r[k % r.size()] * (1 - f) + r[(k + 1) % r.size()] * f;
 }
 
 VendorJob::VendorJob(int tracerType, vendorsim::Config config, Wire wire)
@@ -116,6 +125,12 @@ bool VendorJob::Finish(double limitSeconds) {
         InterruptTracer();
     if (sim_.valid()) result_ = sim_.get();
     return ended;
+}
+
+::testing::AssertionResult VendorJob::Completed() {
+    if (!Finish()) return ::testing::AssertionFailure() << Events();
+    if (!result_.completed) return ::testing::AssertionFailure() << result_.error << "\n" << Events();
+    return ::testing::AssertionSuccess();
 }
 
 }  // namespace e2e

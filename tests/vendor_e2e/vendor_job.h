@@ -1,6 +1,8 @@
 #pragma once
 // A trace job of a vendor tracer type through the C interface, against the
 // family's simulated tracer on a pseudo-terminal or loopback TCP.
+#include <gtest/gtest.h>
+
 #include <future>
 #include <mutex>
 #include <memory>
@@ -32,6 +34,9 @@ public:
     void Start(int startEvent = 0, const std::string& startText = "");
     // Waits for the end of the job and of the tracer session.
     bool Finish(double limitSeconds = 60);
+    // Finish, and the tracer's session ran to its end; the events (and the
+    // tracer's error) when not.
+    ::testing::AssertionResult Completed();
     const vendorsim::Result& result() const { return result_; }
     std::string Events() const { return host_.Dump(); }
 
@@ -60,5 +65,9 @@ void ExpectCancelled(const Host& host);
 // Radii at the 128 coarse directions, as the tracer measured them:
 // entry k is the first of `radii` whose direction falls into sector k.
 std::vector<int> CoarseOf(const std::vector<int>& radii);
+
+// The outline's radius at `angle` (radians, any turn), interpolated
+// between the neighbouring samples of `r` (equal steps round the turn).
+double RadiusAt(const std::vector<int>& r, double angle);
 
 }  // namespace e2e

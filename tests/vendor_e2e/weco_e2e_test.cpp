@@ -20,13 +20,6 @@ vendorsim::Config WecoConfig() {
     return c;
 }
 
-double RadiusAt(const std::vector<int>& r, double angle) {
-    const double pos = angle / (2 * M_PI) * static_cast<double>(r.size());
-    const auto k = static_cast<std::size_t>(pos);
-    const double f = pos - static_cast<double>(k);
-    return r[k % r.size()] * (1 - f) + r[(k + 1) % r.size()] * f;
-}
-
 // 128 samples of a wheel round the frame give the outline back to about a
 // tenth of a millimetre (the wheel cannot follow the outline between its
 // samples), and the boxes to the tenth the record holds.
@@ -59,8 +52,7 @@ TEST_P(WecoJob, DeliversTheTracedShape) {
     c.pattern = GetParam().pattern;
     VendorJob job(50, c);
     job.Start(8);
-    ASSERT_TRUE(job.Finish()) << job.Events();
-    ASSERT_TRUE(job.result().completed) << job.result().error << "\n" << job.Events();
+    ASSERT_TRUE(job.Completed());
     Host& host = job.host();
     ASSERT_EQ(host.Count(9, "Data successfully received."), 1) << job.Events();
     EXPECT_EQ(host.Count(30, "Waiting for start of transmision ( 1/10)."), 1) << job.Events();

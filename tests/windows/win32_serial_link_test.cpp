@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <thread>
 
-#include "links/win32/kelvosio.h"
+#include "links/kelvosio.h"
 #include "support/temp_dir.h"
 #include "win32_test_support.h"
 
@@ -151,15 +151,8 @@ TEST_F(Win32SerialLinkTest, CancelFromAnotherThreadEndsABlockedReadAtOnce) {
     if (!pair.Available()) GTEST_SKIP() << "no COM port pair (ONDEX_TEST_COM_PAIR)";
     Kelvosio link(Serial(pair.linkPort()));
     link.SetTimeouts(0, 300);
-    std::thread stopper([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        link.Cancel();
-    });
-    const auto start = std::chrono::steady_clock::now();
-    std::uint8_t byte = 0;
-    const KelvosioError e = test::LinkErrorOf([&] { link.ReadByte(byte); });
-    stopper.join();
-    EXPECT_LT(SecondsSince(start), 3.0);
+    const auto [e, seconds] = test::ReadCancelledAfter(link, 200);
+    EXPECT_LT(seconds, 3.0);
     EXPECT_EQ(e.code, ERROR_OPERATION_ABORTED);
     EXPECT_EQ(e.port, pair.linkPort());
     EXPECT_EQ(e.kind, 7);

@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "links/link_tuning.h"
-#include "links/win32/kelvosio.h"
+#include "links/kelvosio.h"
 #include "support/temp_dir.h"
 #include "win32_test_support.h"
 
@@ -168,15 +168,8 @@ TEST_F(Win32TcpLinkTest, CancelEndsABlockedReceiveAtOnce) {
     test::Listener server;
     Kelvosio link(Tcp(99, kLoopback, server.port()));
     const SOCKET peer = server.Accept();
-    std::thread stopper([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));
-        link.Cancel();
-    });
-    const auto start = std::chrono::steady_clock::now();
-    std::uint8_t byte = 0;
-    const KelvosioError e = test::LinkErrorOf([&] { link.ReadByte(byte); });
-    stopper.join();
-    EXPECT_LT(SecondsSince(start), 3.0);
+    const auto [e, seconds] = test::ReadCancelledAfter(link, 150);
+    EXPECT_LT(seconds, 3.0);
     EXPECT_EQ(e.code, -WSA_OPERATION_ABORTED);
     EXPECT_EQ(e.kind, 7);
     closesocket(peer);

@@ -8,28 +8,6 @@
 
 namespace ondex::test {
 
-void FixedClock::SleepMs(int ms) const { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-
-ScopedFixedClock::ScopedFixedClock() : previous_(SetClock(std::make_shared<FixedClock>())) {}
-ScopedFixedClock::~ScopedFixedClock() { SetClock(previous_); }
-
-bool RecordingSink::Has(int code) const {
-    for (const Event& e : events) {
-        if (e.code == code) return true;
-    }
-    return false;
-}
-
-KelvosioError LinkErrorOf(const std::function<void()>& operation) {
-    try {
-        operation();
-    } catch (const KelvosioError& e) {
-        return e;
-    }
-    ADD_FAILURE() << "no link error";
-    return KelvosioError{0, 0, 0};
-}
-
 WinsockSession::WinsockSession() {
     WSADATA data;
     if (WSAStartup(MAKEWORD(2, 2), &data) != 0) ADD_FAILURE() << "WSAStartup failed";

@@ -1,6 +1,6 @@
 #include "links/device_link.h"
 
-#include "links/posix/kelvosio.h"
+#include "links/kelvosio.h"
 #include "links/posix/usb/usb_link.h"
 
 namespace ondex {

@@ -1,4 +1,4 @@
-#include "links/posix/kelvosio.h"
+#include "links/kelvosio.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <climits>
 #include <cstdio>
 #include <cstring>
 
@@ -33,20 +32,6 @@ int MsLeft(SteadyClock::time_point deadline) {
 void UniqueFd::Reset(int fd) {
     if (fd_ >= 0) ::close(fd_);
     fd_ = fd;
-}
-
-Kelvosio::Kelvosio(const LinkParams& params) : portNumber_(params.port) {
-    if (params.debugLevel > 0) {
-        trace_.Open();
-        trace_.Text("Kelvosio open\r\n");
-    }
-    if (params.port == 99 && params.ipAddress != 0) {
-        OpenActive(params);
-    } else if (params.port == 98 || params.port == 99) {
-        OpenPassive(params);
-    } else {
-        OpenSerial(params);
-    }
 }
 
 void Kelvosio::FailOpen(const std::string& traceLine, int code, int port, int kind) {
@@ -118,38 +103,6 @@ Kelvosio::WaitResult Kelvosio::WaitFor(short events, int timeoutMs) {
     }
 }
 
-int Kelvosio::TakeAhead(std::uint8_t* buffer, int n) {
-    const int k = std::min(n, aheadLen_ - aheadPos_);
-    std::memcpy(buffer, ahead_.data() + aheadPos_, static_cast<std::size_t>(k));
-    aheadPos_ += k;
-    return k;
-}
-
-void Kelvosio::FailRead(int code, int port) {
-    trace_.Text("ERROR: rec string\r\n");
-    trace_.Close();
-    throw KelvosioError{code, port, 7};
-}
-
-int Kelvosio::ReadByte(std::uint8_t& byte) {
-    {
-        // Most bytes of a message are already read ahead.
-        std::lock_guard lock(ioMutex_);
-        if (aheadPos_ < aheadLen_ && !cancelled_) {
-            byte = ahead_[static_cast<std::size_t>(aheadPos_++)];
-            trace_.Bytes(&byte, 1);
-            return 1;
-        }
-    }
-    return Read(&byte, 1) == 1 ? 1 : -1;
-}
-
-int Kelvosio::Read(std::uint8_t* buffer, int n) {
-    if (n <= 0) return 0;
-    std::lock_guard lock(ioMutex_);
-    return isTcp_ ? ReadTcp(buffer, n) : ReadSerial(buffer, n);
-}
-
 int Kelvosio::ReadSerial(std::uint8_t* buffer, int n) {
     // A cancelled link fails every operation as the cancelled read did. (EBADF
     // would surface as event code 9, the code of a successful job.)
@@ -212,12 +165,8 @@ int Kelvosio::Write(const std::uint8_t* buffer, int n) {
     return 1;
 }
 
-bool Kelvosio::SetTimeouts(int intervalMs, int tenths) {
-    intervalMs_ = std::max(intervalMs, 0);
-    // Computed wide: a large count of tenths must not wrap round to a short wait.
-    totalMs_ = static_cast<int>(std::min<long long>(std::max(tenths, 0) * 100LL, INT_MAX));
-    return true;
-}
+// The waits of ReadSerial and Write read the time-outs themselves.
+bool Kelvosio::ApplyTimeouts() { return true; }
 
 void Kelvosio::Purge() {
     if (isTcp_) return;

@@ -13,19 +13,11 @@
 #include <chrono>
 #include <cstdio>
 
-#include "core/clock.h"
-#include "links/posix/kelvosio.h"
+#include "links/kelvosio.h"
 #include "links/link_tuning.h"
 
 namespace ondex {
 namespace {
-
-std::string Dotted(std::uint32_t address) {
-    char text[20];
-    std::snprintf(text, sizeof text, "%d.%d.%d.%d", static_cast<int>(address >> 24), static_cast<int>((address >> 16) & 0xFF),
-                  static_cast<int>((address >> 8) & 0xFF), static_cast<int>(address & 0xFF));
-    return text;
-}
 
 void SetNoDelay(int fd) {
     // The protocol trades short messages and waits for each answer.
@@ -36,12 +28,8 @@ void SetNoDelay(int fd) {
 }  // namespace
 
 void Kelvosio::OpenActive(const LinkParams& params) {
-    isTcp_ = true;
+    TraceOpenActive(params);
     const TcpTiming timing = CurrentTcpTiming();
-    char line[64];
-    std::snprintf(line, sizeof line, "open TCPIP ACT\r\nIP : %ld\r\n",
-                  static_cast<long>(static_cast<std::int32_t>(params.ipAddress)));
-    trace_.Text(line);
 
     cancelFd_.Reset(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
     if (!cancelFd_.Valid()) FailOpen("Could not open a socket\r\n", -errno, 99, 1);
@@ -76,11 +64,7 @@ void Kelvosio::OpenActive(const LinkParams& params) {
 }
 
 void Kelvosio::OpenPassive(const LinkParams& params) {
-    isTcp_ = true;
-    const TcpTiming timing = CurrentTcpTiming();
-    char line[64];
-    std::snprintf(line, sizeof line, "open TCPIP PAS\r\nPort : %ld\r\n", static_cast<long>(params.ipPort));
-    trace_.Text(line);
+    TraceOpenPassive(params);
 
     cancelFd_.Reset(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
     if (!cancelFd_.Valid()) FailOpen("Could not create event\r\n", -errno, 98, 1);
@@ -111,32 +95,12 @@ void Kelvosio::OpenPassive(const LinkParams& params) {
     if (bound != 0) FailOpen("Could not bind\r\n", -bindError, 98, 1);
     if (::listen(listener.Get(), SOMAXCONN) != 0) FailOpen("Could not listen\r\n", -errno, 98, 1);
 
-    // Each pass waits in short slices so that a stop request ends the wait
-    // within one slice.
-    constexpr int kSliceMs = 50;
-    bool called = false;
-    for (int pass = 0; pass < timing.passiveWaitPasses && !called; ++pass) {
-        const auto passEnd = std::chrono::steady_clock::now() + std::chrono::milliseconds(timing.passiveWaitMs);
-        for (;;) {
-            if (params.cancel.Requested()) {
-                listener.Reset();
-                trace_.Text("CANCELED\r\n");
-                return;
-            }
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(passEnd - std::chrono::steady_clock::now()).count();
-            pollfd pfd{listener.Get(), POLLIN, 0};
-            const int r = ::poll(&pfd, 1, static_cast<int>(std::clamp<long long>(left, 0, kSliceMs)));
-            if (r > 0) {
-                called = true;
-                break;
-            }
-            if (left <= kSliceMs) break;
-        }
-        if (!called) CurrentClock().SleepMs(timing.passivePauseMs);
-    }
-    if (!called) FailOpen("Timeout\r\n", -4243, 98, 1);
+    const bool called = WaitForCaller(params, [&](int ms) {
+        pollfd pfd{listener.Get(), POLLIN, 0};
+        return ::poll(&pfd, 1, ms) > 0;
+    });
+    if (!called) return;  // the listener closes on return
 
-    trace_.Text("Connection requested...\r\n");
     sockaddr_in caller{};
     socklen_t size = sizeof caller;
     fd_.Reset(::accept4(listener.Get(), reinterpret_cast<sockaddr*>(&caller), &size, SOCK_NONBLOCK | SOCK_CLOEXEC));

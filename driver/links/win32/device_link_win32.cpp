@@ -1,5 +1,5 @@
 #include "links/device_link.h"
-#include "links/win32/kelvosio.h"
+#include "links/kelvosio.h"
 
 namespace ondex {
 

@@ -6,19 +6,11 @@
 #include <chrono>
 #include <cstdio>
 
-#include "core/clock.h"
 #include "links/link_tuning.h"
-#include "links/win32/kelvosio.h"
+#include "links/kelvosio.h"
 
 namespace ondex {
 namespace {
-
-std::string Dotted(std::uint32_t address) {
-    char text[20];
-    std::snprintf(text, sizeof text, "%d.%d.%d.%d", static_cast<int>(address >> 24), static_cast<int>((address >> 16) & 0xFF),
-                  static_cast<int>((address >> 8) & 0xFF), static_cast<int>(address & 0xFF));
-    return text;
-}
 
 void SetNoDelay(SOCKET s) {
     // The protocol trades short messages and waits for each answer.
@@ -41,12 +33,8 @@ bool Kelvosio::StartSockets() {
 }
 
 void Kelvosio::OpenActive(const LinkParams& params) {
-    isTcp_ = true;
+    TraceOpenActive(params);
     const TcpTiming timing = CurrentTcpTiming();
-    char line[64];
-    std::snprintf(line, sizeof line, "open TCPIP ACT\r\nIP : %ld\r\n",
-                  static_cast<long>(static_cast<std::int32_t>(params.ipAddress)));
-    trace_.Text(line);
     if (!StartSockets()) FailOpen("", -WSAGetLastError(), 99, 1);
 
     readEvent_ = WSACreateEvent();
@@ -94,11 +82,7 @@ void Kelvosio::OpenActive(const LinkParams& params) {
 }
 
 void Kelvosio::OpenPassive(const LinkParams& params) {
-    isTcp_ = true;
-    const TcpTiming timing = CurrentTcpTiming();
-    char line[64];
-    std::snprintf(line, sizeof line, "open TCPIP PAS\r\nPort : %ld\r\n", static_cast<long>(params.ipPort));
-    trace_.Text(line);
+    TraceOpenPassive(params);
     if (!StartSockets()) FailOpen("Could not init\r\n", -WSAGetLastError(), 98, 1);
 
     readEvent_ = WSACreateEvent();
@@ -136,32 +120,15 @@ void Kelvosio::OpenPassive(const LinkParams& params) {
     if (::listen(listener, SOMAXCONN) != 0) FailOpen("Could not listen\r\n", -WSAGetLastError(), 98, 1);
     if (WSAEventSelect(listener, readEvent_, FD_ACCEPT) != 0) FailOpen("Could not listen\r\n", -WSAGetLastError(), 98, 1);
 
-    // Each pass waits in short slices so that a stop request ends the wait
-    // within one slice.
-    constexpr int kSliceMs = 50;
-    bool called = false;
-    for (int pass = 0; pass < timing.passiveWaitPasses && !called; ++pass) {
-        const auto passEnd = std::chrono::steady_clock::now() + std::chrono::milliseconds(timing.passiveWaitMs);
-        for (;;) {
-            if (params.cancel.Requested()) {
-                closesocket(listener);
-                socket_ = INVALID_SOCKET;
-                trace_.Text("CANCELED\r\n");
-                return;
-            }
-            const long long left = MsUntil(passEnd);
-            const DWORD slice = static_cast<DWORD>(std::clamp<long long>(left, 0, kSliceMs));
-            if (WaitForSingleObject(readEvent_, slice) == WAIT_OBJECT_0) {
-                called = true;
-                break;
-            }
-            if (left <= kSliceMs) break;
-        }
-        if (!called) CurrentClock().SleepMs(timing.passivePauseMs);
+    const bool called = WaitForCaller(params, [&](int ms) {
+        return WaitForSingleObject(readEvent_, static_cast<DWORD>(ms)) == WAIT_OBJECT_0;
+    });
+    if (!called) {
+        closesocket(listener);
+        socket_ = INVALID_SOCKET;
+        return;
     }
-    if (!called) FailOpen("Timeout\r\n", -4243, 98, 1);
 
-    trace_.Text("Connection requested...\r\n");
     sockaddr_in caller{};
     int size = sizeof caller;
     const SOCKET accepted = ::accept(listener, reinterpret_cast<sockaddr*>(&caller), &size);

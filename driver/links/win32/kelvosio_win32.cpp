@@ -2,11 +2,10 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <climits>
 #include <cstdio>
 #include <cstring>
 
-#include "links/win32/kelvosio.h"
+#include "links/kelvosio.h"
 
 namespace ondex {
 namespace {
@@ -67,22 +66,6 @@ bool MakeDcb(const LinkParams& params, DCB& dcb) {
 
 }  // namespace
 
-Kelvosio::Kelvosio(const LinkParams& params) : portNumber_(params.port) {
-    if (params.debugLevel > 0) {
-        trace_.Open();
-        trace_.Text("Kelvosio open\r\n");
-    }
-    if (params.port == 99 && params.ipAddress != 0) {
-        OpenActive(params);
-    } else if (params.port == 98 || params.port == 99) {
-        OpenPassive(params);
-    } else if (params.port == 93 || params.port == 95) {
-        FailUsb(trace_, params.port);
-    } else {
-        OpenSerial(params);
-    }
-}
-
 void Kelvosio::CloseAll() {
     if (handle_) CloseHandle(handle_);
     handle_ = nullptr;
@@ -105,6 +88,7 @@ void Kelvosio::FailOpen(const std::string& traceLine, int code, int port, int ki
 
 void Kelvosio::OpenSerial(const LinkParams& params) {
     const int port = params.port;
+    if (port == 93 || port == 95) FailUsb(trace_, port);
     if (port < 1 || port > 99) FailOpen("ERROR:illegal port\r\n", -100 - port, port, 1);
 
     const std::wstring name = L"\\\\.\\COM" + std::to_wstring(port);
@@ -163,38 +147,6 @@ Kelvosio::WaitResult Kelvosio::WaitFor(void* event, int timeoutMs) {
     if (r == WAIT_OBJECT_0) return WaitResult::Ready;
     if (r == WAIT_TIMEOUT) return WaitResult::TimedOut;
     return WaitResult::Failed;
-}
-
-int Kelvosio::TakeAhead(std::uint8_t* buffer, int n) {
-    const int k = std::min(n, aheadLen_ - aheadPos_);
-    std::memcpy(buffer, ahead_.data() + aheadPos_, static_cast<std::size_t>(k));
-    aheadPos_ += k;
-    return k;
-}
-
-void Kelvosio::FailRead(int code, int port) {
-    trace_.Text("ERROR: rec string\r\n");
-    trace_.Close();
-    throw KelvosioError{code, port, 7};
-}
-
-int Kelvosio::ReadByte(std::uint8_t& byte) {
-    {
-        // Most bytes of a TCP message are already read ahead.
-        std::lock_guard lock(ioMutex_);
-        if (aheadPos_ < aheadLen_ && !cancelled_) {
-            byte = ahead_[static_cast<std::size_t>(aheadPos_++)];
-            trace_.Bytes(&byte, 1);
-            return 1;
-        }
-    }
-    return Read(&byte, 1) == 1 ? 1 : -1;
-}
-
-int Kelvosio::Read(std::uint8_t* buffer, int n) {
-    if (n <= 0) return 0;
-    std::lock_guard lock(ioMutex_);
-    return isTcp_ ? ReadTcp(buffer, n) : ReadSerial(buffer, n);
 }
 
 // The port's read time-outs (SetTimeouts) bound the overlapped read; the
@@ -260,10 +212,7 @@ int Kelvosio::WriteSerial(const std::uint8_t* buffer, int n) {
     return 1;
 }
 
-bool Kelvosio::SetTimeouts(int intervalMs, int tenths) {
-    intervalMs_ = std::max(intervalMs, 0);
-    // Computed wide: a large count of tenths must not wrap round to a short wait.
-    totalMs_ = static_cast<int>(std::min<long long>(std::max(tenths, 0) * 100LL, INT_MAX));
+bool Kelvosio::ApplyTimeouts() {
     if (isTcp_ || !handle_) return true;
     COMMTIMEOUTS t{};
     t.ReadIntervalTimeout = static_cast<DWORD>(intervalMs_);

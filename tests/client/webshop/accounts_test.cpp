@@ -2,6 +2,8 @@
 #include "webshop/key_value_store.h"
 #include "webshop/secret_store.h"
 
+#include "lasting_store.h"
+
 #include <gtest/gtest.h>
 
 using namespace lumetra::webshop;
@@ -24,11 +26,7 @@ private:
     }
 };
 
-// A lasting store kept in memory, so that tests can look inside it.
-class LastingStore : public SessionSecretStore {
-public:
-    bool Persistent() const override { return true; }
-};
+using webshop_test::LastingStore;
 
 struct Book {
     MemoryKeyValueStore settings;

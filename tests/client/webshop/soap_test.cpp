@@ -7,6 +7,7 @@
 #include "webshop/webshop_error.h"
 #include "webshop/wsdl.h"
 
+#include "lasting_store.h"
 #include "webshop_fixtures.h"
 
 #include <pugixml.hpp>
@@ -18,20 +19,6 @@ using namespace lumetra::webshop;
 using webshopsim::ReferenceWebshop;
 
 namespace {
-
-class LastingStore : public SessionSecretStore {
-public:
-    bool Persistent() const override { return true; }
-};
-
-struct TempDir {
-    std::string path;
-    TempDir() {
-        char t[] = "/tmp/webshop-soap-XXXXXX";
-        path = mkdtemp(t);
-    }
-    ~TempDir() { std::filesystem::remove_all(path); }
-};
 
 class SoapTest : public ::testing::Test {
 protected:
@@ -53,9 +40,9 @@ protected:
 
     ReferenceWebshop shop;
     MemoryKeyValueStore settings;
-    LastingStore secrets;
+    webshop_test::LastingStore secrets;
     AccountBook accounts{settings, secrets};
-    TempDir dir;
+    webshop_test::TempDir dir{"webshop-soap"};
     std::string log;
     UploadShape shape{"52455132", 51.25, 44.5, 18.75};
 };
@@ -222,7 +209,7 @@ TEST_F(SoapTest, SoapFaultAndSlowAnswerAreErrors) {
 }
 
 TEST(SoapHttps, SelfSignedCertificateIsRefusedUnlessTrusted) {
-    TempDir dir;
+    webshop_test::TempDir dir{"webshop-soap"};
     const webshop_test::TlsFiles tls = webshop_test::MakeSelfSignedCertificate(dir.path);
     ReferenceWebshop::Options options;
     options.certificateFile = tls.certificate;

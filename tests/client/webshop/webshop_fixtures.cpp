@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <netinet/in.h>
@@ -22,6 +23,17 @@
 extern char** environ;
 
 namespace webshop_test {
+
+TempDir::TempDir(const std::string& prefix) {
+    std::string name = "/tmp/" + prefix + "-XXXXXX";
+    if (!mkdtemp(name.data())) throw std::runtime_error("mkdtemp failed for " + name);
+    path = name;
+}
+
+TempDir::~TempDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+}
 namespace {
 
 bool CanConnect(int port) {

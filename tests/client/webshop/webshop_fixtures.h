@@ -8,6 +8,15 @@
 
 namespace webshop_test {
 
+// A fresh directory /tmp/<prefix>-XXXXXX, removed with all it holds.
+struct TempDir {
+    explicit TempDir(const std::string& prefix);
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    std::string path;
+};
+
 // pyftpdlib serving a directory on 127.0.0.1 with one user, for as long as
 // the object lives.
 class FtpServer {

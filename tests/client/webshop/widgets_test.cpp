@@ -7,6 +7,7 @@
 #include "webshop/update_check_controller.h"
 #include "webshop/upload_dialog.h"
 
+#include "lasting_store.h"
 #include "webshop_fixtures.h"
 
 #include <QApplication>
@@ -38,27 +39,13 @@ QApplication& App() {
     return *app;
 }
 
-class LastingStore : public SessionSecretStore {
-public:
-    bool Persistent() const override { return true; }
-};
-
-struct TempDir {
-    std::string path;
-    TempDir() {
-        char t[] = "/tmp/webshop-widgets-XXXXXX";
-        path = mkdtemp(t);
-    }
-    ~TempDir() { std::filesystem::remove_all(path); }
-};
-
 class WidgetTest : public ::testing::Test {
 protected:
     void SetUp() override { App(); }
     MemoryKeyValueStore settings;
-    LastingStore secrets;
+    webshop_test::LastingStore secrets;
     AccountBook book{settings, secrets};
-    TempDir dir;
+    webshop_test::TempDir dir{"webshop-widgets"};
 };
 
 QStringList Entries(const QListWidget* list) {

@@ -1,7 +1,5 @@
 #include "link_test_support.h"
 
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -12,7 +10,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
-#include <thread>
 
 namespace ondex::test {
 
@@ -60,32 +57,10 @@ void PtyPort::CloseMaster() {
     master_ = -1;
 }
 
-void FixedClock::SleepMs(int ms) const { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-
-ScopedFixedClock::ScopedFixedClock() : previous_(SetClock(std::make_shared<FixedClock>())) {}
-ScopedFixedClock::~ScopedFixedClock() { SetClock(previous_); }
-
-bool RecordingSink::Has(int code) const {
-    for (const Event& e : events) {
-        if (e.code == code) return true;
-    }
-    return false;
-}
-
 int OpenDescriptorCount() {
     int n = 0;
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) ++n;
     return n;
-}
-
-KelvosioError LinkErrorOf(const std::function<void()>& operation) {
-    try {
-        operation();
-    } catch (const KelvosioError& e) {
-        return e;
-    }
-    ADD_FAILURE() << "no link error";
-    return KelvosioError{0, 0, 0};
 }
 
 }  // namespace ondex::test

@@ -9,7 +9,7 @@
 #include "core/link.h"
 #include "link_test_support.h"
 #include "links/device_link.h"
-#include "links/posix/kelvosio.h"
+#include "links/kelvosio.h"
 #include "links/posix/serial_line.h"
 #include "support/temp_dir.h"
 
@@ -208,13 +208,7 @@ TEST_F(SerialLinkTest, HugeTotalTimeoutKeepsTheReadWaiting) {
     PtyPort pty(kPort);
     Kelvosio link(Serial(kPort));
     link.SetTimeouts(0, 42949673);
-    std::thread stopper([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        link.Cancel();
-    });
-    std::uint8_t byte = 0;
-    EXPECT_EQ(test::LinkErrorOf([&] { link.ReadByte(byte); }).code, ECANCELED);
-    stopper.join();
+    EXPECT_EQ(test::ReadCancelledAfter(link, 300).error.code, ECANCELED);
 }
 
 TEST_F(SerialLinkTest, PurgeDropsBytesAlreadyReadAhead) {
@@ -235,20 +229,14 @@ TEST_F(SerialLinkTest, CancelFromAnotherThreadEndsABlockedReadAtOnce) {
     PtyPort pty(kPort);
     Kelvosio link(Serial(kPort, 1));
     link.SetTimeouts(0, 300);
-    std::thread stopper([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));
-        link.Cancel();
-    });
-    const auto start = std::chrono::steady_clock::now();
-    std::uint8_t byte = 0;
-    const KelvosioError read = test::LinkErrorOf([&] { link.ReadByte(byte); });
+    const auto [read, seconds] = test::ReadCancelledAfter(link, 150);
     EXPECT_EQ(read.code, ECANCELED);
     EXPECT_EQ(read.port, kPort);
     EXPECT_EQ(read.kind, 7);
-    stopper.join();
-    EXPECT_LT(SecondsSince(start), 3.0);
+    EXPECT_LT(seconds, 3.0);
 
     // After Cancel every operation fails at once and the trace is closed.
+    std::uint8_t byte = 0;
     EXPECT_THROW(link.ReadByte(byte), KelvosioError);
     EXPECT_EQ(test::LinkErrorOf([&] { link.WriteString("x"); }).kind, 6);
     const std::string trace = dir.Read(test::kTraceName);

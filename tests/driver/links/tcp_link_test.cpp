@@ -9,7 +9,7 @@
 
 #include "core/control.h"
 #include "link_test_support.h"
-#include "links/posix/kelvosio.h"
+#include "links/kelvosio.h"
 #include "links/link_tuning.h"
 #include "support/temp_dir.h"
 
@@ -264,15 +264,8 @@ TEST_F(TcpLinkTest, CancelEndsABlockedReceiveAtOnce) {
     Listener server;
     Kelvosio link(Tcp(99, kLoopback, server.port()));
     const int peer = server.Accept();
-    std::thread stopper([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));
-        link.Cancel();
-    });
-    const auto start = std::chrono::steady_clock::now();
-    std::uint8_t byte = 0;
-    const KelvosioError e = test::LinkErrorOf([&] { link.ReadByte(byte); });
-    stopper.join();
-    EXPECT_LT(SecondsSince(start), 3.0);
+    const auto [e, seconds] = test::ReadCancelledAfter(link, 150);
+    EXPECT_LT(seconds, 3.0);
     EXPECT_EQ(e.code, -ECANCELED);
     EXPECT_EQ(e.kind, 7);
     close(peer);
