@@ -146,8 +146,22 @@ void RemoveOffset(const std::array<double, kSamples>& samples, double offsetMm, 
     const auto* table = outputs == kOutputs ? &table1000 : outputs == kSamples ? &table128 : nullptr;
     const auto computed = table ? std::vector<std::pair<double, double>>{} : phiTable(outputs);
     if (!table) table = &computed;
+    // lowest[j + 32]: the smallest sample from b + j outwards to the end of
+    // its side (b + 31 for j >= 0, b - 32 for j < 0). The bound below holds
+    // for every sample at least this far out, so a closer lower radius than
+    // the overall minimum ends a side sooner.
+    std::array<double, 64> lowest{};
+    int lowestFor = -1;
     for (int i = 0; i < outputs; ++i) {
         const int b = kSamples * i / outputs;
+        if (monotone && b != lowestFor) {
+            const auto at = [&](int j) { return samples[static_cast<std::size_t>((b + j + kSamples) % kSamples)]; };
+            lowest[63] = at(31);
+            for (int j = 30; j >= 0; --j) lowest[static_cast<std::size_t>(j + 32)] = std::min(at(j), lowest[static_cast<std::size_t>(j + 33)]);
+            lowest[0] = at(-32);
+            for (int j = -31; j < 0; ++j) lowest[static_cast<std::size_t>(j + 32)] = std::min(at(j), lowest[static_cast<std::size_t>(j + 31)]);
+            lowestFor = b;
+        }
         const auto [cp, sp] = (*table)[static_cast<std::size_t>(i)];
         double best = kNoCandidate;
         bool any = false;
@@ -159,8 +173,9 @@ void RemoveOffset(const std::array<double, kSamples>& samples, double offsetMm, 
             const auto [cj, sj] = steps[static_cast<std::size_t>(j + 32)];
             const double s = sp * cj + cp * sj, c = cp * cj - sp * sj;
             if (monotone && any && c > 0) {
-                const double discMin = x2 - rMin * rMin * s * s;
-                if (discMin < 0 || rMin * c - std::sqrt(discMin) >= best) {
+                const double low = lowest[static_cast<std::size_t>(j + 32)];
+                const double discMin = x2 - low * low * s * s;
+                if (discMin < 0 || low * c - std::sqrt(discMin) >= best) {
                     sideDone[side] = true;
                     continue;
                 }
