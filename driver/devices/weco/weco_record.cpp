@@ -149,8 +149,17 @@ void RemoveOffset(const std::array<double, kSamples>& samples, double offsetMm, 
     // lowest[j + 32]: the smallest sample from b + j outwards to the end of
     // its side (b + 31 for j >= 0, b - 32 for j < 0). The bound below holds
     // for every sample at least this far out, so a closer lower radius than
-    // the overall minimum ends a side sooner.
-    std::array<double, 64> lowest{};
+    // the overall minimum ends a side sooner. group[j + 32]: the smallest of
+    // the kGroup samples from b + j outwards, to pass over them together.
+    constexpr int kGroup = 4;
+    // Groups stay well inside a quarter turn, where the bound grows with the
+    // angle; the steps further out are tried one by one.
+    constexpr int kGroupReach = 28;
+    // A group is passed over only when its bound beats the best by this much
+    // (mm), far above the rounding of the candidates: the minimum found is
+    // the same, bit for bit, as with every candidate computed.
+    constexpr double kMargin = 1e-9;
+    std::array<double, 64> lowest{}, group{};
     int lowestFor = -1;
     for (int i = 0; i < outputs; ++i) {
         const int b = kSamples * i / outputs;
@@ -160,32 +169,55 @@ void RemoveOffset(const std::array<double, kSamples>& samples, double offsetMm, 
             for (int j = 30; j >= 0; --j) lowest[static_cast<std::size_t>(j + 32)] = std::min(at(j), lowest[static_cast<std::size_t>(j + 33)]);
             lowest[0] = at(-32);
             for (int j = -31; j < 0; ++j) lowest[static_cast<std::size_t>(j + 32)] = std::min(at(j), lowest[static_cast<std::size_t>(j + 31)]);
+            for (int j = -kGroupReach; j <= kGroupReach; ++j) {
+                const int dir = j < 0 ? -1 : 1;
+                double m = at(j);
+                for (int g = 1; g < kGroup; ++g) m = std::min(m, at(j + dir * g));
+                group[static_cast<std::size_t>(j + 32)] = m;
+            }
             lowestFor = b;
         }
         const auto [cp, sp] = (*table)[static_cast<std::size_t>(i)];
         double best = kNoCandidate;
         bool any = false;
+        // Both sides are walked outwards from step 0 in turns, one step each.
+        int next[2] = {0, -1};
         bool sideDone[2] = {false, false};
-        for (int k = 0; k < 64; ++k) {
-            const int j = (k % 2 == 0 ? k / 2 : -(k + 1) / 2);
-            const int side = j < 0 ? 1 : 0;
-            if (sideDone[side]) continue;
-            const auto [cj, sj] = steps[static_cast<std::size_t>(j + 32)];
-            const double s = sp * cj + cp * sj, c = cp * cj - sp * sj;
-            if (monotone && any && c > 0) {
-                const double low = lowest[static_cast<std::size_t>(j + 32)];
-                const double discMin = x2 - low * low * s * s;
-                if (discMin < 0 || low * c - std::sqrt(discMin) >= best) {
+        while (!sideDone[0] || !sideDone[1]) {
+            for (int side = 0; side < 2; ++side) {
+                if (sideDone[side]) continue;
+                const int j = next[side];
+                const int dir = side == 0 ? 1 : -1;
+                if (j > 31 || j < -32) {
                     sideDone[side] = true;
                     continue;
                 }
+                const auto [cj, sj] = steps[static_cast<std::size_t>(j + 32)];
+                const double s = sp * cj + cp * sj, c = cp * cj - sp * sj;
+                if (monotone && any && c > 0) {
+                    const double low = lowest[static_cast<std::size_t>(j + 32)];
+                    const double discMin = x2 - low * low * s * s;
+                    if (discMin < 0 || low * c - std::sqrt(discMin) >= best) {
+                        sideDone[side] = true;
+                        continue;
+                    }
+                    if (j != 0 && std::abs(j) + kGroup - 1 <= kGroupReach) {
+                        const double g = group[static_cast<std::size_t>(j + 32)];
+                        const double discGroup = x2 - g * g * s * s;
+                        if (discGroup < -kMargin || (discGroup >= 0 && g * c - std::sqrt(discGroup) >= best + kMargin)) {
+                            next[side] += dir * kGroup;
+                            continue;
+                        }
+                    }
+                }
+                next[side] += dir;
+                const double r = samples[static_cast<std::size_t>((b + j + kSamples) % kSamples)];
+                const double disc = x2 - r * r * s * s;
+                if (disc < 0) continue;
+                const double candidate = r * c - std::sqrt(disc);
+                if (!any || candidate < best) best = candidate;
+                any = true;
             }
-            const double r = samples[static_cast<std::size_t>((b + j + kSamples) % kSamples)];
-            const double disc = x2 - r * r * s * s;
-            if (disc < 0) continue;
-            const double candidate = r * c - std::sqrt(disc);
-            if (!any || candidate < best) best = candidate;
-            any = true;
         }
         out[i] = best;
     }
