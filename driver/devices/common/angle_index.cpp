@@ -30,23 +30,28 @@ void AngleIndex::Build(const double* angles, int count) {
     } else {
         std::sort(sorted_.begin(), sorted_.end());
     }
+    angles_.resize(sorted_.size());
+    indices_.resize(sorted_.size());
+    for (std::size_t i = 0; i < sorted_.size(); ++i) {
+        angles_[i] = sorted_[i].first;
+        indices_[i] = sorted_[i].second;
+    }
 }
 
 int AngleIndex::Nearest(double t) {
-    const int n = static_cast<int>(sorted_.size());
+    const int n = static_cast<int>(angles_.size());
     if (n == 0) return -1;
-    // The first entry not below (t, lowest index), walked to from the last one.
-    const std::pair<double, int> key{t, std::numeric_limits<int>::min()};
+    const double* angle = angles_.data();
+    // The first entry whose angle is not below t (equal angles sit in index
+    // order), walked to from the last one.
     int pos = std::min(cursor_, n);
-    while (pos > 0 && !(sorted_[static_cast<std::size_t>(pos - 1)] < key)) --pos;
-    while (pos < n && sorted_[static_cast<std::size_t>(pos)] < key) ++pos;
+    while (pos > 0 && !(angle[pos - 1] < t)) --pos;
+    while (pos < n && angle[pos] < t) ++pos;
     cursor_ = pos;
     double best = std::numeric_limits<double>::infinity();
     int bestIndex = std::numeric_limits<int>::max();
-    const auto distance = [&](int k) { return std::abs(sorted_[static_cast<std::size_t>(k)].first - t); };
-    const auto consider = [&](int k) {
-        const double d = distance(k);
-        const int index = sorted_[static_cast<std::size_t>(k)].second;
+    const auto consider = [&](int k, double d) {
+        const int index = indices_[static_cast<std::size_t>(k)];
         if (d < best || (d == best && index < bestIndex)) {
             best = d;
             bestIndex = index;
@@ -55,12 +60,12 @@ int AngleIndex::Nearest(double t) {
     // Distances grow away from t on both sides: only the runs of equal
     // distance next to it can hold the nearest point.
     if (pos < n) {
-        const double d = distance(pos);
-        for (int k = pos; k < n && distance(k) == d; ++k) consider(k);
+        const double d = std::abs(angle[pos] - t);
+        for (int k = pos; k < n && std::abs(angle[k] - t) == d; ++k) consider(k, d);
     }
     if (pos > 0) {
-        const double d = distance(pos - 1);
-        for (int k = pos - 1; k >= 0 && distance(k) == d; --k) consider(k);
+        const double d = std::abs(angle[pos - 1] - t);
+        for (int k = pos - 1; k >= 0 && std::abs(angle[k] - t) == d; --k) consider(k, d);
     }
     return bestIndex;
 }
