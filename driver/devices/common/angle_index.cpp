@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace ondex::devices {
 
@@ -12,21 +13,20 @@ void AngleIndex::Build(const double* angles, int count) {
     cursor_ = 0;
     // Tracers send their points in angular order, one way round or the
     // other, starting anywhere: after turning a falling run round, such a
-    // list has at most two places out of order and insertion sorts it in
-    // linear time. Anything else takes the general sort.
+    // list is made of at most three rising runs, merged in linear time.
+    // Anything else takes the general sort. Indices are distinct, so every
+    // way gives the same order.
     int falls = 0;
     for (int i = 1; i < count; ++i) falls += sorted_[static_cast<std::size_t>(i)].first < sorted_[static_cast<std::size_t>(i - 1)].first;
-    if (falls > count / 2) {
-        std::reverse(sorted_.begin(), sorted_.end());
-        falls = count - 1 - falls;
-    }
-    if (falls <= 2) {
-        for (std::size_t i = 1; i < sorted_.size(); ++i) {
-            const auto item = sorted_[i];
-            std::size_t k = i;
-            for (; k > 0 && item < sorted_[k - 1]; --k) sorted_[k] = sorted_[k - 1];
-            sorted_[k] = item;
-        }
+    if (falls > count / 2) std::reverse(sorted_.begin(), sorted_.end());
+    std::vector<std::ptrdiff_t> runStarts;
+    for (std::size_t i = 1; i < sorted_.size() && runStarts.size() <= 2; ++i)
+        if (sorted_[i] < sorted_[i - 1]) runStarts.push_back(static_cast<std::ptrdiff_t>(i));
+    if (runStarts.size() <= 2) {
+        const auto begin = sorted_.begin();
+        runStarts.push_back(static_cast<std::ptrdiff_t>(sorted_.size()));
+        for (std::size_t r = 0; r + 1 < runStarts.size(); ++r)
+            std::inplace_merge(begin, begin + runStarts[r], begin + runStarts[r + 1]);
     } else {
         std::sort(sorted_.begin(), sorted_.end());
     }
