@@ -295,8 +295,12 @@ void DecodeWecoRecord(const RecordView& r, int tracerType, ShapeRecord& s) {
     ReadSamples(r, left, scale, offsetFree);
 
     const int option = HexDigit(r.Byte(kOption));
-    const Measures mr = MeasuresOf(r, right.traced || !left.traced ? right : left, option, offsetFree);
-    const Measures ml = MeasuresOf(r, left.traced || !right.traced ? left : right, option, offsetFree);
+    // An eye that was not traced takes the other eye's data: decoded once.
+    const Eye& sourceR = right.traced || !left.traced ? right : left;
+    const Eye& sourceL = left.traced || !right.traced ? left : right;
+    const bool oneSource = &sourceR == &sourceL;
+    const Measures mr = MeasuresOf(r, sourceR, option, offsetFree);
+    const Measures ml = oneSource ? mr : MeasuresOf(r, sourceL, option, offsetFree);
     s.hboxR = mr.width;
     s.vboxR = mr.height;
     s.circR = mr.circ;
@@ -313,8 +317,9 @@ void DecodeWecoRecord(const RecordView& r, int tracerType, ShapeRecord& s) {
         else RemoveOffset(eye.placed, kOffsetMm, kOutputs, out);
     };
     std::array<double, kOutputs> outR{}, outL{};
-    outputs(right.traced || !left.traced ? right : left, outR.data());
-    outputs(left.traced || !right.traced ? left : right, outL.data());
+    outputs(sourceR, outR.data());
+    if (oneSource) outL = outR;
+    else outputs(sourceL, outL.data());
     for (int k = 0; k < kOutputs; ++k) {
         s.radiusR[k] = TruncToInt(outR[static_cast<std::size_t>(k)] * 100);
         s.radiusL[(500 - k + kOutputs) % kOutputs] = TruncToInt(outL[static_cast<std::size_t>(k)] * 100);
