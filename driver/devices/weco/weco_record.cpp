@@ -254,10 +254,17 @@ void SplineResample(const std::array<double, kSamples>& y, int outputs, double* 
     for (int k = 0; k < kSamples; ++k)
         rhs[static_cast<std::size_t>(k)] = 6 * (y[static_cast<std::size_t>((k + 1) % kSamples)] - 2 * y[static_cast<std::size_t>(k)] +
                                                 y[static_cast<std::size_t>((k + kSamples - 1) % kSamples)]);
-    for (int i = 0; i < kSamples; ++i) {
-        double sum = 0;
-        for (int j = 0; j < kSamples; ++j) sum += g[static_cast<std::size_t>((j - i + kSamples) % kSamples)] * rhs[static_cast<std::size_t>(j)];
-        m[static_cast<std::size_t>(i)] = sum;
+    // Eight rows at a time: each row's sum keeps its own order (j rising), so
+    // the results are those of one row after the other, but the eight chains
+    // of additions run side by side.
+    constexpr int kRows = 8;
+    static_assert(kSamples % kRows == 0);
+    for (int i = 0; i < kSamples; i += kRows) {
+        double sum[kRows] = {};
+        for (int j = 0; j < kSamples; ++j)
+            for (int q = 0; q < kRows; ++q)
+                sum[q] += g[static_cast<std::size_t>((j - i - q + 2 * kSamples) % kSamples)] * rhs[static_cast<std::size_t>(j)];
+        for (int q = 0; q < kRows; ++q) m[static_cast<std::size_t>(i + q)] = sum[q];
     }
     for (int i = 0; i < outputs; ++i) {
         const double t = static_cast<double>(kSamples) * i / outputs;
