@@ -248,6 +248,25 @@ const std::array<double, kSamples>& InverseRow() {
 }
 }  // namespace
 
+namespace {
+struct SplineWeight {
+    std::size_t lo, hi;
+    double below, above, curveLo, curveHi;
+};
+
+std::vector<SplineWeight> SplineWeights(int outputs) {
+    std::vector<SplineWeight> w(static_cast<std::size_t>(std::max(outputs, 0)));
+    for (int i = 0; i < outputs; ++i) {
+        const double t = static_cast<double>(kSamples) * i / outputs;
+        const int k = std::min(static_cast<int>(t), kSamples - 1);
+        const double u = t - k;
+        w[static_cast<std::size_t>(i)] = {static_cast<std::size_t>(k), static_cast<std::size_t>((k + 1) % kSamples), 1 - u, u,
+                                          (1 - u) * (1 - u) * (1 - u) - (1 - u), u * u * u - u};
+    }
+    return w;
+}
+}  // namespace
+
 void SplineResample(const std::array<double, kSamples>& y, int outputs, double* out) {
     const auto& g = InverseRow();
     std::array<double, kSamples> rhs{}, m{};
@@ -266,13 +285,15 @@ void SplineResample(const std::array<double, kSamples>& y, int outputs, double* 
                 sum[q] += g[static_cast<std::size_t>((j - i - q + 2 * kSamples) % kSamples)] * rhs[static_cast<std::size_t>(j)];
         for (int q = 0; q < kRows; ++q) m[static_cast<std::size_t>(i + q)] = sum[q];
     }
+    // Where each output falls between two samples and the spline's weights
+    // there depend on the output count only: taken once for the 1000
+    // directions of the record.
+    static const auto weights1000 = SplineWeights(kOutputs);
+    const auto computed = outputs == kOutputs ? std::vector<SplineWeight>{} : SplineWeights(outputs);
+    const auto& weights = outputs == kOutputs ? weights1000 : computed;
     for (int i = 0; i < outputs; ++i) {
-        const double t = static_cast<double>(kSamples) * i / outputs;
-        const int k = std::min(static_cast<int>(t), kSamples - 1);
-        const double u = t - k;
-        const auto lo = static_cast<std::size_t>(k), hi = static_cast<std::size_t>((k + 1) % kSamples);
-        out[i] = (1 - u) * y[lo] + u * y[hi] + ((1 - u) * (1 - u) * (1 - u) - (1 - u)) * m[lo] / 6 +
-                 (u * u * u - u) * m[hi] / 6;
+        const SplineWeight& w = weights[static_cast<std::size_t>(i)];
+        out[i] = w.below * y[w.lo] + w.above * y[w.hi] + w.curveLo * m[w.lo] / 6 + w.curveHi * m[w.hi] / 6;
     }
 }
 
