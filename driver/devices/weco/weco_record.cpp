@@ -155,10 +155,21 @@ void RemoveOffset(const std::array<double, kSamples>& samples, double offsetMm, 
     // Groups stay well inside a quarter turn, where the bound grows with the
     // angle; the steps further out are tried one by one.
     constexpr int kGroupReach = 28;
-    // A group is passed over only when its bound beats the best by this much
-    // (mm), far above the rounding of the candidates: the minimum found is
-    // the same, bit for bit, as with every candidate computed.
+    // A side is ended or a group passed over only when its bound beats the
+    // best by this much (mm, and mm squared), far above the rounding of the
+    // candidates: the minimum found is the same, bit for bit, as with every
+    // candidate computed.
     constexpr double kMargin = 1e-9;
+    // Whether a sample of radius at least `low`, at least as far round as
+    // the angle of (s, c), surely gives no candidate below `best`: its
+    // circle misses the ray, or low * c - sqrt(disc) >= best + kMargin,
+    // tested on squares (no root) with the margin kept on both sides.
+    const auto cannotWin = [&](double low, double s, double c, double best) {
+        const double disc = x2 - low * low * s * s;
+        if (disc < -kMargin) return true;
+        const double ahead = low * c - best - kMargin;
+        return ahead >= 0 && ahead * ahead >= disc + kMargin;
+    };
     std::array<double, 64> lowest{}, group{};
     int lowestFor = -1;
     for (int i = 0; i < outputs; ++i) {
@@ -195,19 +206,14 @@ void RemoveOffset(const std::array<double, kSamples>& samples, double offsetMm, 
                 const auto [cj, sj] = steps[static_cast<std::size_t>(j + 32)];
                 const double s = sp * cj + cp * sj, c = cp * cj - sp * sj;
                 if (monotone && any && c > 0) {
-                    const double low = lowest[static_cast<std::size_t>(j + 32)];
-                    const double discMin = x2 - low * low * s * s;
-                    if (discMin < 0 || low * c - std::sqrt(discMin) >= best) {
+                    if (cannotWin(lowest[static_cast<std::size_t>(j + 32)], s, c, best)) {
                         sideDone[side] = true;
                         continue;
                     }
-                    if (j != 0 && std::abs(j) + kGroup - 1 <= kGroupReach) {
-                        const double g = group[static_cast<std::size_t>(j + 32)];
-                        const double discGroup = x2 - g * g * s * s;
-                        if (discGroup < -kMargin || (discGroup >= 0 && g * c - std::sqrt(discGroup) >= best + kMargin)) {
-                            next[side] += dir * kGroup;
-                            continue;
-                        }
+                    if (j != 0 && std::abs(j) + kGroup - 1 <= kGroupReach &&
+                        cannotWin(group[static_cast<std::size_t>(j + 32)], s, c, best)) {
+                        next[side] += dir * kGroup;
+                        continue;
                     }
                 }
                 next[side] += dir;
