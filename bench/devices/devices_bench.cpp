@@ -73,6 +73,14 @@ void BM_WecoTrc(benchmark::State& state) {
     Run(state, *d);
 }
 
+// One eye traced: the other takes its data.
+void BM_WecoTrcOneEye(benchmark::State& state) {
+    vendorsim::Config c = Config(vendorsim::Family::Weco);
+    c.eyes = vendorsim::Eyes::Left;
+    auto d = Loaded(ondex::Make<ondex::devices::WecoTrc>(), vendorsim::WecoRecord(c));
+    Run(state, *d);
+}
+
 void BM_WecoTrcOffsetFree(benchmark::State& state) {
     std::string record = vendorsim::WecoRecord(Config(vendorsim::Family::Weco));
     record[157] = '2';  // flag byte 0x2_: the samples carry no offset
@@ -105,6 +113,7 @@ BENCHMARK(BM_NidekTrc);
 BENCHMARK(BM_NidekLAN);
 BENCHMARK(BM_EssX92);
 BENCHMARK(BM_WecoTrc);
+BENCHMARK(BM_WecoTrcOneEye);
 BENCHMARK(BM_WecoTrcOffsetFree);
 BENCHMARK(BM_GT1000);
 BENCHMARK(BM_FD80Trc);

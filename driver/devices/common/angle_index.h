@@ -16,6 +16,10 @@ public:
 
 private:
     std::vector<std::pair<double, int>> sorted_;
+    // The sorted angles and their point indices apart: the search compares
+    // angles only.
+    std::vector<double> angles_;
+    std::vector<int> indices_;
     int cursor_ = 0;
 };
 

@@ -1,6 +1,7 @@
 #include "devices/excelon/excelon_shape.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 
@@ -18,7 +19,8 @@ constexpr int kCloseEnough = 5;
 constexpr int kMaxSteps = 6;
 
 double IntoTurn(double a) {
-    a = std::fmod(a, kFullTurn);
+    // fmod returns a value already inside (-turn, turn) unchanged.
+    if (std::abs(a) >= kFullTurn) a = std::fmod(a, kFullTurn);
     return a < 0 ? a + kFullTurn : a;
 }
 
@@ -133,14 +135,27 @@ void DecodeAnswer(Answer a, int tracerType, ShapeRecord& s) {
     const auto radiusAt = [&](bool right, double t) { return RadiusWith(a, rightSearch, leftSearch, right, t, tracerType); };
     for (int i = 0; i < 128; ++i) s.radius128[i] = radiusAt(true, i * kTwoPi / 128);
 
+    // The output directions never change: their cosines and sines are taken once.
+    struct Direction {
+        double t, cosT, sinT;
+    };
+    static const auto directions = [] {
+        std::array<Direction, kOutputs> d{};
+        for (int i = 0; i < kOutputs; ++i) {
+            const double t = i * 3.1415926538 / 500;
+            d[static_cast<std::size_t>(i)] = {t, std::cos(t), std::sin(t)};
+        }
+        return d;
+    }();
     double box[2][4] = {{0, 0, 0, 0}, {0, 0, 0, 0}};  // per side: min x, max x, min y, max y
     for (int i = 0; i < kOutputs; ++i) {
-        const double t = i * 3.1415926538 / 500;
+        const Direction& d = directions[static_cast<std::size_t>(i)];
+        const double t = d.t;
         s.radiusR[i] = radiusAt(true, t);
         s.radiusL[i] = radiusAt(false, t);
         const int r[2] = {s.radiusR[i], s.radiusL[i]};
         for (int k = 0; k < 2; ++k) {
-            const double x = r[k] * std::cos(t), y = r[k] * std::sin(t);
+            const double x = r[k] * d.cosT, y = r[k] * d.sinT;
             box[k][0] = std::min(box[k][0], x);
             box[k][1] = std::max(box[k][1], x);
             box[k][2] = std::min(box[k][2], y);

@@ -101,10 +101,15 @@ int Interpolate(AngleIndex& index, const double* angle, const double* value, int
     if (best < kTwoPi / 10000) return TruncToInt(value[n] + 0.5);
     // The points run clockwise: a larger angle lies at a higher index.
     const int dir = angle[n] > t ? 1 : -1;
-    int neighbour = (n + dir + count) % count;
+    // One step round the closed outline (kept off the integer division).
+    const auto step = [&](int i) {
+        i += dir;
+        return i < 0 ? i + count : i >= count ? i - count : i;
+    };
+    int neighbour = step(n);
     for (int steps = 1; std::abs(angle[neighbour] - angle[n]) < 0.0001; ++steps) {
         if (steps >= 6) throw DriverError::Text(failure);
-        neighbour = (neighbour + dir + count) % count;
+        neighbour = step(neighbour);
     }
     const double d = std::abs(angle[n] - t), e = std::abs(angle[neighbour] - angle[n]);
     return TruncToInt((1 - d / e) * value[n] + (d / e) * value[neighbour] + 0.5);

@@ -1,6 +1,7 @@
 // The nearest-angle search against the plain walk over all points it stands
 // for: first index of the smallest distance, on lists in tracer order, turned
-// round, with repeated angles and in random order.
+// round, with repeated angles (also held points in a rotated list) and in
+// random order.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -22,7 +23,7 @@ int Walk(const std::vector<double>& a, double t) {
 TEST(AngleIndex, AgreesWithTheWalkOverAllPoints) {
     std::mt19937 rng(7);
     std::uniform_real_distribution<double> turn(0, 2 * M_PI);
-    for (int kind = 0; kind < 4; ++kind) {
+    for (int kind = 0; kind < 6; ++kind) {
         for (int round = 0; round < 20; ++round) {
             std::vector<double> a;
             const int n = 50 + round * 7;
@@ -31,6 +32,8 @@ TEST(AngleIndex, AgreesWithTheWalkOverAllPoints) {
                 if (kind == 1) a.push_back(2 * M_PI * ((i + round) % n) / n);                // counter-clockwise, rotated
                 if (kind == 2) a.push_back(std::round(turn(rng) * 4) / 4);                   // many repeats
                 if (kind == 3) a.push_back(turn(rng));                                       // no order
+                if (kind == 4) a.push_back(2 * M_PI * ((n - i / 2 + round) % n) / n);      // clockwise, rotated, held
+                if (kind == 5) a.push_back(2 * M_PI * ((i / 3 + round) % (n / 3 + 1)) / n);  // rotated, held, not a full turn
             }
             AngleIndex index;
             index.Build(a.data(), n);
