@@ -54,6 +54,7 @@ if [ -n "$(find fuzz -mindepth 2 -name CMakeLists.txt)" ]; then
     done
   else
     echo "fuzz build failed" | tee -a "$summary"
+    echo "fuzz failed" >>"$summary"
     failures=$((failures + 1))
   fi
 fi

@@ -23,7 +23,7 @@ public:
 
 private:
     std::intptr_t socket_ = -1;
-    bool started_ = false;  // Windows: the socket library was started
+    [[maybe_unused]] bool started_ = false;  // Windows: the socket library was started
 };
 
 }  // namespace ondex

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <iterator>
 
 #include "core/clock.h"
 
@@ -41,11 +42,11 @@ Gt3Port::Gt3Port() {
         return;
     }
     // All five are needed; the library's other calls are not used.
-    const bool bound = Bind(library_, "GT3_Open", calls_.open) & Bind(library_, "GT3_Close", calls_.close) &
-                       Bind(library_, "GT3_ReadData", calls_.readData) &
-                       Bind(library_, "GT3_WriteData", calls_.writeData) &
-                       Bind(library_, "GT3_ResetDevice", calls_.resetDevice);
-    if (!bound) {
+    const bool found[] = {Bind(library_, "GT3_Open", calls_.open), Bind(library_, "GT3_Close", calls_.close),
+                          Bind(library_, "GT3_ReadData", calls_.readData),
+                          Bind(library_, "GT3_WriteData", calls_.writeData),
+                          Bind(library_, "GT3_ResetDevice", calls_.resetDevice)};
+    if (!std::all_of(std::begin(found), std::end(found), [](bool b) { return b; })) {
         SetError("GT3_USB.DLL init failed");
         return;
     }
