@@ -5,7 +5,7 @@
 #include "ui/main_window.h"
 #include "core/ondex_host.h"
 #include "core/shape_layout.h"
-#include "core/shape_view.h"
+#include "ui/shape_view.h"
 #include "core/trace_rules.h"
 #include "core/trace_workflow.h"
 #include "shape/hex_text.h"

@@ -1,6 +1,6 @@
 #include "app/commands.h"
 #include "core/current_shape.h"
-#include "core/shape_view.h"
+#include "ui/shape_view.h"
 #include "sources/oma_file.h"
 
 #include <QGuiApplication>

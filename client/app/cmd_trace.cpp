@@ -1,7 +1,7 @@
 #include "app/commands.h"
 #include "core/client_state.h"
 #include "core/ondex_host.h"
-#include "core/shape_view.h"
+#include "ui/shape_view.h"
 #include "core/trace_rules.h"
 #include "core/trace_workflow.h"
 

@@ -1,6 +1,6 @@
 #include "shape/hex_text.h"
 
-#include "driver/core/hex_codec.h"
+#include "scramble_start.h"
 #include "shape/numbers.h"
 
 #include <cstdint>

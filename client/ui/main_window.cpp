@@ -2,15 +2,15 @@
 
 #include "core/driver_settings.h"
 #include "core/ondex_host.h"
-#include "core/shape_view.h"
+#include "ui/shape_view.h"
 #include "shape/file_tools.h"
-#include "sources/digitize_dialog.h"
-#include "sources/import_shape_dialog.h"
-#include "webshop/accounts_widget.h"
+#include "ui/digitize_dialog.h"
+#include "ui/import_shape_dialog.h"
+#include "ui/accounts_widget.h"
 #include "webshop/release_date.h"
 #include "webshop/remote_help.h"
-#include "webshop/update_check_controller.h"
-#include "webshop/upload_dialog.h"
+#include "ui/update_check_controller.h"
+#include "ui/upload_dialog.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -11,7 +11,7 @@
 #include "core/clock.h"
 #include "core/driver_log.h"
 #include "core/files.h"
-#include "core/hex_codec.h"
+#include "hex_codec.h"
 #include "core/numeric.h"
 #include "core/registry.h"
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <future>
 
-#include "core/hex_codec.h"
+#include "hex_codec.h"
 #include "e2e_host.h"
 #include "support/temp_dir.h"
 #include "tracer_sim.h"

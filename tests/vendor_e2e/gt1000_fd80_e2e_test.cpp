@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "core/hex_codec.h"
+#include "hex_codec.h"
 #include "vendor_job.h"
 
 namespace e2e {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "breloondex.h"
-#include "core/hex_codec.h"
+#include "hex_codec.h"
 #include "host_wait.h"
 
 namespace {

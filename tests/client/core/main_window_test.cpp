@@ -1,7 +1,7 @@
 #include "ui/main_window.h"
 #include "core/shape_layout.h"
 #include "core/shape_test_shapes.h"
-#include "core/shape_view.h"
+#include "ui/shape_view.h"
 #include "core/trace_control.h"
 #include "qt_test_support.h"
 #include "shape/hex_text.h"

@@ -2,20 +2,20 @@
 // import, tablet, upload to the reference webshop, accounts, remote help and
 // the update check against an FTP server on loopback.
 #include "core/shape_test_shapes.h"
-#include "core/shape_view.h"
+#include "ui/shape_view.h"
 #include "qt_test_support.h"
 #include "reference_webshop.h"
-#include "sources/digitize_canvas.h"
-#include "sources/digitize_dialog.h"
-#include "sources/import_shape_dialog.h"
+#include "ui/digitize_canvas.h"
+#include "ui/digitize_dialog.h"
+#include "ui/import_shape_dialog.h"
 #include "sources/oma_file.h"
 #include "support/temp_dir.h"
 #include "ui/main_window.h"
-#include "webshop/accounts_widget.h"
-#include "webshop/add_user_dialog.h"
+#include "ui/accounts_widget.h"
+#include "ui/add_user_dialog.h"
 #include "webshop/release_date.h"
-#include "webshop/update_check_controller.h"
-#include "webshop/upload_dialog.h"
+#include "ui/update_check_controller.h"
+#include "ui/upload_dialog.h"
 #include "webshop_fixtures.h"
 
 #include <QApplication>

@@ -4,8 +4,8 @@
 #include "qt_test_support.h"
 #include "support/temp_dir.h"
 #include "ui/main_window.h"
-#include "webshop/accounts_widget.h"
-#include "webshop/add_user_dialog.h"
+#include "ui/accounts_widget.h"
+#include "ui/add_user_dialog.h"
 #include "webshop/keychain_secret_store.h"
 
 #include <QComboBox>

@@ -1,4 +1,4 @@
-#include "driver/core/hex_codec.h"
+#include "scramble_start.h"
 #include "shape/binary_value.h"
 #include "shape/hex_text.h"
 

@@ -1,7 +1,7 @@
 #include "source_fixtures.h"
-#include "sources/digitize_canvas.h"
-#include "sources/digitize_dialog.h"
-#include "sources/import_shape_dialog.h"
+#include "ui/digitize_canvas.h"
+#include "ui/digitize_dialog.h"
+#include "ui/import_shape_dialog.h"
 #include "shape/hex_text.h"
 #include "support/temp_dir.h"
 

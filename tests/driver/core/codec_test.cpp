@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "core/ansi.h"
-#include "core/hex_codec.h"
+#include "hex_codec.h"
 
 namespace ondex {
 namespace {

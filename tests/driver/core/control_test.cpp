@@ -3,7 +3,7 @@
 
 #include <thread>
 
-#include "core/hex_codec.h"
+#include "hex_codec.h"
 #include "test_driver.h"
 #include "support/platform.h"
 

@@ -4,7 +4,7 @@
 #include <limits>
 #include <stdexcept>
 
-#include "core/hex_codec.h"
+#include "hex_codec.h"
 
 #include "test_driver.h"
 

@@ -3,7 +3,7 @@
 
 #include "core/driver_log.h"
 #include "core/files.h"
-#include "core/hex_codec.h"
+#include "hex_codec.h"
 #include "test_driver.h"
 
 namespace ondex::test {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "core/control.h"
-#include "core/hex_codec.h"
+#include "hex_codec.h"
 #include "oma/buffer_oma.h"
 #include "scripted_peer.h"
 #include "support/temp_dir.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/control.h"
-#include "core/hex_codec.h"
+#include "hex_codec.h"
 #include "core/registry.h"
 #include "output/v1024.h"
 #include "output/vnidek.h"

@@ -1,6 +1,6 @@
-#include "webshop/accounts_widget.h"
+#include "ui/accounts_widget.h"
 
-#include "webshop/add_user_dialog.h"
+#include "ui/add_user_dialog.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -5,11 +5,9 @@
 #include <string>
 #include <string_view>
 
-namespace ondex {
+#include "scramble_start.h"
 
-// Start value of the running counter of the scrambled hex form. The driver
-// and the client must use the same value; this is the one definition.
-inline constexpr std::uint8_t kScrambleStart = 0x5A;
+namespace ondex {
 
 // Bytes as pairs of upper-case hex digits.
 std::string PlainHex(std::string_view bytes);

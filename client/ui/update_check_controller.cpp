@@ -1,4 +1,4 @@
-#include "webshop/update_check_controller.h"
+#include "ui/update_check_controller.h"
 
 #include "shape/file_tools.h"
 #include "webshop/soap_services.h"

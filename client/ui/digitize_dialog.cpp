@@ -1,6 +1,6 @@
-#include "sources/digitize_dialog.h"
+#include "ui/digitize_dialog.h"
 
-#include "sources/digitize_canvas.h"
+#include "ui/digitize_canvas.h"
 
 #include <QFormLayout>
 #include <QGroupBox>

@@ -1,4 +1,4 @@
-#include "webshop/upload_dialog.h"
+#include "ui/upload_dialog.h"
 
 #include <QComboBox>
 #include <QFormLayout>

@@ -1,4 +1,4 @@
-#include "sources/import_shape_dialog.h"
+#include "ui/import_shape_dialog.h"
 
 #include "sources/oma_file.h"
 

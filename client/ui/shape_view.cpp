@@ -1,4 +1,4 @@
-#include "core/shape_view.h"
+#include "ui/shape_view.h"
 
 #include "core/shape_layout.h"
 

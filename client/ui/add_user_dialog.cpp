@@ -1,4 +1,4 @@
-#include "webshop/add_user_dialog.h"
+#include "ui/add_user_dialog.h"
 
 #include <QComboBox>
 #include <QFormLayout>

@@ -1,4 +1,4 @@
-#include "sources/digitize_canvas.h"
+#include "ui/digitize_canvas.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "core/hex_codec.h"
+#include "hex_codec.h"
 
 namespace ondex {
 namespace {
