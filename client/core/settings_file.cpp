@@ -5,10 +5,14 @@
 #include <SimpleIni.h>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
@@ -16,6 +20,7 @@
 #include <filesystem>
 #include <iterator>
 #include <optional>
+#include <thread>
 
 namespace lumetra {
 namespace {
@@ -32,16 +37,74 @@ struct FileStamp {
     }
 };
 
-FileStamp StampOf(const std::string& path) {
-    struct stat st {};
+FileStamp StampFrom(const struct stat& st) {
     FileStamp stamp;
-    if (::stat(path.c_str(), &st) != 0) return stamp;
     stamp.exists = true;
     stamp.device = st.st_dev;
     stamp.inode = st.st_ino;
     stamp.size = st.st_size;
     stamp.modified = st.st_mtim;
     return stamp;
+}
+
+FileStamp StampOf(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? StampFrom(st) : FileStamp{};
+}
+
+// An advisory lock on "<file>.lock" held from reload to rename, so that two
+// processes writing the settings never build on each other's old state.
+// Waiting is bounded: a writer that hangs cannot stall the others for ever.
+class WriteLock {
+public:
+    static constexpr auto kWait = std::chrono::seconds(5);
+
+    explicit WriteLock(const std::string& settingsPath) {
+        fd_ = ::open((settingsPath + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (fd_ < 0) return;
+        const auto until = std::chrono::steady_clock::now() + kWait;
+        while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+            if ((errno != EWOULDBLOCK && errno != EINTR) || std::chrono::steady_clock::now() > until) {
+                busy_ = errno == EWOULDBLOCK;
+                ::close(fd_);
+                fd_ = -1;
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
+    ~WriteLock() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    WriteLock(const WriteLock&) = delete;
+    WriteLock& operator=(const WriteLock&) = delete;
+    bool held() const { return fd_ >= 0; }
+    // Not held because another writer kept it for the whole wait.
+    bool busy() const { return busy_; }
+
+private:
+    int fd_ = -1;
+    bool busy_ = false;
+};
+
+// Removes "<file>.XXXXXX" copies that a killed writer left behind. Called
+// with the write lock held: no live writer has a copy then.
+void RemoveStaleCopies(const std::string& settingsPath) {
+    namespace fs = std::filesystem;
+    const fs::path file(settingsPath);
+    const std::string prefix = file.filename().string() + ".";
+    std::error_code ec;
+    for (fs::directory_iterator it(file.has_parent_path() ? file.parent_path() : fs::path("."), ec), end;
+         !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) continue;
+        const std::string_view tail = std::string_view(name).substr(prefix.size());
+        if (std::all_of(tail.begin(), tail.end(), [](unsigned char c) { return std::isalnum(c); }) &&
+            it->is_regular_file(ec)) {
+            std::error_code ignored;
+            fs::remove(it->path(), ignored);
+        }
+    }
 }
 
 // SimpleIni writes bare LF on this platform; the files keep CR LF.
@@ -67,18 +130,21 @@ bool WriteAll(int fd, const std::string& data) {
 }
 
 // Writes data to a temporary file beside path and renames it over path.
-bool ReplaceFile(const std::string& path, const std::string& data) {
+// The file can hold passwords: it is the owner's alone, whatever the umask.
+// stamp receives the new file's stamp, taken before the rename so that it is
+// this write's and never a later writer's.
+bool ReplaceFile(const std::string& path, const std::string& data, FileStamp& stamp) {
     std::string temp = path + ".XXXXXX";
     const int fd = ::mkstemp(temp.data());
     if (fd < 0) return false;
     struct stat st {};
-    ::fchmod(fd, ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644);
-    const bool written = WriteAll(fd, data) && ::fsync(fd) == 0;
+    const bool written = ::fchmod(fd, 0600) == 0 && WriteAll(fd, data) && ::fsync(fd) == 0 && ::fstat(fd, &st) == 0;
     const bool closed = ::close(fd) == 0;
     if (!written || !closed || std::rename(temp.c_str(), path.c_str()) != 0) {
         ::unlink(temp.c_str());
         return false;
     }
+    stamp = StampFrom(st);
     return true;
 }
 
@@ -106,10 +172,17 @@ bool ParseWholeInteger(std::string_view text, int& value) {
 }
 
 // The whole file, or nullopt when it cannot be read (no permission, a
-// directory in its place, an I/O error).
+// directory or FIFO in its place, an I/O error).
 std::optional<std::string> ReadWhole(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking open and a regular-file check: a FIFO in its place would
+    // otherwise hold the program at its first read.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return std::nullopt;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return std::nullopt;
+    }
     std::string data;
     char buffer[8192];
     for (;;) {
@@ -137,16 +210,20 @@ struct SettingsFile::Impl {
 SettingsFile::SettingsFile(std::string path) : path_(std::move(path)), impl_(std::make_unique<Impl>()) {
     impl_->ini.SetSpaces(false);
     impl_->ini.SetQuotes(false);
+    {
+        const WriteLock lock(path_);
+        if (lock.held()) RemoveStaleCopies(path_);
+    }
     refresh();
 }
 
 SettingsFile::~SettingsFile() = default;
 
-void SettingsFile::refresh() {
+void SettingsFile::refresh(bool always) {
     const FileStamp now = StampOf(path_);
     // An unreadable file is tried again at every read: a change of its
     // permissions leaves the stamp as it was.
-    if (impl_->readable && now == impl_->stamp) return;
+    if (!always && impl_->readable && now == impl_->stamp) return;
     impl_->ini.Reset();
     impl_->stamp = now;
     impl_->readable = true;
@@ -164,15 +241,31 @@ void SettingsFile::refresh() {
 bool SettingsFile::save() {
     if (!impl_->readable) return false;
     std::string text;
-    const bool ok = impl_->ini.Save(text) >= 0 && ReplaceFile(path_, WithCrLf(text));
-    // Take the new file as the loaded state only when it is ours.
+    FileStamp written;
+    const bool ok = impl_->ini.Save(text) >= 0 && ReplaceFile(path_, WithCrLf(text), written);
     if (ok) {
-        impl_->stamp = StampOf(path_);
+        impl_->stamp = written;
         lastError_.clear();
     } else {
         lastError_ = path_ + ": cannot be written";
     }
     return ok;
+}
+
+template <typename Change>
+bool SettingsFile::change(Change&& apply) {
+    const WriteLock lock(path_);
+    if (!lock.held()) {
+        lastError_ = path_ + (lock.busy() ? ": another program kept the settings locked; not written"
+                                          : ": cannot be written");
+        return false;
+    }
+    // File times are coarse and inode numbers come again: a writer reloads
+    // whatever the stamp says.
+    refresh(true);
+    const std::optional<bool> changed = apply(impl_->ini);
+    if (!changed) return false;
+    return !*changed || save();
 }
 
 std::string SettingsFile::readString(const std::string& section, const std::string& key, const std::string& fallback) {
@@ -199,9 +292,10 @@ bool SettingsFile::hasKey(const std::string& section, const std::string& key) {
 }
 
 bool SettingsFile::writeString(const std::string& section, const std::string& key, const std::string& value) {
-    refresh();
-    if (impl_->ini.SetValue(section.c_str(), key.c_str(), value.c_str()) < 0) return false;
-    return save();
+    return change([&](CSimpleIniA& ini) -> std::optional<bool> {
+        if (ini.SetValue(section.c_str(), key.c_str(), value.c_str()) < 0) return std::nullopt;
+        return true;
+    });
 }
 
 bool SettingsFile::writeInteger(const std::string& section, const std::string& key, int value) {
@@ -209,15 +303,11 @@ bool SettingsFile::writeInteger(const std::string& section, const std::string& k
 }
 
 bool SettingsFile::deleteKey(const std::string& section, const std::string& key) {
-    refresh();
-    if (!impl_->ini.Delete(section.c_str(), key.c_str())) return true;
-    return save();
+    return change([&](CSimpleIniA& ini) -> std::optional<bool> { return ini.Delete(section.c_str(), key.c_str()); });
 }
 
 bool SettingsFile::eraseSection(const std::string& section) {
-    refresh();
-    if (!impl_->ini.Delete(section.c_str(), nullptr)) return true;
-    return save();
+    return change([&](CSimpleIniA& ini) -> std::optional<bool> { return ini.Delete(section.c_str(), nullptr); });
 }
 
 std::string ResolveHomeDir(const char* lumetraHome, const std::string& programDir, const char* xdgConfigHome,
@@ -234,8 +324,13 @@ std::string ResolveHomeDir(const char* lumetraHome, const std::string& programDi
         dir = std::string(home && *home ? home : ".") + "/.config/Lumetra";
     }
     while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+    // A folder made here holds passwords: the owner's alone. One that exists
+    // (the program's own, a shared one) keeps its permissions.
     std::error_code ec;
-    fs::create_directories(dir, ec);
+    if (!fs::exists(dir, ec)) {
+        fs::create_directories(fs::path(dir).parent_path(), ec);
+        ::mkdir(dir.c_str(), 0700);
+    }
     return dir;
 }
 

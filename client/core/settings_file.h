@@ -11,6 +11,10 @@ namespace lumetra {
 // Every read first takes in what another writer changed on disk, and every
 // write goes to the file at once, through a temporary file and a rename, so
 // the next read anywhere sees it and a crash never leaves half a file.
+// Writers take an advisory lock on "<file>.lock" (waiting at most 5 s) from
+// reload to rename, so two processes never lose each other's writes; the
+// copies a killed writer left are removed when the file is opened. The file
+// and its copies are the owner's alone (0600): they can hold passwords.
 class SettingsFile {
 public:
     explicit SettingsFile(std::string path);
@@ -42,8 +46,12 @@ public:
 
 private:
     struct Impl;
-    void refresh();
+    void refresh(bool always = false);
     bool save();
+    // Under the write lock: the file reloaded, apply run on it, and the file
+    // saved when apply returns true (false: nothing to save; nullopt: failed).
+    template <typename Change>
+    bool change(Change&& apply);
 
     std::string path_;
     std::unique_ptr<Impl> impl_;
@@ -53,7 +61,7 @@ private:
 // Where "Lumetra.ini" and "Lumetra.LOG" live: lumetraHome when it is set and
 // not empty, else programDir when the user may write there, else
 // "$XDG_CONFIG_HOME/Lumetra" (default "$HOME/.config/Lumetra"). The chosen
-// directory is created when missing. Null pointers count as unset.
+// directory is created when missing (mode 0700). Null pointers count as unset.
 std::string ResolveHomeDir(const char* lumetraHome, const std::string& programDir, const char* xdgConfigHome,
                            const char* home);
 // The same, from the environment and the directory of the running program.

@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
+#include <set>
+#include <thread>
 
 namespace lumetra {
 namespace {
@@ -63,9 +67,10 @@ TEST(SettingsFile, ShopFileSurvivesLoadAndSave) {
     SettingsFile again(dir.path() + "/Lumetra.ini");
     EXPECT_EQ(again.readString("MAIN", "TracerPort", ""), "COM4");
     EXPECT_EQ(again.readString("USER0001", "Password", ""), "geheim");
-    int files = 0;
-    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(dir.path())) ++files;
-    EXPECT_EQ(files, 2);  // Lumetra.ini and the driver's drive_c folder
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir.path())) names.insert(entry.path().filename().string());
+    // The writers' lock file and the driver's drive_c folder beside it.
+    EXPECT_EQ(names, (std::set<std::string>{"Lumetra.ini", "Lumetra.ini.lock", "drive_c"}));
 }
 
 TEST(SettingsFile, EveryWriteIsSeenByTheNextReadOfAnyReader) {
@@ -119,6 +124,66 @@ TEST(SettingsFile, WriteIntoAMissingDirectoryFailsWithoutHarm) {
     SettingsFile ini(dir.path() + "/gone/Lumetra.ini");
     EXPECT_FALSE(ini.writeString("MAIN", "TracerPort", "COM3"));
     EXPECT_FALSE(fs::exists(dir.path() + "/gone"));
+}
+
+TEST(SettingsFile, TwoWritersKeepEveryAcknowledgedWrite) {
+    // The window and a command (two objects, two open files) writing at once.
+    ondex::test::ScopedTempDir dir;
+    const std::string path = dir.path() + "/Lumetra.ini";
+    constexpr int kValues = 200;
+    auto writer = [&](const std::string& section, std::vector<int>& acknowledged) {
+        SettingsFile ini(path);
+        for (int i = 0; i < kValues; ++i)
+            if (ini.writeInteger(section, "K" + std::to_string(i), i)) acknowledged.push_back(i);
+    };
+    std::vector<int> first;
+    std::vector<int> second;
+    std::thread a(writer, "A", std::ref(first));
+    std::thread b(writer, "B", std::ref(second));
+    a.join();
+    b.join();
+    EXPECT_EQ(first.size(), std::size_t{kValues});
+    EXPECT_EQ(second.size(), std::size_t{kValues});
+    SettingsFile check(path);
+    int lost = 0;
+    for (const auto& [section, acknowledged] : {std::pair{"A", &first}, std::pair{"B", &second}})
+        for (int i : *acknowledged) lost += check.readInteger(section, "K" + std::to_string(i), -1) != i;
+    EXPECT_EQ(lost, 0);
+}
+
+TEST(SettingsFile, CopiesOfAKilledWriterGoAtStartUp) {
+    ondex::test::ScopedTempDir dir;
+    dir.Write("Lumetra.ini", "[MAIN]\r\nTracerPort=COM2\r\n");
+    for (const char* stale : {"Lumetra.ini.a1B2c3", "Lumetra.ini.XXXXXX"}) dir.Write(stale, "[MAIN]\r\nold=1\r\n");
+    for (const char* other : {"Lumetra.ini.bak", "Lumetra.ini.1234567", "Other.ini.a1B2c3"}) dir.Write(other, "x");
+    SettingsFile ini(dir.path() + "/Lumetra.ini");
+    EXPECT_EQ(ini.readString("MAIN", "TracerPort", ""), "COM2");
+    for (const char* stale : {"Lumetra.ini.a1B2c3", "Lumetra.ini.XXXXXX"}) EXPECT_FALSE(dir.Exists(stale)) << stale;
+    for (const char* other : {"Lumetra.ini.bak", "Lumetra.ini.1234567", "Other.ini.a1B2c3"})
+        EXPECT_TRUE(dir.Exists(other)) << other;
+}
+
+TEST(SettingsFile, FileAndFolderAreTheOwnersAloneWhateverTheUmask) {
+    // The file can hold the FTP, proxy and account passwords.
+    for (const mode_t mask : {mode_t{022}, mode_t{077}, mode_t{0}}) {
+        ondex::test::ScopedTempDir dir;
+        const mode_t before = ::umask(mask);
+        const std::string home = ResolveHomeDir(nullptr, dir.path() + "/missing", (dir.path() + "/xdg").c_str(), "");
+        dir.Write("xdg/Lumetra/Lumetra.ini", "[MAIN]\r\n");
+        fs::permissions(home + "/Lumetra.ini", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                                   fs::perms::others_read);
+        SettingsFile ini(SettingsPathIn(home));
+        const bool written = ini.writeString("MAIN", "ProxyPassword", "secret");
+        ::umask(before);
+        ASSERT_TRUE(written);
+        struct stat st {};
+        ASSERT_EQ(::stat(home.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0700u) << "umask " << mask;
+        for (const char* name : {"/Lumetra.ini", "/Lumetra.ini.lock"}) {
+            ASSERT_EQ(::stat((home + name).c_str(), &st), 0) << name;
+            EXPECT_EQ(st.st_mode & 0777, 0600u) << name << " umask " << mask;
+        }
+    }
 }
 
 TEST(SettingsHome, ChosenInTheDocumentedOrder) {

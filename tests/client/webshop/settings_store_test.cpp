@@ -19,9 +19,11 @@ struct TempDir {
         path = mkdtemp(t);
     }
     ~TempDir() { std::filesystem::remove_all(path); }
+    // Files besides the writers' lock file, which stays.
     int Files() const {
         int n = 0;
-        for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(path)) ++n;
+        for (const auto& entry : std::filesystem::directory_iterator(path))
+            n += entry.path().extension() != ".lock";
         return n;
     }
 };
