@@ -23,7 +23,9 @@ void AppendLogLine(const std::string& path, std::string_view text) {
     std::FILE* file = std::fopen(path.c_str(), "ab");
     if (!file) return;
     std::string line = stamp;
-    line.append(text);
+    // Texts from services and files end up here: a line end or other control
+    // character in them must not start a line of its own.
+    for (const char c : text) line.push_back(static_cast<unsigned char>(c) < 0x20 || c == 0x7F ? ' ' : c);
     line.append("\r\n");
     std::fwrite(line.data(), 1, line.size(), file);
     std::fclose(file);

@@ -4,7 +4,8 @@
 
 namespace lumetra {
 
-// Appends "DD.MM.YYYY HH:MM:SS.mmm text" and CR LF (local time). Does nothing
+// Appends "DD.MM.YYYY HH:MM:SS.mmm text" and CR LF (local time); control
+// characters in text (line ends included) become spaces. Does nothing
 // when path is empty or the file cannot be opened; never reports.
 void AppendLogLine(const std::string& path, std::string_view text);
 // All lines of the file, each followed by CR LF; CR LF, LF and CR all end a
