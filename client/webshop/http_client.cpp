@@ -1,6 +1,7 @@
 #include "webshop/http_client.h"
 
 #include "webshop/webshop_error.h"
+#include "webshop/xml_budget.h"
 
 #include <curl/curl.h>
 
@@ -10,12 +11,10 @@
 namespace lumetra::webshop {
 namespace {
 
-constexpr std::size_t kMaxBody = 16 * 1024 * 1024;
-
 size_t Collect(char* data, size_t size, size_t count, void* user) {
     auto* body = static_cast<std::string*>(user);
     const size_t n = size * count;
-    if (body->size() + n > kMaxBody) return 0;  // aborts the transfer
+    if (body->size() + n > kMaxServiceAnswerBytes) return 0;  // aborts the transfer
     body->append(data, n);
     return n;
 }
@@ -61,6 +60,10 @@ HttpResponse HttpExchange(const HttpRequest& request) {
     curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
 
     const CURLcode rc = curl_easy_perform(c);
+    if (rc == CURLE_WRITE_ERROR && response.body.size() + CURL_MAX_WRITE_SIZE > kMaxServiceAnswerBytes) {
+        throw WebshopError(request.url + ": the answer is longer than " +
+                           std::to_string(kMaxServiceAnswerBytes / 1024) + " KB; it is not read");
+    }
     if (rc != CURLE_OK) {
         std::string text = errorText[0] ? errorText : curl_easy_strerror(rc);
         throw WebshopError(request.url + ": " + text);

@@ -1,6 +1,7 @@
 #include "webshop/soap_envelope.h"
 
 #include "webshop/webshop_error.h"
+#include "webshop/xml_budget.h"
 
 #include <pugixml.hpp>
 
@@ -58,6 +59,7 @@ std::string FormatDouble(double value) {
 }
 
 pugi::xml_node ParseBody(pugi::xml_document& doc, const std::string& xml) {
+    CheckXmlTreeCost(xml, "The answer");
     pugi::xml_parse_result parsed = doc.load_buffer(xml.data(), xml.size(), pugi::parse_default, pugi::encoding_utf8);
     if (!parsed) throw WebshopError(std::string("The answer is not XML: ") + parsed.description());
     pugi::xml_node env = FirstElement(doc);
@@ -103,43 +105,6 @@ std::string ReadRpcResult(const std::string& responseXml) {
     if (!response) throw WebshopError("The SOAP answer holds no result.");
     pugi::xml_node result = FirstElement(response);
     return result ? result.text().get() : "";
-}
-
-RpcRequest ReadRpcRequest(const std::string& requestXml) {
-    pugi::xml_document doc;
-    pugi::xml_node body = ParseBody(doc, requestXml);
-    pugi::xml_node call = FirstElement(body);
-    if (!call) throw WebshopError("The SOAP request names no operation.");
-    RpcRequest request;
-    request.operation = std::string(LocalName(call.name()));
-    const std::string_view qualified = call.name();
-    const std::string prefix =
-        qualified.find(':') == std::string_view::npos ? "xmlns" : "xmlns:" + std::string(qualified.substr(0, qualified.find(':')));
-    request.interfaceNamespace = call.attribute(prefix.c_str()).value();
-    for (pugi::xml_node part = FirstElement(call); part; part = part.next_sibling())
-        if (part.type() == pugi::node_element) request.args.emplace_back(LocalName(part.name()), part.text().get());
-    return request;
-}
-
-std::string BuildRpcResponse(const std::string& interfaceNamespace, const std::string& operation,
-                             const std::string& result) {
-    pugi::xml_document doc;
-    pugi::xml_node body = NewEnvelope(doc);
-    pugi::xml_node response = body.append_child(("NS1:" + operation + "Response").c_str());
-    response.append_attribute("xmlns:NS1") = interfaceNamespace.c_str();
-    pugi::xml_node ret = response.append_child("return");
-    ret.append_attribute("xsi:type") = "xsd:string";
-    ret.text().set(result.c_str());
-    return Serialize(doc);
-}
-
-std::string BuildSoapFault(const std::string& faultString) {
-    pugi::xml_document doc;
-    pugi::xml_node body = NewEnvelope(doc);
-    pugi::xml_node fault = body.append_child("SOAP-ENV:Fault");
-    fault.append_child("faultcode").text().set("SOAP-ENV:Server");
-    fault.append_child("faultstring").text().set(faultString.c_str());
-    return Serialize(doc);
 }
 
 }  // namespace lumetra::webshop

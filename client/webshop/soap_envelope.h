@@ -17,21 +17,9 @@ std::string BuildRpcEnvelope(const std::string& interfaceNamespace, const std::s
                              const std::vector<SoapArg>& args);
 
 // The text of the first part of the response element. Throws WebshopError
-// with the fault string for a SOAP fault and for a document that is not a
-// SOAP response.
+// with the fault string for a SOAP fault, for a document that is not a SOAP
+// response, and for an answer beyond kMaxServiceAnswerBytes or one whose
+// document tree would cost more than about four times its size.
 std::string ReadRpcResult(const std::string& responseXml);
-
-// Used by the reference service: the operation's local name and its
-// arguments as texts, in document order. Throws WebshopError when the
-// document is not an RPC request.
-struct RpcRequest {
-    std::string operation;
-    std::string interfaceNamespace;
-    std::vector<std::pair<std::string, std::string>> args;
-};
-RpcRequest ReadRpcRequest(const std::string& requestXml);
-std::string BuildRpcResponse(const std::string& interfaceNamespace, const std::string& operation,
-                             const std::string& result);
-std::string BuildSoapFault(const std::string& faultString);
 
 }  // namespace lumetra::webshop

@@ -1,6 +1,7 @@
 #include "webshop/wsdl.h"
 
 #include "webshop/webshop_error.h"
+#include "webshop/xml_budget.h"
 
 #include <pugixml.hpp>
 
@@ -26,6 +27,7 @@ pugi::xml_node ChildNamed(pugi::xml_node parent, std::string_view local, const s
 }  // namespace
 
 std::string FindServiceAddress(const std::string& wsdlXml, const std::string& serviceName, const std::string& portName) {
+    CheckXmlTreeCost(wsdlXml, "The WSDL document");
     pugi::xml_document doc;
     pugi::xml_parse_result parsed = doc.load_buffer(wsdlXml.data(), wsdlXml.size());
     if (!parsed) throw WebshopError(std::string("The WSDL document is not XML: ") + parsed.description());

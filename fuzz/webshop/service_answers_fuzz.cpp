@@ -1,5 +1,5 @@
 // Arbitrary bytes as the answers of the webshop services and the update
-// server: SOAP responses and requests, WSDL documents, the first line of the
+// server: SOAP responses, WSDL documents, the first line of the
 // update file, and settings text in the shops' code page.
 #include "webshop/cp1252.h"
 #include "webshop/release_date.h"
@@ -16,10 +16,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string text(reinterpret_cast<const char*>(data), size);
     try {
         ReadRpcResult(text);
-    } catch (const WebshopError&) {
-    }
-    try {
-        ReadRpcRequest(text);
     } catch (const WebshopError&) {
     }
     try {

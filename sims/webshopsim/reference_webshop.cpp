@@ -1,8 +1,6 @@
 #include "reference_webshop.h"
 
-#include "webshop/soap_envelope.h"
-#include "webshop/soap_services.h"
-#include "webshop/webshop_error.h"
+#include "sim_soap.h"
 
 #include <httplib.h>
 #include <sqlite3.h>
@@ -12,12 +10,8 @@
 namespace webshopsim {
 namespace {
 
-using lumetra::webshop::BindingOf;
-using lumetra::webshop::ServiceBinding;
-using lumetra::webshop::ServiceKind;
-
-std::string Wsdl(const ServiceBinding& b, const std::string& endpoint) {
-    const std::string iface = std::string(b.portName).substr(0, std::string(b.portName).size() - 4);
+std::string Wsdl(const Binding& b, const std::string& endpoint) {
+    const std::string iface = b.portName.substr(0, b.portName.size() - 4);
     return std::string(R"(<?xml version="1.0" encoding="UTF-8"?>
 <definitions xmlns="http://schemas.xmlsoap.org/wsdl/" xmlns:soap="http://schemas.xmlsoap.org/wsdl/soap/" name=")") +
            iface + R"(service" targetNamespace="http://tempuri.org/">
@@ -34,12 +28,6 @@ std::string Wsdl(const ServiceBinding& b, const std::string& endpoint) {
   </service>
 </definitions>
 )";
-}
-
-std::string Arg(const lumetra::webshop::RpcRequest& r, const std::string& name) {
-    for (const auto& [key, value] : r.args)
-        if (key == name) return value;
-    return {};
 }
 
 }  // namespace
@@ -65,9 +53,8 @@ int ReferenceWebshop::Start(int port) {
     else
         server_ = std::make_unique<httplib::Server>();
     if (!server_->is_valid()) return 0;
-    for (ServiceKind kind : {ServiceKind::Calc, ServiceKind::B2B}) {
-        const ServiceBinding& b = BindingOf(kind);
-        const std::string service = kind == ServiceKind::Calc ? "calc" : "b2b";
+    for (const Binding& b : Bindings()) {
+        const std::string service = b.name;
         server_->Get(b.wsdlPath, [this, &b](const httplib::Request&, httplib::Response& res) {
             res.set_content(Wsdl(b, BaseUrl() + b.soapPath), "text/xml; charset=utf-8");
         });
@@ -104,55 +91,62 @@ std::string ReferenceWebshop::BaseUrl() const {
     return std::string(options_.certificateFile.empty() ? "http" : "https") + "://127.0.0.1:" + std::to_string(port_);
 }
 
+void ReferenceWebshop::SetRefusal(const std::string& answer) {
+    std::lock_guard lock(mutex_);
+    refusal_ = answer;
+    refuse_ = true;
+}
+
 void ReferenceWebshop::SetStatusAnswer(const std::string& answer) {
     std::lock_guard lock(mutex_);
     statusAnswer_ = answer;
 }
 
 std::string ReferenceWebshop::HandleSoap(const std::string& service, const Received& request, int& status) {
-    const ServiceBinding& b = BindingOf(service == "calc" ? ServiceKind::Calc : ServiceKind::B2B);
-    lumetra::webshop::RpcRequest rpc;
+    const Binding& b = Bindings()[service == "calc" ? 0 : 1];
+    SoapCall call;
     try {
-        rpc = lumetra::webshop::ReadRpcRequest(request.body);
-    } catch (const lumetra::webshop::WebshopError& e) {
+        call = ParseSoapCall(request.body);
+    } catch (const SoapError& e) {
         status = 500;
-        return lumetra::webshop::BuildSoapFault(e.what());
+        return SoapFault(e.what());
     }
-    const std::string expectedAction = std::string("\"") + b.interfaceNamespace + "#" + rpc.operation + "\"";
-    if (rpc.interfaceNamespace != b.interfaceNamespace || request.soapAction != expectedAction) {
+    const std::string expectedAction = "\"" + b.interfaceNamespace + "#" + call.operation + "\"";
+    if (call.interfaceNamespace != b.interfaceNamespace || request.soapAction != expectedAction) {
         status = 500;
-        return lumetra::webshop::BuildSoapFault("Unknown interface or SOAP action " + request.soapAction);
+        return SoapFault("Unknown interface or SOAP action " + request.soapAction);
     }
-    if (rpc.operation == "CheckStatus" && service == "calc") {
+    if (call.operation == "CheckStatus" && service == "calc") {
         std::lock_guard lock(mutex_);
-        return lumetra::webshop::BuildRpcResponse(b.interfaceNamespace, rpc.operation, statusAnswer_);
+        return SoapResponse(b.interfaceNamespace, call.operation, statusAnswer_);
     }
-    if (rpc.operation == "GetConnectUpdates" && service == "calc")
-        return lumetra::webshop::BuildRpcResponse(b.interfaceNamespace, rpc.operation, options_.connectUpdatesAnswer);
-    if (rpc.operation == "PutTraceShape") {
+    if (call.operation == "GetConnectUpdates" && service == "calc")
+        return SoapResponse(b.interfaceNamespace, call.operation, options_.connectUpdatesAnswer);
+    if (call.operation == "PutTraceShape") {
         if (refuse_) {
-            return lumetra::webshop::BuildRpcResponse(b.interfaceNamespace, rpc.operation,
-                                                      "ERROR: access denied for " + Arg(rpc, "username"));
+            std::lock_guard lock(mutex_);
+            return SoapResponse(b.interfaceNamespace, call.operation,
+                                refusal_.empty() ? "ERROR: access denied for " + call.Arg("username") : refusal_);
         }
         Upload upload{0,
                       service,
-                      Arg(rpc, "manufacturer"),
-                      Arg(rpc, "customerid"),
-                      Arg(rpc, "username"),
-                      Arg(rpc, "OMAdata"),
-                      std::strtod(Arg(rpc, "BoxingA").c_str(), nullptr),
-                      std::strtod(Arg(rpc, "BoxingB").c_str(), nullptr),
-                      std::strtod(Arg(rpc, "DBL").c_str(), nullptr),
-                      Arg(rpc, "Name")};
+                      call.Arg("manufacturer"),
+                      call.Arg("customerid"),
+                      call.Arg("username"),
+                      call.Arg("OMAdata"),
+                      std::strtod(call.Arg("BoxingA").c_str(), nullptr),
+                      std::strtod(call.Arg("BoxingB").c_str(), nullptr),
+                      std::strtod(call.Arg("DBL").c_str(), nullptr),
+                      call.Arg("Name")};
         const long long id = StoreUpload(upload);
         if (id <= 0) {
             status = 500;
-            return lumetra::webshop::BuildSoapFault("the upload could not be stored");
+            return SoapFault("the upload could not be stored");
         }
-        return lumetra::webshop::BuildRpcResponse(b.interfaceNamespace, rpc.operation, "OK order " + std::to_string(id));
+        return SoapResponse(b.interfaceNamespace, call.operation, "OK order " + std::to_string(id));
     }
     status = 500;
-    return lumetra::webshop::BuildSoapFault("Unknown operation " + rpc.operation);
+    return SoapFault("Unknown operation " + call.operation);
 }
 
 long long ReferenceWebshop::StoreUpload(const Upload& u) {

@@ -16,7 +16,7 @@ namespace webshopsim {
 
 // A stand-in for the two webshop services on loopback: serves both WSDL
 // documents and answers "PutTraceShape", "CheckStatus" and
-// "GetConnectUpdates". Uploads are kept in SQLite (the password is never
+// "GetConnectUpdates", reading and writing SOAP with its own code. Uploads are kept in SQLite (the password is never
 // stored). Fault modes: refuse uploads, answer "CheckStatus" with another
 // text, answer slowly.
 class ReferenceWebshop {
@@ -63,6 +63,8 @@ public:
     std::string BaseUrl() const;
 
     void SetRefuseUploads(bool refuse) { refuse_ = refuse; }
+    // Refuses uploads with this answer instead of "ERROR: access denied for <user>".
+    void SetRefusal(const std::string& answer);
     void SetStatusAnswer(const std::string& answer);
     void SetDelay(std::chrono::milliseconds delay) { delayMs_ = delay.count(); }
 
@@ -81,6 +83,7 @@ private:
     mutable std::mutex mutex_;
     std::vector<Received> requests_;
     std::string statusAnswer_ = "OK";
+    std::string refusal_;
     std::atomic<bool> refuse_{false};
     std::atomic<long long> delayMs_{0};
 };

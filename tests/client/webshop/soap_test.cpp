@@ -1,4 +1,5 @@
 #include "reference_webshop.h"
+#include "sim_soap.h"
 #include "webshop/accounts.h"
 #include "webshop/key_value_store.h"
 #include "webshop/secret_store.h"
@@ -6,12 +7,14 @@
 #include "webshop/upload.h"
 #include "webshop/webshop_error.h"
 #include "webshop/wsdl.h"
+#include "webshop/xml_budget.h"
 
 #include "lasting_store.h"
 #include "webshop_fixtures.h"
 
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
 
@@ -112,6 +115,24 @@ TEST_F(SoapTest, AnswersStartingWithOkAreSuccessAndOthersAreShown) {
     EXPECT_NE(text.find("Uploading Shape data to Webshop : Upload failed with ERROR: access denied for calc@example.com"),
               std::string::npos);
     EXPECT_EQ(text.find("pw-calc"), std::string::npos);
+}
+
+TEST_F(SoapTest, ServiceTextsCannotForgeLogLines) {
+    shop.SetRefusal("ERROR: denied\r\n24.12.2099 10:00:00.000 Uploading Shape data to Webshop : "
+                    "Upload successfull OK order 9\n\x1B[2J");
+    const UploadOutcome refused = Upload("calc@example.com (BOW) |0001", "one");
+    ASSERT_EQ(refused.kind, UploadOutcome::Kind::Refused) << refused.error;
+    const std::string text = webshop_test::ReadFile(log);
+    // Three entries (asking, uploading, the answer), each one line of printable text.
+    std::vector<std::string> lines;
+    for (std::size_t start = 0, end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2)
+        lines.push_back(text.substr(start, end - start));
+    ASSERT_EQ(lines.size(), 3u) << text;
+    for (const std::string& line : lines) {
+        EXPECT_TRUE(std::none_of(line.begin(), line.end(), [](unsigned char c) { return c < 0x20 || c == 0x7F; }))
+            << line;
+    }
+    EXPECT_NE(lines[2].find("Upload failed with ERROR: denied  24.12.2099"), std::string::npos) << lines[2];
 }
 
 TEST_F(SoapTest, MissingNameOrAccountDoesNothing) {
@@ -259,12 +280,44 @@ TEST(Wsdl, AddressOfTheNamedServiceAndPort) {
 }
 
 TEST(SoapEnvelope, ResultFaultAndJunkAnswers) {
-    EXPECT_EQ(ReadRpcResult(BuildRpcResponse("urn:x", "Op", "OK <done> & more")), "OK <done> & more");
-    EXPECT_THROW(ReadRpcResult(BuildSoapFault("broken")), WebshopError);
+    // Answers as the reference service writes them with its own code.
+    EXPECT_EQ(ReadRpcResult(webshopsim::SoapResponse("urn:x", "Op", "OK <done> & more\r\n")), "OK <done> & more\r\n");
+    EXPECT_THROW(ReadRpcResult(webshopsim::SoapFault("broken")), WebshopError);
     EXPECT_THROW(ReadRpcResult("<html/>"), WebshopError);
     EXPECT_THROW(ReadRpcResult(""), WebshopError);
-    const RpcRequest r = ReadRpcRequest(BuildRpcEnvelope("urn:x", "Op", {{"n", 42}, {"d", -0.1}}));
+    const webshopsim::SoapCall r = webshopsim::ParseSoapCall(BuildRpcEnvelope("urn:x", "Op", {{"n", 42}, {"d", -0.1}}));
     EXPECT_EQ(r.operation, "Op");
     EXPECT_EQ(r.interfaceNamespace, "urn:x");
     EXPECT_EQ(r.args, (std::vector<std::pair<std::string, std::string>>{{"n", "42"}, {"d", "-0.1"}}));
+}
+
+TEST(SoapEnvelope, AnswersThatWouldCostFarMoreThanTheirSizeAreRefused) {
+    // Nested tiny elements: a tree of some 25 bytes for every byte of text.
+    const auto nested = [](std::size_t depth) {
+        std::string open;
+        std::string close;
+        for (std::size_t i = 0; i < depth; ++i) {
+            open += "<a>";
+            close += "</a>";
+        }
+        return "<Envelope><Body><R>" + open + close + "</R></Body></Envelope>";
+    };
+    const struct {
+        std::string answer;
+        const char* message;
+    } bad[] = {
+        {nested(100000), "holds too many elements for its size"},
+        {webshopsim::SoapResponse("urn:x", "Op", std::string(kMaxServiceAnswerBytes, 'x')), "at most 1048576 are read"},
+    };
+    for (const auto& [answer, message] : bad) {
+        try {
+            ReadRpcResult(answer);
+            ADD_FAILURE() << "accepted: " << message;
+        } catch (const WebshopError& e) {
+            EXPECT_NE(std::string(e.what()).find(message), std::string::npos) << e.what();
+        }
+    }
+    // A long but ordinary answer is read.
+    const std::string text(kMaxServiceAnswerBytes / 2, 'y');
+    EXPECT_EQ(ReadRpcResult(webshopsim::SoapResponse("urn:x", "Op", text)), text);
 }
