@@ -71,18 +71,13 @@ MainWindow::MainWindow(ClientState& state, TraceControl* control, QWidget* paren
     upload_ = new webshop::UploadDialog(store_, webshop_->accounts(), Q(state_.logPath), this);
     updates_ = new webshop::UpdateCheckController(store_, Q(state_.programDir), Q(state_.logPath), this);
     if (const auto running = webshop::ParseReleaseDate(state_.releaseDate)) updates_->SetRunningRelease(*running);
-    // Closing one of these boxes activates the window again, which would arm
-    // the next check at once: after a question or an error of the check the
-    // window asks no more that day (the next start of the program does).
     updates_->askUpdate = [this] {
-        quietDay_ = webshop::TodayDayNumber();
         return QMessageBox::question(this, QStringLiteral("Software update"),
                                      QStringLiteral("There is a new software release available, do you want to "
                                                     "update now ?"),
                                      QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
     };
     updates_->showError = [this](const QString& caption, const QString& text) {
-        quietDay_ = webshop::TodayDayNumber();
         QMessageBox::critical(this, caption, text);
     };
     // The updater replaces this program: end it once the updater runs.
@@ -96,8 +91,6 @@ MainWindow::MainWindow(ClientState& state, TraceControl* control, QWidget* paren
     pages_->addTab(buildConfigPage(), QStringLiteral("Config"));
     setCentralWidget(pages_);
 
-    updateCheck_.setInterval(1000);
-    connect(&updateCheck_, &QTimer::timeout, this, &MainWindow::onUpdateCheckTimeout);
     connect(workflow_, &TraceWorkflow::memoLine, memo_, &QPlainTextEdit::appendPlainText);
     connect(workflow_, &TraceWorkflow::shapeChanged, view_, qOverload<>(&QWidget::update));
     connect(workflow_, &TraceWorkflow::busyChanged, this, &MainWindow::setBusy);
@@ -114,6 +107,7 @@ MainWindow::~MainWindow() {
     delete host_;
 }
 
+QTimer& MainWindow::updateCheckTimer() { return updates_->timer(); }
 QListWidget* MainWindow::accountList() const { return accounts_->list(); }
 QPushButton* MainWindow::addAccountButton() const { return accounts_->addButton(); }
 QPushButton* MainWindow::editAccountButton() const { return accounts_->editButton(); }
@@ -288,11 +282,7 @@ void MainWindow::onActivated() {
     devicesFound_->setText(devices.isEmpty() ? QStringLiteral("none found") : devices.join(QStringLiteral(", ")));
     showMappedDevice();
 
-    if (ini.readInteger("MAIN", "NOUPDATECHECK", 0) != 1 &&
-        ini.readInteger("MAIN", "LastUpdateCheck", 0) != webshop::TodayDayNumber() &&
-        quietDay_ != webshop::TodayDayNumber()) {
-        updateCheck_.start();
-    }
+    updates_->Activate();
 }
 
 void MainWindow::onPortChanged(const QString& text) {
@@ -400,11 +390,5 @@ void MainWindow::onUploadClicked() {
 }
 
 void MainWindow::onRemoteHelpClicked() { webshop::StartRemoteHelp(store_, Q(state_.programDir)); }
-
-void MainWindow::onUpdateCheckTimeout() {
-    updateCheck_.stop();
-    // The FTP work runs on a worker thread; a newer release is asked about.
-    updates_->RunCheck();
-}
 
 }  // namespace lumetra

@@ -86,7 +86,7 @@ public:
     webshop::SettingsFileStore& settingsStore() { return store_; }
     QPushButton* saveButton() const { return saveButton_; }
     QLabel* releaseLabel() const { return release_; }
-    QTimer& updateCheckTimer() { return updateCheck_; }
+    QTimer& updateCheckTimer();
 
 public slots:
     // Every time the window becomes active: the Trace page, the Config page
@@ -102,8 +102,6 @@ public slots:
     void onDigitizeClicked();
     void onUploadClicked();
     void onRemoteHelpClicked();
-    // One update check per enabling of the timer.
-    void onUpdateCheckTimeout();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -126,8 +124,6 @@ private:
     TraceControl* host_ = nullptr;
     TraceWorkflow* workflow_ = nullptr;
     bool shown_ = false;
-    QTimer updateCheck_;
-    int quietDay_ = -1;  // the day the update check last asked or showed an error
 
     QTabWidget* pages_ = nullptr;
     ShapeView* view_ = nullptr;

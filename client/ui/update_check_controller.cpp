@@ -35,9 +35,25 @@ UpdateCheckController::UpdateCheckController(KeyValueStore& settings, QString pr
     };
 }
 
+UpdateCheckController::~UpdateCheckController() {
+    // The job's destructor waits for the worker: make it end now.
+    cancel_->store(true);
+}
+
 void UpdateCheckController::Activate() {
     if (settings_.GetInt("MAIN", "NOUPDATECHECK", 0) == 1) return;
-    if (settings_.GetInt("MAIN", "LastUpdateCheck", 0) != TodayDayNumber()) timer_.start();
+    const int today = TodayDayNumber();
+    if (settings_.GetInt("MAIN", "LastUpdateCheck", 0) != today && quietDay_ != today) timer_.start();
+}
+
+bool UpdateCheckController::Ask() {
+    quietDay_ = TodayDayNumber();
+    return askUpdate();
+}
+
+void UpdateCheckController::ShowError(const QString& caption, const QString& text) {
+    quietDay_ = TodayDayNumber();
+    showError(caption, text);
 }
 
 void UpdateCheckController::Log(const QString& text) {
@@ -47,7 +63,8 @@ void UpdateCheckController::Log(const QString& text) {
 void UpdateCheckController::RunCheck() {
     timer_.stop();
     if (job_.running()) return;
-    const UpdateSettings s = UpdateSettings::Read(settings_);
+    UpdateSettings s = UpdateSettings::Read(settings_);
+    s.cancel = cancel_;
     const ServiceConfig services = ServiceConfig::Read(settings_);
     struct Result {
         UpdateOffer offer;
@@ -67,8 +84,8 @@ void UpdateCheckController::OfferArrived(const UpdateOffer& offer, const FtpAcce
         settings_.Set("MAIN", "LastUpdateCheck", std::to_string(TodayDayNumber()));
     // A missing server, directory or file passes silently; a broken update
     // file is worth telling.
-    if (offer.badDate) showError(QStringLiteral("Software update"), summary);
-    if (offer.status != UpdateOffer::Status::Newer || !askUpdate()) {
+    if (offer.badDate) ShowError(QStringLiteral("Software update"), summary);
+    if (offer.status != UpdateOffer::Status::Newer || !Ask()) {
         emit checkFinished(summary);
         return;
     }
@@ -91,7 +108,7 @@ void UpdateCheckController::DownloadArrived(const UpdaterDownload& download, con
     if (!download.verified) {
         const QString summary = QStringLiteral("update %1 refused: signature check failed").arg(date);
         Log(summary + " (" + QString::fromStdString(download.error) + ")");
-        showError(QStringLiteral("Software update"), summary + "\n" + QString::fromStdString(download.error));
+        ShowError(QStringLiteral("Software update"), summary + "\n" + QString::fromStdString(download.error));
         emit checkFinished(summary);
         return;
     }
@@ -101,7 +118,7 @@ void UpdateCheckController::DownloadArrived(const UpdaterDownload& download, con
     if (!startProgram(program, arguments, QFileInfo(program).absolutePath())) {
         const QString summary = QStringLiteral("update %1: the updater could not be started").arg(date);
         Log(summary);
-        showError(QStringLiteral("Software update"), summary);
+        ShowError(QStringLiteral("Software update"), summary);
         emit checkFinished(summary);
         return;
     }

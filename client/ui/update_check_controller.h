@@ -8,17 +8,22 @@
 #include <QString>
 #include <QTimer>
 
+#include <atomic>
 #include <functional>
+#include <memory>
 
 namespace lumetra::webshop {
 
-// The daily update check of the main window. Activate() (from the window's
-// activation) arms the one-second timer SWUpdateCheck unless "NOUPDATECHECK"
-// is 1 or today was already checked. The FTP work runs on a worker thread.
+// The daily update check of the main window, its only scheduler.
+// Activate() (from the window's activation) arms the one-second timer
+// SWUpdateCheck unless "NOUPDATECHECK" is 1, today was already checked, or
+// the check already asked or showed an error today. The FTP work runs on a
+// worker thread; destroying the controller cancels it.
 class UpdateCheckController : public QObject {
     Q_OBJECT
 public:
     UpdateCheckController(KeyValueStore& settings, QString programDir, QString logPath, QObject* parent = nullptr);
+    ~UpdateCheckController() override;
 
     void Activate();
     // SWUpdateCheckTimer: one check now.
@@ -44,11 +49,18 @@ private:
     void OfferArrived(const UpdateOffer& offer, const FtpAccess& access, const UpdateSettings& s);
     void DownloadArrived(const UpdaterDownload& download, const CivilDate& offered);
     void Log(const QString& text);
+    // Closing a question or error box activates the window again, which would
+    // arm the next check at once: after one of them the controller asks no
+    // more that day (the next start of the program does).
+    bool Ask();
+    void ShowError(const QString& caption, const QString& text);
 
     KeyValueStore& settings_;
     QString programDir_;
     QString logPath_;
     CivilDate running_;
+    int quietDay_ = -1;
+    std::shared_ptr<std::atomic<bool>> cancel_ = std::make_shared<std::atomic<bool>>(false);
     QTimer timer_;
     BackgroundJob job_;
 };

@@ -7,15 +7,17 @@
 #include <curl/curl.h>
 #include <sodium.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <memory>
+#include <fcntl.h>
 #include <spawn.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -47,12 +49,48 @@ bool ValidFtpHost(const std::string& host) {
     return std::stoi(port) > 0 && std::stoi(port) < 65536;
 }
 
+// User and password go into FTP commands: a line end in them would end the
+// command and start another one on the server.
+bool HasControlCharacter(const std::string& text) {
+    for (unsigned char c : text)
+        if (c < 0x20 || c == 0x7F) return true;
+    return false;
+}
+
 struct Sink {
     std::string* text = nullptr;
     std::FILE* file = nullptr;
     curl_off_t limit = 0;
     curl_off_t written = 0;
 };
+
+// The total time-out and the cancel flag of one transfer, checked by
+// libcurl's progress callback.
+struct TransferClock {
+    const UpdateSettings* settings = nullptr;
+    curl_off_t limit = 0;
+    std::chrono::steady_clock::time_point start;
+    bool timedOut = false;
+    bool cancelled = false;
+};
+
+int Progress(void* user, curl_off_t, curl_off_t now, curl_off_t, curl_off_t) {
+    auto* clock = static_cast<TransferClock*>(user);
+    if (clock->settings->cancel && clock->settings->cancel->load()) {
+        clock->cancelled = true;
+        return 1;
+    }
+    // What has arrived earns time, not what the server announces: a server
+    // that drips its bytes runs out of time soon after the allowance.
+    const curl_off_t size = std::min(now, clock->limit);
+    const auto allowed = clock->settings->transferAllowance +
+                         std::chrono::milliseconds(size * 1000 / std::max<curl_off_t>(clock->settings->minimumRate, 1));
+    if (std::chrono::steady_clock::now() - clock->start > allowed) {
+        clock->timedOut = true;
+        return 1;
+    }
+    return 0;
+}
 
 size_t Write(char* data, size_t size, size_t count, void* user) {
     auto* sink = static_cast<Sink*>(user);
@@ -89,11 +127,14 @@ std::string Describe(CURLcode rc, const char* errorText, const FtpAccess& access
 // else what failed. Up to three attempts when the connection fails.
 std::string FetchFile(const UpdateSettings& s, const FtpAccess& access, const std::string& file, Sink& sink) {
     if (!ValidFtpHost(access.host)) return "the FTP host \"" + access.host + "\" is not a host name";
+    if (HasControlCharacter(access.user) || HasControlCharacter(access.password))
+        return "the FTP user or password holds a control character; refused";
     EnsureCurlInitialised();
     const std::string url = "ftp://" + access.host + "/" + kDirectory + "/" + file;
     std::string last;
     for (int attempt = 1; attempt <= 3; ++attempt) {
         if (attempt > 1) std::this_thread::sleep_for(s.retryPause);
+        if (s.cancel && s.cancel->load()) return "the update check was cancelled";
         std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
         if (!curl) return "libcurl cannot be started";
         CURL* c = curl.get();
@@ -117,6 +158,10 @@ std::string FetchFile(const UpdateSettings& s, const FtpAccess& access, const st
             curl_easy_setopt(c, CURLOPT_PROXYUSERNAME, s.proxyUser.c_str());
             curl_easy_setopt(c, CURLOPT_PROXYPASSWORD, s.proxyPassword.c_str());
         }
+        TransferClock clock{&s, sink.limit, std::chrono::steady_clock::now()};
+        curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, Progress);
+        curl_easy_setopt(c, CURLOPT_XFERINFODATA, &clock);
+        curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
         curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, Write);
         curl_easy_setopt(c, CURLOPT_WRITEDATA, &sink);
         sink.written = 0;
@@ -124,6 +169,8 @@ std::string FetchFile(const UpdateSettings& s, const FtpAccess& access, const st
         if (sink.file) std::rewind(sink.file);
         const CURLcode rc = curl_easy_perform(c);
         if (rc == CURLE_OK) return {};
+        if (clock.cancelled) return "the update check was cancelled";
+        if (clock.timedOut) return "FTP transfer of " + file + " from " + access.host + " took too long; given up";
         last = Describe(rc, errorText[0] ? errorText : curl_easy_strerror(rc), access, file);
         if (!ConnectFailure(rc)) break;
     }
@@ -226,7 +273,7 @@ std::string DescribeOffer(const UpdateOffer& offer) {
     return "update check failed: " + offer.error;
 }
 
-bool VerifyUpdateSignature(const std::string& data, const std::string& signature, const std::string& publicKeyHex,
+bool VerifyUpdateSignature(std::string_view data, const std::string& signature, const std::string& publicKeyHex,
                            std::string* why) {
     if (sodium_init() < 0) {
         if (why) *why = "the signature library cannot be started";
@@ -273,10 +320,25 @@ UpdaterDownload DownloadUpdater(const UpdateSettings& s, const FtpAccess& access
     Sink sigSink{&signature, nullptr, 1024, 0};
     if (std::string error = FetchFile(s, access, std::string(kUpdater) + ".sig", sigSink); !error.empty())
         return refuse(error);
-    std::ifstream in(path, std::ios::binary);
-    const std::string data{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    // The updater is checked where it lies, mapped rather than read into
+    // memory: it may be hundreds of megabytes.
     std::string why;
-    if (!VerifyUpdateSignature(data, signature, s.updateKeyHex, &why)) return refuse(why);
+    {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        struct stat st {};
+        if (fd < 0 || ::fstat(fd, &st) != 0) {
+            if (fd >= 0) ::close(fd);
+            return refuse(path + ": cannot be read: " + std::strerror(errno));
+        }
+        const auto size = static_cast<std::size_t>(st.st_size);
+        void* mapped = size > 0 ? ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0) : nullptr;
+        ::close(fd);
+        if (mapped == MAP_FAILED) return refuse(path + ": cannot be mapped: " + std::strerror(errno));
+        const bool good = VerifyUpdateSignature(
+            std::string_view(static_cast<const char*>(mapped), mapped ? size : 0), signature, s.updateKeyHex, &why);
+        if (mapped) ::munmap(mapped, size);
+        if (!good) return refuse(why);
+    }
     std::ofstream(sigPath, std::ios::binary) << signature;
     if (::chmod(path.c_str(), 0700) != 0) return refuse(path + ": " + std::strerror(errno));
     result.verified = true;

@@ -3,8 +3,12 @@
 #include "webshop/release_date.h"
 #include "webshop/soap_services.h"
 
+#include <atomic>
 #include <chrono>
+#include <cstdint>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace lumetra::webshop {
@@ -47,6 +51,16 @@ struct UpdateSettings {
     int lastUpdateCheck = 0;
     // Pause before a further connect attempt.
     std::chrono::milliseconds retryPause{2000};
+    // A transfer may take transferAllowance plus the time its bytes take at
+    // minimumRate (what has arrived so far; at most the file's bound), so a
+    // server that drips its bytes cannot hold the check: UPDATE.TXT (at most
+    // 64 KB) ends within 32 s, the updater (at most 512 MB) within 4.6 h of
+    // steady transfer.
+    std::chrono::milliseconds transferAllowance{30000};
+    std::uint32_t minimumRate = 32 * 1024;  // bytes a second
+    // Set from any thread to end a running check or download at once (the
+    // window sets it when it closes); copies share it.
+    std::shared_ptr<std::atomic<bool>> cancel = std::make_shared<std::atomic<bool>>(false);
 
     static UpdateSettings Read(const KeyValueStore& settings);
 };
@@ -93,7 +107,7 @@ struct UpdaterDownload {
 UpdaterDownload DownloadUpdater(const UpdateSettings& settings, const FtpAccess& access, const std::string& directory);
 
 // True when signature (64 bytes) is the key's signature of data.
-bool VerifyUpdateSignature(const std::string& data, const std::string& signature, const std::string& publicKeyHex,
+bool VerifyUpdateSignature(std::string_view data, const std::string& signature, const std::string& publicKeyHex,
                            std::string* why = nullptr);
 
 // A fresh directory only this user can read; empty with why on failure.

@@ -383,7 +383,7 @@ TEST_F(WindowFeatures, UpdateCheckAsksAndShowsARefusal) {
     // Yes with a signature that does not check out: refused in a message box.
     {
         DialogAnswerer answers({Press(QMessageBox::Yes), DialogAnswerer::Confirm()});
-        w.onUpdateCheckTimeout();
+        w.updateChecker()->RunCheck();
         ASSERT_TRUE(finished.wait(20000));
         ASSERT_EQ(answers.seen().size(), 2u) << finished.last().at(0).toString().toStdString();
         EXPECT_EQ(answers.seen()[1].caption, "Software update");

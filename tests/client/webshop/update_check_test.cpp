@@ -165,6 +165,81 @@ TEST(UpdateConnect, ThreeAttemptsWhenTheServerHangsUp) {
     EXPECT_EQ(accepted.load(), 3);
 }
 
+TEST(UpdateConnect, LineEndsInUserOrPasswordNeverReachTheServer) {
+    // A control connection that records every command line it receives.
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(::listen(fd, 8), 0);
+    socklen_t len = sizeof addr;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+    std::atomic<bool> stop{false};
+    std::atomic<int> accepted{0};
+    std::string received;
+    std::thread server([&] {
+        while (!stop) {
+            pollfd p{fd, POLLIN, 0};
+            if (::poll(&p, 1, 50) <= 0) continue;
+            const int c = ::accept(fd, nullptr, nullptr);
+            if (c < 0) continue;
+            ++accepted;
+            const std::string greeting = "220 ready\r\n";
+            ::send(c, greeting.data(), greeting.size(), MSG_NOSIGNAL);
+            char buffer[512];
+            for (ssize_t n; (n = ::recv(c, buffer, sizeof buffer, 0)) > 0;) {
+                received.append(buffer, static_cast<std::size_t>(n));
+                const std::string reply = received.find("PASS") == std::string::npos ? "331 password\r\n" : "530 no\r\n";
+                ::send(c, reply.data(), reply.size(), MSG_NOSIGNAL);
+            }
+            ::close(c);
+        }
+    });
+    const std::string host = "127.0.0.1:" + std::to_string(ntohs(addr.sin_port));
+    UpdateSettings s;
+    s.retryPause = std::chrono::milliseconds(20);
+    const FtpAccess hostile[] = {{host, "lumetra\r\nMKD injected", "pw"},
+                                 {host, "lumetra", "pw\r\nMKD injected"},
+                                 {host, "lumetra", "pw\nDELE UPDATE.TXT"},
+                                 {host, "lumetra\x7F", "pw"}};
+    std::vector<std::string> errors;
+    for (const FtpAccess& access : hostile) errors.push_back(FetchUpdateOffer(s, access, kRunning).error);
+    stop = true;
+    server.join();
+    ::close(fd);
+    for (const std::string& error : errors) EXPECT_NE(error.find("control character; refused"), std::string::npos) << error;
+    EXPECT_EQ(accepted.load(), 0) << received;
+    EXPECT_EQ(received.find("MKD"), std::string::npos);
+}
+
+TEST(UpdateConnect, ADrippingServerIsGivenUpInTimeAndACheckCanBeCancelled) {
+    webshop_test::TempDir root{"webshop-drip"};
+    std::filesystem::create_directory(root.path + "/LUMETRAIP");
+    webshop_test::WriteFile(root.path + "/LUMETRAIP/UPDATE.TXT", "24.12.2099\r\n" + std::string(4000, ' '));
+    webshop_test::FtpServer server(root.path, "lumetra", "pw", 2);
+    ASSERT_NE(server.port(), 0) << "pyftpdlib did not start";
+    UpdateSettings s;
+    s.transferAllowance = std::chrono::milliseconds(1500);
+    s.minimumRate = 1024;
+    const auto start = std::chrono::steady_clock::now();
+    const UpdateOffer offer = FetchUpdateOffer(s, {server.host(), "lumetra", "pw"}, kRunning);
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(offer.status, UpdateOffer::Status::Failed);
+    EXPECT_NE(offer.error.find("took too long; given up"), std::string::npos) << offer.error;
+    EXPECT_LT(took, std::chrono::seconds(20)) << "2000 s at 2 bytes a second";
+
+    // Cancelled from another thread, as closing the window does.
+    s.transferAllowance = std::chrono::hours(1);
+    std::thread closer([flag = s.cancel] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        flag->store(true);
+    });
+    const UpdateOffer cancelled = FetchUpdateOffer(s, {server.host(), "lumetra", "pw"}, kRunning);
+    closer.join();
+    EXPECT_EQ(cancelled.error, "the update check was cancelled");
+}
+
 TEST_F(UpdateServerTest, UpdaterRunsOnlyWithAGoodSignature) {
     const std::string program = "#!/bin/sh\necho updated\n" + std::string(100000, 'x');
     struct Case {

@@ -78,12 +78,32 @@ int UnusedPort() {
     return ntohs(addr.sin_port);
 }
 
-FtpServer::FtpServer(const std::string& directory, const std::string& user, const std::string& password) {
+// pyftpdlib with its throttled data channel: argv port, directory, user,
+// password, bytes a second.
+constexpr const char* kDrippingFtp = R"(import sys
+from pyftpdlib.authorizers import DummyAuthorizer
+from pyftpdlib.handlers import FTPHandler, ThrottledDTPHandler
+from pyftpdlib.servers import FTPServer
+port, root, user, password, rate = sys.argv[1:]
+authorizer = DummyAuthorizer()
+authorizer.add_user(user, password, root, perm="elr")
+ThrottledDTPHandler.write_limit = int(rate)
+FTPHandler.authorizer = authorizer
+FTPHandler.dtp_handler = ThrottledDTPHandler
+FTPServer(("127.0.0.1", int(port)), FTPHandler).serve_forever()
+)";
+
+FtpServer::FtpServer(const std::string& directory, const std::string& user, const std::string& password,
+                     int dripBytesPerSecond) {
     for (int attempt = 0; attempt < 3 && port_ == 0; ++attempt) {
         const int port = UnusedPort();
-        pid_ = Spawn({"/usr/bin/python3", "-m", "pyftpdlib", "-i", "127.0.0.1", "-p", std::to_string(port), "-d",
-                      directory, "-u", user, "-P", password},
-                     environ, {}, "/dev/null", "/dev/null");
+        pid_ = dripBytesPerSecond > 0
+                   ? Spawn({"/usr/bin/python3", "-c", kDrippingFtp, std::to_string(port), directory, user, password,
+                            std::to_string(dripBytesPerSecond)},
+                           environ, {}, "/dev/null", "/dev/null")
+                   : Spawn({"/usr/bin/python3", "-m", "pyftpdlib", "-i", "127.0.0.1", "-p", std::to_string(port), "-d",
+                            directory, "-u", user, "-P", password},
+                           environ, {}, "/dev/null", "/dev/null");
         if (pid_ < 0) return;
         for (int i = 0; i < 100; ++i) {
             if (CanConnect(port)) {

@@ -21,7 +21,10 @@ struct TempDir {
 // the object lives.
 class FtpServer {
 public:
-    FtpServer(const std::string& directory, const std::string& user, const std::string& password);
+    // dripBytesPerSecond > 0: downloads are sent a few bytes at a time at
+    // that rate, as a hostile or broken server would.
+    FtpServer(const std::string& directory, const std::string& user, const std::string& password,
+              int dripBytesPerSecond = 0);
     ~FtpServer();
     FtpServer(const FtpServer&) = delete;
     FtpServer& operator=(const FtpServer&) = delete;

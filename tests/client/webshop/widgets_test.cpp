@@ -219,6 +219,22 @@ TEST_F(WidgetTest, UpdateTimerIsArmedOncePerDayUnlessSwitchedOff) {
     EXPECT_FALSE(controller.timer().isActive());
 }
 
+TEST_F(WidgetTest, ClosingTheWindowEndsARunningCheckAtOnce) {
+    // A server that drips the update file at 2 bytes a second.
+    std::filesystem::create_directories(dir.path + "/ftp/LUMETRAIP");
+    webshop_test::WriteFile(dir.path + "/ftp/LUMETRAIP/UPDATE.TXT", "24.12.2025\r\n" + std::string(4000, ' '));
+    webshop_test::FtpServer ftp(dir.path + "/ftp", "lumetra", "ftp-pass-77", 2);
+    ASSERT_NE(ftp.port(), 0);
+    settings.Set("MAIN", "FORCEFTP", ftp.host() + ";lumetra;ftp-pass-77");
+    auto controller = std::make_unique<UpdateCheckController>(settings, "/opt/lumetra", QString());
+    controller->RunCheck();
+    QTest::qWait(700);  // the transfer is under way
+    const auto start = std::chrono::steady_clock::now();
+    controller.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10))
+        << "without the cancel the transfer would run on for its 30 s allowance";
+}
+
 TEST_F(WidgetTest, UpdateCheckAsksAndStartsOnlyAVerifiedUpdater) {
     std::filesystem::create_directories(dir.path + "/ftp/LUMETRAIP");
     webshop_test::FtpServer ftp(dir.path + "/ftp", "lumetra", "ftp-pass-77");
