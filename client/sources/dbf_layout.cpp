@@ -94,6 +94,7 @@ bool MemoFile::ReadAt(std::uint64_t offset, std::size_t count, std::string& out)
     in_.seekg(static_cast<std::streamoff>(offset));
     in_.read(out.data(), static_cast<std::streamsize>(count));
     out.resize(static_cast<std::size_t>(std::max<std::streamsize>(in_.gcount(), 0)));
+    bytesRead_ += out.size();
     return out.size() == count;
 }
 

@@ -58,6 +58,8 @@ public:
     // beyond kMaxMemoTextBytes is dropped. False with a reason when the field
     // is no block number or the block lies outside the file (truncated).
     bool Read(std::string_view fieldBytes, std::string& text, std::string& error);
+    // Bytes read from the memo file so far.
+    std::uint64_t bytesRead() const { return bytesRead_; }
 
 private:
     bool ReadAt(std::uint64_t offset, std::size_t count, std::string& out);
@@ -66,6 +68,7 @@ private:
     MemoKind kind_;
     std::uint64_t size_ = 0;
     std::uint32_t blockSize_ = 512;
+    std::uint64_t bytesRead_ = 0;
 };
 
 }  // namespace lumetra

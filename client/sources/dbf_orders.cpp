@@ -44,7 +44,7 @@ public:
 
     bool Open(const std::string& path, std::string& error) {
         name_ = fs::path(path).filename().string();
-        error = CheckSourceFile(path, std::numeric_limits<std::uintmax_t>::max());
+        error = CheckSourceFile(path, kMaxDbfTableBytes);
         if (!error.empty()) return Fail(error, error);
         std::string head(kMaxDbfHeaderBytes, '\0');
         {
@@ -81,23 +81,19 @@ public:
     int Count() const { return DBFGetRecordCount(handle_); }
     bool Deleted(int record) const { return DBFIsRecordDeleted(handle_, record) != 0; }
 
-    // The field's text with blanks trimmed, as shapelib gives character fields.
-    std::optional<std::string> Text(int record, const DbfField& field, std::string& error) {
+    // The field's text with blanks trimmed, as shapelib gives character
+    // fields; valid until the next call on this table.
+    std::optional<std::string_view> Text(int record, const DbfField& field, std::string& error) {
         const int index = ShapelibIndex(field);
         if (index >= 0) {
             const char* value = DBFReadStringAttribute(handle_, record, index);
-            if (value) return std::string(TrimText(value));
+            if (value) return Keep(TrimText(value));
         } else {
             const char* tuple = DBFReadTuple(handle_, record);
             if (tuple) {
                 const std::string_view raw(tuple + field.offset, field.length);
-                if (field.type != 'M') return std::string(TrimText(raw));
-                std::string text;
-                if (!memo_->Read(raw, text, error)) {
-                    error = name_ + " record " + std::to_string(record + 1) + ": " + error;
-                    return std::nullopt;
-                }
-                return std::string(TrimText(text));
+                if (field.type != 'M') return Keep(TrimText(raw));
+                return Memo(record, raw, error);
             }
         }
         error = name_ + ": cannot read record " + std::to_string(record + 1) + " " + g_shapelibMessage;
@@ -105,6 +101,28 @@ public:
     }
 
 private:
+    std::string_view Keep(std::string_view text) {
+        scratch_.assign(text);
+        return scratch_;
+    }
+
+    // Many records may point at one memo block: each block is read once.
+    std::optional<std::string_view> Memo(int record, std::string_view reference, std::string& error) {
+        const auto cached = memoTexts_.find(std::string(reference));
+        if (cached != memoTexts_.end()) return cached->second;
+        std::string text;
+        if (!memo_->Read(reference, text, error)) {
+            error = name_ + " record " + std::to_string(record + 1) + ": " + error;
+            return std::nullopt;
+        }
+        if (memo_->bytesRead() > kMaxMemoBytesRead) {
+            error = name_ + ": its memo texts exceed " + std::to_string(kMaxMemoBytesRead / (1024 * 1024)) +
+                    " MB; the table is not read";
+            return std::nullopt;
+        }
+        return memoTexts_.emplace(std::string(reference), std::string(TrimText(text))).first->second;
+    }
+
     bool Fail(std::string& error, const std::string& why) {
         error = name_ + ": " + why;
         return false;
@@ -131,6 +149,10 @@ private:
         const std::string memoName = fs::path(path_).stem().string() + (foxPro ? ".fpt" : ".dbt");
         const std::string memoPath = FindInDirectory(fs::path(path_).parent_path().string(), memoName);
         if (memoPath.empty()) return Fail(error, "its memo file " + memoName + " is missing");
+        // A FIFO or device in its place would block the import for ever.
+        if (const std::string why = CheckSourceFile(memoPath, std::numeric_limits<std::uintmax_t>::max());
+            !why.empty())
+            return Fail(error, memoName + ": " + why);
         memoStream_.open(memoPath, std::ios::binary);
         if (!memoStream_) return Fail(error, "cannot open its memo file " + memoName);
         auto memo = std::make_unique<MemoFile>(memoStream_, foxPro ? MemoKind::FoxPro : MemoKind::Dbase);
@@ -146,6 +168,8 @@ private:
     DbfLayout layout_;
     std::ifstream memoStream_;
     std::unique_ptr<MemoFile> memo_;
+    std::unordered_map<std::string, std::string> memoTexts_;
+    std::string scratch_;
 };
 
 ShapeList Failed(std::string error) { return {{}, false, std::move(error)}; }
@@ -177,7 +201,7 @@ ShapeList ReadDbfOrders(const std::string& chosenFile) {
     std::unordered_map<std::string, int> headerOf;
     for (int record = 0; record < header.Count(); ++record) {
         if (header.Deleted(record)) continue;
-        const std::optional<std::string> number = header.Text(record, *headerNumber, error);
+        const std::optional<std::string_view> number = header.Text(record, *headerNumber, error);
         if (!number) return Failed(error);
         headerOf.emplace(Upper(*number), record);
     }
@@ -186,35 +210,39 @@ ShapeList ReadDbfOrders(const std::string& chosenFile) {
     std::unordered_set<std::string> listed;
     for (int record = shapes.Count() - 1; record >= 0; --record) {
         if (shapes.Deleted(record)) continue;
-        const std::optional<std::string> text = shapes.Text(record, *form, error);
+        std::optional<std::string_view> text = shapes.Text(record, *form, error);
         if (!text) return Failed(error);
-        if (text->compare(0, 2, "50") != 0) continue;
-        const std::optional<std::string> number = shapes.Text(record, *shapeNumber, error);
+        if (text->substr(0, 2) != "50") continue;
+        const std::optional<std::string_view> number = shapes.Text(record, *shapeNumber, error);
         if (!number) return Failed(error);
         const auto found = headerOf.find(Upper(*number));
         if (found == headerOf.end()) continue;  // a shape without its order
-        const std::optional<std::string> key = header.Text(found->second, *headerNumber, error);
+        const std::optional<std::string_view> key = header.Text(found->second, *headerNumber, error);
         if (!key) return Failed(error);
-        if (listed.contains(*key)) continue;
+        if (listed.contains(std::string(*key))) continue;
         if (list.entries.size() == kShapeListCapacity) {
             list.cut = true;
             break;
         }
         ShapeEntry entry;
         entry.shapeNr = *key;
+        // Read again: the views above last only until the table's next read.
+        text = shapes.Text(record, *form, error);
+        if (!text) return Failed(error);
         entry.shapeData = SubText(*text, 12, 2002);
-        std::optional<std::string> values[5];
+        std::string values[5];
         const DbfField* columns[5] = {hbox, vbox, dbl, reference, entryDate};
         for (int i = 0; i < 5; ++i) {
-            values[i] = (i < 3 ? shapes.Text(record, *columns[i], error)
-                               : header.Text(found->second, *columns[i], error));
-            if (!values[i]) return Failed(error);
+            const std::optional<std::string_view> value =
+                i < 3 ? shapes.Text(record, *columns[i], error) : header.Text(found->second, *columns[i], error);
+            if (!value) return Failed(error);
+            values[i] = *value;
         }
-        entry.boxingA = ParseDecimal(*values[0]);
-        entry.boxingB = ParseDecimal(*values[1]);
-        entry.stegbreite = ParseDecimal(*values[2]);
-        entry.listLine = *key + " | " + *values[3] + " (" + *values[4] + ")";
-        listed.insert(*key);
+        entry.boxingA = ParseDecimal(values[0]);
+        entry.boxingB = ParseDecimal(values[1]);
+        entry.stegbreite = ParseDecimal(values[2]);
+        entry.listLine = entry.shapeNr + " | " + values[3] + " (" + values[4] + ")";
+        listed.insert(entry.shapeNr);
         list.entries.push_back(std::move(entry));
     }
     return list;

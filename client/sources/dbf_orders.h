@@ -1,6 +1,7 @@
 #pragma once
 #include "sources/shape_list.h"
 
+#include <cstdint>
 #include <string>
 
 namespace lumetra {
@@ -12,6 +13,12 @@ namespace lumetra {
 // give one entry per order: the last record of an order wins. "FORM" may be a
 // character field of any length or a memo field (".dbt" or ".fpt" beside the
 // table). Deleted records are skipped.
+//
+// Bounds: each table at most kMaxDbfTableBytes; the memo file a regular file
+// like the tables, and at most kMaxMemoBytesRead read from it in all (a memo
+// block that many records point at is read once).
+inline constexpr std::uintmax_t kMaxDbfTableBytes = 128u * 1024 * 1024;
+inline constexpr std::uint64_t kMaxMemoBytesRead = 64u * 1024 * 1024;
 ShapeList ReadDbfOrders(const std::string& chosenFile);
 
 }  // namespace lumetra

@@ -24,7 +24,7 @@ ShapeEntry ParseRecord(std::string_view line) {
     for (std::string_view field : fields) {
         std::string_view rest;
         if (TakeField(field, "ORDNUMBER=", rest)) {
-            entry.shapeNr = TrimText(rest);
+            entry.shapeNr = TrimText(rest.substr(0, kMaxLabFieldBytes));
         } else if (TakeField(field, "PATTERN=", rest)) {
             entry.shapeData = rest.substr(0, kPatternLimit);
         } else if (TakeField(field, "FRAMEWIDTH=", rest)) {
@@ -35,7 +35,9 @@ ShapeEntry ParseRecord(std::string_view line) {
             entry.stegbreite = ParseDecimal(rest);
         } else if (field.substr(0, 5) == "OFLD:" && field.size() >= 7 && field[5] >= '1' && field[5] <= '7' &&
                    field[6] == '=') {
-            entry.fields[static_cast<std::size_t>(field[5] - '1')] = field.substr(7);
+            // Kept for the list line only: a field of megabytes would be held
+            // twice over for nothing.
+            entry.fields[static_cast<std::size_t>(field[5] - '1')] = field.substr(7, kMaxLabFieldBytes);
         }
     }
     entry.listLine = entry.shapeNr + " | ";

@@ -20,11 +20,11 @@ SourceKind SourceKindOf(const std::string& path) {
     return SourceKind::Unknown;
 }
 
-ShapeList ReadShapeList(const std::string& path) {
+ShapeList ReadShapeList(const std::string& path, const std::atomic<bool>* cancel) {
     switch (SourceKindOf(path)) {
     case SourceKind::LabExport: return ReadLabExport(path);
     case SourceKind::Dbf: return ReadDbfOrders(path);
-    case SourceKind::Sqlite: return ReadSqliteOrders(path);
+    case SourceKind::Sqlite: return ReadSqliteOrders(path, {}, cancel);
     case SourceKind::Oma: return {{}, false, "an OMA file holds one shape and no list"};
     case SourceKind::Unknown: break;
     }

@@ -2,6 +2,7 @@
 #include "sources/imported_shape.h"
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -39,7 +40,8 @@ enum class SourceKind { Oma, LabExport, Dbf, Sqlite, Unknown };
 SourceKind SourceKindOf(const std::string& path);
 
 // The list of a lab export, DBF or SQLite source (error for the other kinds).
-ShapeList ReadShapeList(const std::string& path);
+// cancel, when given, ends a long read from another thread.
+ShapeList ReadShapeList(const std::string& path, const std::atomic<bool>* cancel = nullptr);
 
 // The key of a list line: its text before the first "|", trimmed.
 std::string KeyOfListLine(std::string_view line);

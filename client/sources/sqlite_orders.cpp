@@ -5,7 +5,7 @@
 
 #include <sqlite3.h>
 
-#include <limits>
+#include <string>
 #include <memory>
 #include <strings.h>
 
@@ -35,10 +35,46 @@ std::string ColumnText(sqlite3_stmt* statement, int column) {
 
 ShapeList Failed(std::string error) { return {{}, false, std::move(error)}; }
 
+// Called by SQLite every few thousand steps of a statement: a non-zero answer
+// interrupts it.
+struct Watch {
+    std::chrono::steady_clock::time_point until;
+    const std::atomic<bool>* cancel = nullptr;
+    bool timedOut = false;
+    bool cancelled = false;
+};
+
+int CheckWatch(void* user) {
+    auto* watch = static_cast<Watch*>(user);
+    if (watch->cancel && watch->cancel->load()) watch->cancelled = true;
+    if (std::chrono::steady_clock::now() > watch->until) watch->timedOut = true;
+    return watch->cancelled || watch->timedOut ? 1 : 0;
+}
+
+// Only an ordinary table named ClientOrder is read.
+std::string CheckOrderTable(sqlite3* db) {
+    sqlite3_stmt* raw = nullptr;
+    if (sqlite3_prepare_v2(db,
+                           "SELECT type, sql FROM sqlite_master WHERE name = 'ClientOrder' COLLATE NOCASE "
+                           "AND type IN ('table', 'view')",
+                           -1, &raw, nullptr) != SQLITE_OK) {
+        return "cannot read the orders: " + std::string(sqlite3_errmsg(db));
+    }
+    const std::unique_ptr<sqlite3_stmt, FinalizeStatement> statement(raw);
+    const int step = sqlite3_step(statement.get());
+    if (step == SQLITE_DONE) return "cannot read the orders: no such table: ClientOrder";
+    if (step != SQLITE_ROW) return "cannot read the orders: " + std::string(sqlite3_errmsg(db));
+    const std::string type = ColumnText(statement.get(), 0);
+    const std::string sql = ColumnText(statement.get(), 1);
+    if (type != "table") return "ClientOrder is a " + type + ", not a table; it is not read";
+    if (strncasecmp(sql.c_str(), "CREATE VIRTUAL", 14) == 0) return "ClientOrder is a virtual table; it is not read";
+    return {};
+}
+
 }  // namespace
 
-ShapeList ReadSqliteOrders(const std::string& path) {
-    std::string error = CheckSourceFile(path, std::numeric_limits<std::uintmax_t>::max());
+ShapeList ReadSqliteOrders(const std::string& path, const SqliteBounds& bounds, const std::atomic<bool>* cancel) {
+    std::string error = CheckSourceFile(path, bounds.fileBytes);
     if (!error.empty()) return Failed(error);
     sqlite3* raw = nullptr;
     // Read-only: the database is never changed. A name that starts like a URI
@@ -49,11 +85,39 @@ ShapeList ReadSqliteOrders(const std::string& path) {
     if (opened != SQLITE_OK) {
         return Failed("cannot open the database: " + std::string(raw ? sqlite3_errmsg(raw) : sqlite3_errstr(opened)));
     }
+    // Nothing the file brings (functions in views, triggers, defaults) runs
+    // with trust, and no value or statement grows past the bounds.
+    sqlite3_db_config(db.get(), SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_db_config(db.get(), SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    sqlite3_db_config(db.get(), SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
+    sqlite3_db_config(db.get(), SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
+    sqlite3_limit(db.get(), SQLITE_LIMIT_LENGTH, bounds.valueBytes);
+    sqlite3_limit(db.get(), SQLITE_LIMIT_SQL_LENGTH, 64 * 1024);
+    sqlite3_limit(db.get(), SQLITE_LIMIT_COLUMN, 200);
+    sqlite3_limit(db.get(), SQLITE_LIMIT_EXPR_DEPTH, 100);
+    sqlite3_limit(db.get(), SQLITE_LIMIT_COMPOUND_SELECT, 10);
+    sqlite3_limit(db.get(), SQLITE_LIMIT_ATTACHED, 0);
+    sqlite3_exec(db.get(), "PRAGMA trusted_schema=OFF", nullptr, nullptr, nullptr);
+    Watch watch{std::chrono::steady_clock::now() + bounds.time, cancel};
+    sqlite3_progress_handler(db.get(), 1000, CheckWatch, &watch);
+    auto interrupted = [&](const std::string& what) {
+        if (watch.cancelled) return Failed("reading the orders was cancelled");
+        if (watch.timedOut) {
+            const auto ms = bounds.time.count();
+            return Failed("reading the orders took longer than " +
+                          (ms % 1000 == 0 ? std::to_string(ms / 1000) + " s" : std::to_string(ms) + " ms") +
+                          "; given up");
+        }
+        return Failed(what + std::string(sqlite3_errmsg(db.get())));
+    };
+    if (error = CheckOrderTable(db.get()); !error.empty()) {
+        return watch.cancelled || watch.timedOut ? interrupted({}) : Failed(error);
+    }
     sqlite3_stmt* rawStatement = nullptr;
     const int prepared =
         sqlite3_prepare_v2(db.get(), "SELECT * FROM ClientOrder ORDER BY OID DESC", -1, &rawStatement, nullptr);
     const std::unique_ptr<sqlite3_stmt, FinalizeStatement> statement(rawStatement);
-    if (prepared != SQLITE_OK) return Failed("cannot read the orders: " + std::string(sqlite3_errmsg(db.get())));
+    if (prepared != SQLITE_OK) return interrupted("cannot read the orders: ");
     const int oidColumn = ColumnIndex(statement.get(), "OID");
     const int xmlColumn = ColumnIndex(statement.get(), "XML");
     if (xmlColumn < 0) return Failed("the table ClientOrder has no column XML");
@@ -62,10 +126,14 @@ ShapeList ReadSqliteOrders(const std::string& path) {
     const int dateColumn = ColumnIndex(statement.get(), "Date");
 
     ShapeList list;
-    for (;;) {
+    for (std::uint64_t rows = 0;; ++rows) {
+        if (rows == bounds.rows) {
+            list.cut = true;
+            break;
+        }
         const int step = sqlite3_step(statement.get());
         if (step == SQLITE_DONE) break;
-        if (step != SQLITE_ROW) return Failed("reading the orders failed: " + std::string(sqlite3_errmsg(db.get())));
+        if (step != SQLITE_ROW) return interrupted("reading the orders failed: ");
         OrderRow row;
         row.oid = ColumnText(statement.get(), oidColumn);
         row.referenceColumn = referenceColumn >= 0;

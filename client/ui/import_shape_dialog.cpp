@@ -24,9 +24,13 @@ QString DisplayText(const std::string& text) {
 }  // namespace
 
 ImportShapeDialog::ImportShapeDialog(QWidget* parent)
-    : QDialog(parent), listBox_(new QListWidget(this)), message_(new QLabel(this)) {
+    : QDialog(parent),
+      listBox_(new QListWidget(this)),
+      message_(new QLabel(this)),
+      import_(new QPushButton(tr("Import shape file"), this)),
+      cancel_(new QPushButton(tr("Cancel"), this)) {
     setWindowTitle(tr("Import shape file"));
-    auto* button = new QPushButton(tr("Import shape file"), this);
+    cancel_->hide();
     QFont listFont = listBox_->font();
     listFont.setPointSize(16);
     listBox_->setFont(listFont);
@@ -34,12 +38,34 @@ ImportShapeDialog::ImportShapeDialog(QWidget* parent)
     message_->setStyleSheet("color: #b00000");
     message_->hide();
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(button);
+    layout->addWidget(import_);
+    layout->addWidget(cancel_);
     layout->addWidget(message_);
     layout->addWidget(listBox_, 1);
     resize(640, 480);
-    connect(button, &QPushButton::clicked, this, &ImportShapeDialog::chooseFile);
+    connect(import_, &QPushButton::clicked, this, &ImportShapeDialog::chooseFile);
+    connect(cancel_, &QPushButton::clicked, this, [this] { cancelRead_.store(true); });
     connect(listBox_, &QListWidget::itemDoubleClicked, this, &ImportShapeDialog::takeLine);
+    poll_.setInterval(20);
+    connect(&poll_, &QTimer::timeout, this, &ImportShapeDialog::pollReading);
+}
+
+ImportShapeDialog::~ImportShapeDialog() { stopReading(); }
+
+void ImportShapeDialog::done(int result) {
+    // Closing the window ends a read that is still running.
+    stopReading();
+    QDialog::done(result);
+}
+
+void ImportShapeDialog::stopReading() {
+    if (!worker_.joinable()) return;
+    cancelRead_.store(true);
+    worker_.join();
+    poll_.stop();
+    cancel_->hide();
+    import_->setEnabled(true);
+    list_ = {};
 }
 
 QStringList ImportShapeDialog::fileFilters() {
@@ -57,6 +83,7 @@ void ImportShapeDialog::showEvent(QShowEvent* event) {
 }
 
 void ImportShapeDialog::forgetAll() {
+    stopReading();
     listBox_->clear();
     list_ = {};
     chosen_.reset();
@@ -90,9 +117,33 @@ void ImportShapeDialog::importFile(const QString& path) {
         accept();
         return;
     }
-    list_ = ReadShapeList(file);
+    readingPath_ = path;
+    finished_.store(false);
+    cancelRead_.store(false);
+    import_->setEnabled(false);
+    cancel_->show();
+    showMessage(tr("Reading %1 ...").arg(path));
+    worker_ = std::thread([this, file] {
+        list_ = ReadShapeList(file, &cancelRead_);
+        finished_.store(true, std::memory_order_release);
+    });
+    poll_.start();
+}
+
+void ImportShapeDialog::pollReading() {
+    if (!finished_.load(std::memory_order_acquire)) return;
+    poll_.stop();
+    worker_.join();
+    cancel_->hide();
+    import_->setEnabled(true);
+    showList();
+    emit listRead();
+}
+
+void ImportShapeDialog::showList() {
+    showMessage({});
     if (!list_.error.empty()) {
-        showMessage(path + ": " + DisplayText(list_.error));
+        showMessage(readingPath_ + ": " + DisplayText(list_.error));
         return;
     }
     for (std::size_t i = 0; i < list_.entries.size(); ++i) {

@@ -4,12 +4,16 @@
 
 #include <QDialog>
 #include <QStringList>
+#include <QTimer>
 
+#include <atomic>
 #include <optional>
+#include <thread>
 
 class QLabel;
 class QListWidget;
 class QListWidgetItem;
+class QPushButton;
 
 namespace lumetra {
 
@@ -17,35 +21,61 @@ namespace lumetra {
 // DBF or SQLite source fills the list, and a double click on a line takes
 // that shape. exec() returns Accepted with chosenShape() set, or Rejected
 // with nothing chosen. Problems are shown in the window's message line.
+// Lists are read on a worker thread while the window stays responsive; its
+// Cancel button (and closing the window) ends the read.
 class ImportShapeDialog : public QDialog {
     Q_OBJECT
 
 public:
     explicit ImportShapeDialog(QWidget* parent = nullptr);
+    ~ImportShapeDialog() override;
 
     // The shape chosen in this showing; empty when none was.
     const std::optional<ImportedShape>& chosenShape() const { return chosen_; }
 
-    // Reads a file as if it had been chosen in the file dialog.
+    // Reads a file as if it had been chosen in the file dialog. An OMA file
+    // is taken at once; a list is read on the worker and shown when listRead
+    // is emitted.
     void importFile(const QString& path);
+    bool reading() const { return worker_.joinable(); }
 
     // The file dialog's types, in the order it offers them.
     static QStringList fileFilters();
 
     QListWidget* shapeListBox() const { return listBox_; }
+    QPushButton* cancelButton() const { return cancel_; }
     QString message() const;
+
+signals:
+    // A list read has ended: shown, failed or cancelled.
+    void listRead();
+
+public slots:
+    void done(int result) override;
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
     void chooseFile();
+    void stopReading();
+    void pollReading();
+    void showList();
     void takeLine(QListWidgetItem* item);
     void showMessage(const QString& text);
     void forgetAll();
 
     QListWidget* listBox_;
     QLabel* message_;
+    QPushButton* import_;
+    QPushButton* cancel_;
+    QTimer poll_;
+    // The worker writes list_ and then sets finished_; the window reads
+    // list_ only after it has seen finished_ and joined the worker.
+    std::thread worker_;
+    std::atomic<bool> finished_{false};
+    std::atomic<bool> cancelRead_{false};
+    QString readingPath_;
     ShapeList list_;
     std::optional<ImportedShape> chosen_;
 };

@@ -1,12 +1,14 @@
 #include "source_fixtures.h"
 #include "sources/order_xml.h"
 #include "sources/shape_list.h"
+#include "sources/sqlite_orders.h"
 #include "support/temp_dir.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <functional>
@@ -119,6 +121,24 @@ TEST(BadSources, GiveAClearMessageAndNothingToChoose) {
          "the table ClientOrder has no column XML"},
         {"malformed XML", [] { Database("CREATE TABLE ClientOrder (OID, XML)", "<order><tracerData>"); }, "o.db3",
          "order 5: malformed XML"},
+        // Only a real table is read: a view computes its rows, here without end.
+        {"view", [] { Database("CREATE TABLE T (OID, XML); CREATE VIEW ClientOrder AS SELECT * FROM T", ""); },
+         "o.db3", "ClientOrder is a view, not a table"},
+        {"recursive view",
+         [] {
+             Database("CREATE VIEW ClientOrder AS WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) "
+                      "SELECT i AS OID, hex(zeroblob(1000)) AS XML FROM n",
+                      "");
+         },
+         "o.db3", "ClientOrder is a view, not a table"},
+        {"virtual table", [] { Database("CREATE VIRTUAL TABLE ClientOrder USING fts5(OID, XML)", ""); }, "o.db3",
+         "ClientOrder is a virtual table"},
+        {"memo file is a FIFO",
+         [&] {
+             MemoTable("", refs[0]);
+             ASSERT_EQ(::mkfifo("order_shape.dbt", 0600), 0);
+         },
+         "order_header.dbf", "order_shape.dbt: not a regular file"},
         {"huge XML",
          [] {
              Database("CREATE TABLE ClientOrder (OID, XML)",
@@ -134,6 +154,51 @@ TEST(BadSources, GiveAClearMessageAndNothingToChoose) {
         EXPECT_THAT(list.error, HasSubstr(c.message));
         EXPECT_TRUE(list.entries.empty());
     }
+}
+
+TEST(BadSources, MemoBlocksAreReadOnceAndWithinTheirBound) {
+    // 1100 records of one order: without a cache the one 60 KB memo text
+    // would be read 1100 times, beyond the bound of the memo bytes read.
+    ondex::test::ScopedTempDir dir;
+    std::vector<std::string> refs;
+    const std::string big = DatabaseForm(25, 20) + std::string(60 * 1024, ' ') + "end";
+    HeaderTable();
+    WriteFile("order_shape.dbt", DbaseMemoFile({big}, refs));
+    const std::vector<DbfRow> same(1100, DbfRow{"A1", refs[0], "50", "40", "16"});
+    WriteTableBytes("order_shape.dbf", 0x83, kMemoShape, same);
+    ShapeList list = ReadShapeList("order_header.dbf");
+    ASSERT_EQ(list.error, "");
+    ASSERT_EQ(list.entries.size(), 1u);
+    EXPECT_EQ(list.entries[0].shapeData, EllipseHex(25, 20));
+
+    // As many different blocks are refused once their texts pass the bound.
+    const std::vector<std::string> texts(1100, big);
+    WriteFile("order_shape.dbt", DbaseMemoFile(texts, refs));
+    std::vector<DbfRow> distinct;
+    for (const std::string& ref : refs) distinct.push_back({"A1", ref, "50", "40", "16"});
+    WriteTableBytes("order_shape.dbf", 0x83, kMemoShape, distinct);
+    list = ReadShapeList("order_header.dbf");
+    EXPECT_THAT(list.error, HasSubstr("order_shape.dbf: its memo texts exceed 64 MB"));
+    EXPECT_TRUE(list.entries.empty());
+}
+
+TEST(BadSources, SlowDatabaseReadsEndInTheirTimeOrOnCancel) {
+    // An ordinary table whose generated column (added after the rows, so that
+    // inserting does not compute it) costs about a millisecond a row.
+    ondex::test::ScopedTempDir dir;
+    Database("CREATE TABLE ClientOrder (OID INTEGER, XML TEXT);"
+             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200000) "
+             "INSERT INTO ClientOrder (OID, XML) SELECT i, '<o/>' FROM n;"
+             "ALTER TABLE ClientOrder ADD COLUMN slow AS (length(replace(hex(zeroblob(30000 + OID % 2)), '0', '1')))",
+             "");
+    SqliteBounds bounds;
+    bounds.time = std::chrono::milliseconds(300);
+    ShapeList list = ReadSqliteOrders("o.db3", bounds);
+    EXPECT_EQ(list.error, "reading the orders took longer than 300 ms; given up");
+    std::atomic<bool> cancel{true};
+    list = ReadSqliteOrders("o.db3", {}, &cancel);
+    EXPECT_EQ(list.error, "reading the orders was cancelled");
+    EXPECT_TRUE(list.entries.empty());
 }
 
 TEST(BadSources, RadiusStringsThatAreNoShape) {

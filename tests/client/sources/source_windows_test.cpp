@@ -12,11 +12,14 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QTabletEvent>
 #include <QTest>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <sqlite3.h>
 
 #include <cmath>
 #include <numbers>
@@ -51,6 +54,28 @@ void DoubleClick(QListWidget* list, int row) {
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
 }
 
+// Reads a list source in the window and waits until the worker is done.
+void ImportList(ImportShapeDialog& dialog, const char* file) {
+    QSignalSpy read(&dialog, &ImportShapeDialog::listRead);
+    dialog.importFile(file);
+    ASSERT_TRUE(read.wait(20000)) << file;
+}
+
+// An ordinary order table whose generated column (added after the rows, so that
+// inserting does not compute it) costs about a millisecond a row.
+void SlowDatabase(const std::string& path) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "CREATE TABLE ClientOrder (OID INTEGER, XML TEXT);"
+                           "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200000) "
+                           "INSERT INTO ClientOrder (OID, XML) SELECT i, '<o/>' FROM n;"
+                           "ALTER TABLE ClientOrder ADD COLUMN slow AS (length(replace(hex(zeroblob(30000 + OID % 2)), '0', '1')))",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+}
+
 TEST_F(SourceWindows, ImportOffersTheFourKindsInOrder) {
     const QStringList filters = ImportShapeDialog::fileFilters();
     ASSERT_EQ(filters.size(), 4);
@@ -65,7 +90,7 @@ TEST_F(SourceWindows, DoubleClickTakesTheLastEntryOfTheLinesKey) {
     WriteOrderDatabase("orders.db3", {{4, "ref", "2024-01-02", OrderXml(DatabaseForm(20, 20), DatabaseForm(30, 20))}});
     ImportShapeDialog dialog;
     dialog.show();
-    dialog.importFile("orders.db3");
+    ImportList(dialog, "orders.db3");
     QListWidget* list = dialog.shapeListBox();
     ASSERT_EQ(list->count(), 2);
     EXPECT_EQ(list->item(0)->text(), "4 | ref (2024-01-02)");
@@ -89,10 +114,10 @@ TEST_F(SourceWindows, ImportShowsWhyNothingWasTaken) {
     WriteFile("short.dat", "ORDCPYID;ORDNUMBER=9;PATTERN=0BB8FF;OFLD:1=" + std::string(5000, 'w') + "\r\n");
     ImportShapeDialog dialog;
     dialog.show();
-    dialog.importFile("broken.db3");
+    ImportList(dialog, "broken.db3");
     EXPECT_THAT(dialog.message().toStdString(), HasSubstr("broken.db3: cannot read the orders: file is not a database"));
     EXPECT_EQ(dialog.shapeListBox()->count(), 0);
-    dialog.importFile("short.dat");
+    ImportList(dialog, "short.dat");
     EXPECT_EQ(dialog.message(), "");
     ASSERT_EQ(dialog.shapeListBox()->count(), 1);
     EXPECT_EQ(dialog.shapeListBox()->item(0)->text().size(), 1001);
@@ -100,6 +125,32 @@ TEST_F(SourceWindows, ImportShowsWhyNothingWasTaken) {
     EXPECT_THAT(dialog.message().toStdString(), HasSubstr("shape 9: the radius string holds 2 radii"));
     EXPECT_FALSE(dialog.chosenShape());
     EXPECT_TRUE(dialog.isVisible());
+}
+
+TEST_F(SourceWindows, ASlowDatabaseIsReadBesideTheWindowAndCancelled) {
+    ondex::test::ScopedTempDir dir;
+    SlowDatabase("slow.db3");
+    ImportShapeDialog dialog;
+    dialog.show();
+    QSignalSpy read(&dialog, &ImportShapeDialog::listRead);
+    dialog.importFile("slow.db3");
+    // The window is free while the worker reads.
+    ASSERT_TRUE(dialog.reading());
+    EXPECT_TRUE(dialog.cancelButton()->isVisible());
+    EXPECT_THAT(dialog.message().toStdString(), HasSubstr("Reading slow.db3"));
+    QTest::qWait(100);
+    QTest::mouseClick(dialog.cancelButton(), Qt::LeftButton);
+    ASSERT_TRUE(read.wait(5000));
+    EXPECT_THAT(dialog.message().toStdString(), HasSubstr("slow.db3: reading the orders was cancelled"));
+    EXPECT_FALSE(dialog.cancelButton()->isVisible());
+    EXPECT_EQ(dialog.shapeListBox()->count(), 0);
+
+    // Closing the window ends a read too.
+    dialog.importFile("slow.db3");
+    ASSERT_TRUE(dialog.reading());
+    dialog.reject();
+    EXPECT_FALSE(dialog.reading());
+    EXPECT_FALSE(dialog.isVisible());
 }
 
 TEST_F(SourceWindows, AnOmaFileIsTakenAtOnce) {
