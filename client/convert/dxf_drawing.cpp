@@ -1,0 +1,104 @@
+#include "convert/dxf_drawing.h"
+
+#include "convert/drawing_geometry.h"
+
+#include <dxflib/dl_dxf.h>
+
+#include <fstream>
+#include <memory>
+
+namespace lumetra {
+namespace {
+
+constexpr double kMarkHalf = 2;  // mm, half length of a centre mark's arms
+constexpr int kMillimetres = 4;  // $INSUNITS
+
+DL_Attributes On(const char* layer) { return DL_Attributes(layer, 256, -1, -1, "BYLAYER"); }
+
+void WriteTables(DL_Dxf& dxf, DL_WriterA& dw) {
+    dw.sectionTables();
+    dxf.writeVPort(dw);
+    dw.tableLinetypes(3);
+    dxf.writeLinetype(dw, DL_LinetypeData("BYBLOCK", "BYBLOCK", 0, 0, 0.0));
+    dxf.writeLinetype(dw, DL_LinetypeData("BYLAYER", "BYLAYER", 0, 0, 0.0));
+    dxf.writeLinetype(dw, DL_LinetypeData("CONTINUOUS", "Continuous", 0, 0, 0.0));
+    dw.tableEnd();
+    struct Layer {
+        const char* name;
+        int colour;
+    };
+    const Layer layers[] = {{"0", DL_Codes::black},         {kDxfOutlineLayerR, DL_Codes::green},
+                            {kDxfOutlineLayerL, DL_Codes::green}, {kDxfBoxLayer, DL_Codes::red},
+                            {kDxfCentreLayer, DL_Codes::black}};
+    dw.tableLayers(static_cast<int>(std::size(layers)));
+    for (const Layer& layer : layers) {
+        dxf.writeLayer(dw, DL_LayerData(layer.name, 0), DL_Attributes("", layer.colour, 100, "CONTINUOUS", 1.0));
+    }
+    dw.tableEnd();
+    dw.tableStyle(1);
+    dxf.writeStyle(dw, DL_StyleData("standard", 0, 2.5, 1.0, 0.0, 0, 2.5, "txt", ""));
+    dw.tableEnd();
+    dxf.writeView(dw);
+    dxf.writeUcs(dw);
+    dw.tableAppid(1);
+    dxf.writeAppid(dw, "ACAD");
+    dw.tableEnd();
+    dxf.writeDimStyle(dw, 1, 1, 1, 1, 1);
+    dxf.writeBlockRecord(dw);
+    dw.tableEnd();
+    dw.sectionEnd();
+    dw.sectionBlocks();
+    for (const char* block : {"*Model_Space", "*Paper_Space", "*Paper_Space0"}) {
+        dxf.writeBlock(dw, DL_BlockData(block, 0, 0.0, 0.0, 0.0));
+        dxf.writeEndBlock(dw, block);
+    }
+    dw.sectionEnd();
+}
+
+void WritePolyline(DL_Dxf& dxf, DL_WriterA& dw, const char* layer, const std::vector<PointXy>& points) {
+    dxf.writePolyline(dw, DL_PolylineData(static_cast<int>(points.size()), 0, 0, 1), On(layer));
+    for (const PointXy& p : points) dxf.writeVertex(dw, DL_VertexData(p.x, p.y, 0.0, 0.0));
+    dxf.writePolylineEnd(dw);
+}
+
+}  // namespace
+
+bool WriteDxfDrawing(const ShapeSides& sides, const std::string& path, std::string& error) {
+    const FrontView view = LayOutFrontView(sides);
+    DL_Dxf dxf;
+    std::unique_ptr<DL_WriterA> dw(dxf.out(path.c_str(), DL_Codes::AC1015));
+    if (!dw || dw->openFailed()) {
+        error = "cannot write the file";
+        return false;
+    }
+    dxf.writeHeader(*dw);
+    dw->dxfString(9, "$INSUNITS");
+    dw->dxfInt(70, kMillimetres);
+    dw->sectionEnd();
+    WriteTables(dxf, *dw);
+    dw->sectionEntities();
+    const double halfA = view.boxWidth / 2;
+    const double halfB = view.boxHeight / 2;
+    for (const DrawnSide& side : view.sides) {
+        WritePolyline(dxf, *dw, side.letter == 'R' ? kDxfOutlineLayerR : kDxfOutlineLayerL, side.outline);
+        const double x = side.centreX;
+        WritePolyline(dxf, *dw, kDxfBoxLayer,
+                      {{x - halfA, -halfB}, {x + halfA, -halfB}, {x + halfA, halfB}, {x - halfA, halfB}});
+        dxf.writeLine(*dw, DL_LineData(x - kMarkHalf, 0, 0, x + kMarkHalf, 0, 0), On(kDxfCentreLayer));
+        dxf.writeLine(*dw, DL_LineData(x, -kMarkHalf, 0, x, kMarkHalf, 0), On(kDxfCentreLayer));
+    }
+    dw->sectionEnd();
+    dxf.writeObjects(*dw);
+    dxf.writeObjectsEnd(*dw);
+    dw->dxfEOF();
+    dw->close();
+    // The writer reports no write errors of its own: check what reached the file.
+    std::ifstream written(path, std::ios::binary | std::ios::ate);
+    if (!written || written.tellg() <= 0) {
+        error = "the drawing could not be written";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace lumetra
