@@ -2,14 +2,20 @@
 
 #include "shape/oma_shape.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace lumetra {
 namespace {
 
+// An imported side is 1000 points; resampling may leave the closing point
+// (angle 360) behind them, which a closed drawing does not repeat.
+constexpr std::size_t kSidePoints = 1000;
+
 std::span<const PolarPoint> Outline(const std::vector<PolarPoint>& points) {
     if (!SidePresent(points)) return {};
-    return std::span<const PolarPoint>(points).first(static_cast<std::size_t>(CountPoints(points)));
+    const std::size_t count = std::min(static_cast<std::size_t>(CountPoints(points)), kSidePoints);
+    return std::span<const PolarPoint>(points).first(count);
 }
 
 }  // namespace
