@@ -1,17 +1,59 @@
 #include "convert/dxf_drawing.h"
 
 #include "convert/drawing_geometry.h"
+#include "convert/output_file.h"
 
 #include <dxflib/dl_dxf.h>
 
-#include <fstream>
-#include <memory>
+#include <cctype>
+#include <charconv>
+#include <string>
 
 namespace lumetra {
 namespace {
 
 constexpr double kMarkHalf = 2;  // mm, half length of a centre mark's arms
 constexpr int kMillimetres = 4;  // $INSUNITS
+
+// dxflib's writer for a text in memory. Its file writer flushes the stream
+// after every number (a system call each, thousands per drawing); this one
+// collects the text, which is then written in one go.
+class DxfText final : public DL_WriterA {
+public:
+    // No file name: the base class's stream stays closed and unused.
+    DxfText() : DL_WriterA("", DL_Codes::AC1015) { text_.reserve(96 * 1024); }
+
+    void dxfReal(int gc, double value) const override {
+        char number[64];
+        char* end = std::to_chars(number, number + sizeof number, value, std::chars_format::fixed, 6).ptr;
+        // Trailing zeros go; one decimal stays, as DXF readers expect a real to look.
+        while (end - number > 2 && end[-1] == '0' && end[-2] != '.') --end;
+        Put(gc, std::string_view(number, static_cast<std::size_t>(end - number)));
+    }
+    void dxfInt(int gc, int value) const override { Put(gc, std::to_string(value)); }
+    void dxfHex(int gc, int value) const override {
+        char number[16];
+        char* end = std::to_chars(number, number + sizeof number, static_cast<unsigned>(value), 16).ptr;
+        for (char* c = number; c < end; ++c) *c = static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
+        Put(gc, std::string_view(number, static_cast<std::size_t>(end - number)));
+    }
+    void dxfString(int gc, const char* value) const override { Put(gc, value); }
+    void dxfString(int gc, const std::string& value) const override { Put(gc, value); }
+
+    const std::string& text() const { return text_; }
+
+private:
+    // A group code right-aligned in three characters, then the value, each on its line.
+    void Put(int gc, std::string_view value) const {
+        if (gc < 10) text_ += "  ";
+        else if (gc < 100) text_ += ' ';
+        text_ += std::to_string(gc);
+        text_ += '\n';
+        text_ += value;
+        text_ += '\n';
+    }
+    mutable std::string text_;
+};
 
 DL_Attributes On(const char* layer) { return DL_Attributes(layer, 256, -1, -1, "BYLAYER"); }
 
@@ -66,11 +108,8 @@ void WritePolyline(DL_Dxf& dxf, DL_WriterA& dw, const char* layer, const std::ve
 bool WriteDxfDrawing(const ShapeSides& sides, const std::string& path, std::string& error) {
     const FrontView view = LayOutFrontView(sides);
     DL_Dxf dxf;
-    std::unique_ptr<DL_WriterA> dw(dxf.out(path.c_str(), DL_Codes::AC1015));
-    if (!dw || dw->openFailed()) {
-        error = "cannot write the file";
-        return false;
-    }
+    DxfText text;
+    DL_WriterA* dw = &text;
     dxf.writeHeader(*dw);
     dw->dxfString(9, "$INSUNITS");
     dw->dxfInt(70, kMillimetres);
@@ -91,14 +130,7 @@ bool WriteDxfDrawing(const ShapeSides& sides, const std::string& path, std::stri
     dxf.writeObjects(*dw);
     dxf.writeObjectsEnd(*dw);
     dw->dxfEOF();
-    dw->close();
-    // The writer reports no write errors of its own: check what reached the file.
-    std::ifstream written(path, std::ios::binary | std::ios::ate);
-    if (!written || written.tellg() <= 0) {
-        error = "the drawing could not be written";
-        return false;
-    }
-    return true;
+    return WriteBytes(path, text.text(), error);
 }
 
 }  // namespace lumetra
