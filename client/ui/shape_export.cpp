@@ -10,6 +10,8 @@
 #include <QFileDialog>
 #include <QMessageBox>
 
+#include <mutex>
+
 namespace lumetra {
 
 bool WriteShapePicture(const ImportedShape& shape, SideChoice side, QSize size, const std::string& path,
@@ -25,7 +27,16 @@ bool WriteShapePicture(const ImportedShape& shape, SideChoice side, QSize size, 
     current.boxWidth = shape.boxWidth;
     current.boxHeight = shape.boxHeight;
     current.lensDistance = shape.lensDistance;
-    if (!RenderShape(current, size).save(QString::fromStdString(path), "PNG")) {
+    QImage picture;
+    {
+        // Text painting shares the font cache between threads; painting one
+        // picture at a time keeps that off the workers' way, while the PNG
+        // encoding below still runs in parallel.
+        static std::mutex paintLock;
+        std::lock_guard lock(paintLock);
+        picture = RenderShape(current, size);
+    }
+    if (!picture.save(QString::fromStdString(path), "PNG")) {
         error = "the picture could not be written";
         return false;
     }
