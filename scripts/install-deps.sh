@@ -6,7 +6,7 @@ PKGS=(
   cmake ninja-build g++ clang libclang-rt-14-dev pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   libcli11-dev libcurl4-openssl-dev libpugixml-dev libsqlite3-dev libshp-dev libsimpleini-dev
-  libsodium-dev libusb-1.0-0-dev libcpp-httplib-dev libssl-dev
+  libsodium-dev libusb-1.0-0-dev libcpp-httplib-dev libssl-dev libdxflib-dev
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qtkeychain-qt6-dev
   xvfb xauth fonts-dejavu-core socat curl python3-pyftpdlib
   dbus gnome-keyring libsecret-1-0 libsecret-tools

@@ -2,7 +2,10 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -102,6 +105,45 @@ void BM_GetShape(benchmark::State& state) {
     state.counters["shapes/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
+// The public OMA files as every real use parses them: a new parser per file
+// (its construction and reset included), the file's text framed as the
+// buffer import frames it (FS in front when missing, RS GS behind).
+void BM_ParseRealFilesNewParserEach(benchmark::State& state) {
+    std::vector<std::string> files;
+    std::size_t bytes = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(ONDEX_OMA_DATA_DIR)) {
+        if (entry.path().extension() != ".oma") continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        std::string framed = text.str();
+        if (framed.empty() || framed[0] != '\x1c') framed.insert(0, 1, '\x1c');
+        files.push_back(framed + "\x1e\x1d");
+        bytes += files.back().size();
+    }
+    std::size_t withOutline = 0;
+    for (const std::string& text : files) {
+        OMAParser parser;
+        parser.ParseMessage(text);
+        withOutline += parser.radiiCount > 0;
+    }
+    if (files.empty()) {
+        state.SkipWithError("no OMA files under " ONDEX_OMA_DATA_DIR);
+        return;
+    }
+    for (auto _ : state) {
+        for (const std::string& text : files) {
+            auto parser = std::make_unique<OMAParser>();
+            benchmark::DoNotOptimize(parser->ParseMessage(text));
+            benchmark::DoNotOptimize(parser->radiiCount);
+        }
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+    state.counters["files"] = static_cast<double>(files.size());
+    state.counters["with_outline"] = static_cast<double>(withOutline);
+}
+
+BENCHMARK(BM_ParseRealFilesNewParserEach);
 BENCHMARK(BM_ParseAscii);
 BENCHMARK(BM_ParsePacked);
 BENCHMARK(BM_GetShape);

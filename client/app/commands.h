@@ -31,6 +31,7 @@ private:
 void AddImportCommand(Commands& commands);
 void AddTraceCommand(Commands& commands);
 void AddRenderCommand(Commands& commands);
+void AddConvertCommand(Commands& commands);
 
 // The main window, for `lumetra` without a subcommand.
 int RunMainWindow(int argc, char** argv);

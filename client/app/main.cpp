@@ -9,6 +9,7 @@ int main(int argc, char** argv) {
     lumetra::cli::AddImportCommand(commands);
     lumetra::cli::AddTraceCommand(commands);
     lumetra::cli::AddRenderCommand(commands);
+    lumetra::cli::AddConvertCommand(commands);
     lumetra::app::AddAccountsCommand(commands);
     lumetra::app::AddUploadCommand(commands);
     lumetra::app::AddUpdateCheckCommand(commands);

@@ -56,6 +56,36 @@ std::string LinesWithCrLf(std::string_view raw) {
     return out;
 }
 
+void MakeLinesCrLf(std::string& text) {
+    // Every lone CR or LF becomes CR LF, and a last line without an end gets one.
+    const std::size_t size = text.size();
+    std::size_t extra = 0;
+    for (std::size_t i = 0; i < size; ++i) {
+        if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) ++extra;
+        if (text[i] == '\r' && (i + 1 == size || text[i + 1] != '\n')) ++extra;
+    }
+    const bool openEnd = size > 0 && text[size - 1] != '\r' && text[size - 1] != '\n';
+    if (openEnd) extra += 2;
+    if (extra == 0) return;
+    text.resize(size + extra);
+    // From the back, so that nothing is overwritten before it was moved.
+    std::size_t to = size + extra;
+    if (openEnd) {
+        text[--to] = '\n';
+        text[--to] = '\r';
+    }
+    for (std::size_t i = size; i-- > 0;) {
+        const char c = text[i];
+        if (c == '\n' || c == '\r') {
+            if (c == '\n' && i > 0 && text[i - 1] == '\r') --i;  // a CR LF pair stays one line end
+            text[--to] = '\n';
+            text[--to] = '\r';
+        } else {
+            text[--to] = c;
+        }
+    }
+}
+
 bool DeleteFileIfPresent(const std::string& path) {
     namespace fs = std::filesystem;
     std::error_code ec;

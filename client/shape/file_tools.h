@@ -13,6 +13,10 @@ void AppendLogLine(const std::string& path, std::string_view text);
 std::string ReadTextFile(const std::string& path);
 // The same for bytes already read.
 std::string LinesWithCrLf(std::string_view raw);
+// The same in text's own buffer, which grows by the CRs it lacks: a large
+// file is never held twice (the buffer is reallocated only when its
+// capacity is too small).
+void MakeLinesCrLf(std::string& text);
 // Makes the file writable and deletes it; true when it was deleted.
 bool DeleteFileIfPresent(const std::string& path);
 

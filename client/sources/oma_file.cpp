@@ -13,16 +13,13 @@ bool ImportOmaShape(const std::string& fileText, ImportedShape& shape) {
     return true;
 }
 
-bool ImportOmaFileAt(const std::string& path, ImportedShape& shape, std::string& error) {
-    std::string bytes;
-    if (!ReadWholeFile(path, kMaxOmaFileBytes, bytes, error)) return false;
-    return ImportOmaBytes(bytes, shape, error);
-}
+namespace {
 
-bool ImportOmaBytes(const std::string& bytes, ImportedShape& shape, std::string& error) {
-    // Lines rejoined with CR LF, as the OMA import expects them.
+// text: the file's bytes, its lines made CR LF in place.
+bool ImportOmaText(std::string& text, ImportedShape& shape, std::string& error) {
+    MakeLinesCrLf(text);
     ImportedShape imported;
-    if (!ImportOmaShape(LinesWithCrLf(bytes), imported)) {
+    if (!ImportOmaShape(text, imported)) {
         error = "the file holds no shape";
         return false;
     }
@@ -32,6 +29,21 @@ bool ImportOmaBytes(const std::string& bytes, ImportedShape& shape, std::string&
     }
     shape = std::move(imported);
     return true;
+}
+
+}  // namespace
+
+bool ImportOmaFileAt(const std::string& path, ImportedShape& shape, std::string& error) {
+    std::string bytes;
+    // Room for the CRs of LF-only lines of eight characters or more, so that
+    // the text is not copied when they are added.
+    if (!ReadWholeFile(path, kMaxOmaFileBytes, bytes, error, kMaxOmaFileBytes / 8)) return false;
+    return ImportOmaText(bytes, shape, error);
+}
+
+bool ImportOmaBytes(const std::string& bytes, ImportedShape& shape, std::string& error) {
+    std::string text = bytes;
+    return ImportOmaText(text, shape, error);
 }
 
 }  // namespace lumetra

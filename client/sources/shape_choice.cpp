@@ -47,6 +47,11 @@ bool ChooseShape(const ShapeList& list, std::string_view key, ImportedShape& sha
         error = "no shape " + std::string(key) + " in the list";
         return false;
     }
+    return ImportShapeEntry(*chosen, shape, error);
+}
+
+bool ImportShapeEntry(const ShapeEntry& entry, ImportedShape& shape, std::string& error) {
+    const ShapeEntry* chosen = &entry;
     error = CheckRadiusString(chosen->shapeData);
     if (!error.empty()) {
         error = "shape " + chosen->shapeNr + ": " + error;

@@ -22,9 +22,13 @@ std::string CheckSourceFile(const std::string& path, std::uintmax_t maxBytes) {
     return {};
 }
 
-bool ReadWholeFile(const std::string& path, std::uintmax_t maxBytes, std::string& bytes, std::string& error) {
+bool ReadWholeFile(const std::string& path, std::uintmax_t maxBytes, std::string& bytes, std::string& error,
+                   std::uintmax_t spare) {
     error = CheckSourceFile(path, maxBytes);
     if (!error.empty()) return false;
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(path, ec);
+    if (!ec) bytes.reserve(static_cast<std::size_t>(std::min(size, maxBytes) + std::min(size / 8 + 2, spare)));
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         error = "cannot open the file";

@@ -16,8 +16,11 @@ inline constexpr std::uintmax_t kMaxLabExportBytes = 64u * 1024 * 1024;
 std::string CheckSourceFile(const std::string& path, std::uintmax_t maxBytes);
 
 // The whole file's bytes after CheckSourceFile; error says why not. The read
-// stops at maxBytes even when the file grows meanwhile.
-bool ReadWholeFile(const std::string& path, std::uintmax_t maxBytes, std::string& bytes, std::string& error);
+// stops at maxBytes even when the file grows meanwhile. bytes is allocated
+// once, for the file's size plus at most spare bytes (for a caller that
+// makes the text longer in place).
+bool ReadWholeFile(const std::string& path, std::uintmax_t maxBytes, std::string& bytes, std::string& error,
+                   std::uintmax_t spare = 0);
 
 // name inside dir: the exact name when it exists, else the first entry whose
 // name equals it without regard to case (tables copied from other systems

@@ -3,6 +3,7 @@
 #include "core/driver_settings.h"
 #include "core/ondex_host.h"
 #include "ui/shape_view.h"
+#include "ui/shape_export.h"
 #include "shape/file_tools.h"
 #include "ui/digitize_dialog.h"
 #include "ui/import_shape_dialog.h"
@@ -23,6 +24,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -132,6 +134,13 @@ QWidget* MainWindow::buildTracePage() {
     digitizeButton_ = new QPushButton(QStringLiteral("Digitize Shape from tablet"));
     uploadButton_ = new QPushButton(QStringLiteral("Upload data to webshop"));
     remoteHelpButton_ = new QPushButton(QStringLiteral("Remote Help"));
+    exportButton_ = new QPushButton(QStringLiteral("Export"));
+    auto* exportMenu = new QMenu(exportButton_);
+    for (const char* kind : {"svg", "dxf", "png", "oma"}) {
+        const QString name = QString::fromLatin1(kind).toUpper();
+        exportMenu->addAction(name, this, [this, kind] { onExportClicked(kind); })->setObjectName(name);
+    }
+    exportButton_->setMenu(exportMenu);
     connect(traceButton_, &QPushButton::clicked, this, &MainWindow::onTraceClicked);
     connect(stopButton_, &QPushButton::clicked, this, &MainWindow::onStopClicked);
     connect(importButton_, &QPushButton::clicked, this, &MainWindow::onImportShapesClicked);
@@ -151,7 +160,8 @@ QWidget* MainWindow::buildTracePage() {
     memo_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 
     auto* buttons = new QVBoxLayout;
-    for (QPushButton* b : {traceButton_, stopButton_, importButton_, digitizeButton_, uploadButton_, remoteHelpButton_}) {
+    for (QPushButton* b :
+         {traceButton_, stopButton_, importButton_, digitizeButton_, uploadButton_, exportButton_, remoteHelpButton_}) {
         buttons->addWidget(b);
     }
     buttons->addWidget(busy_);
@@ -387,6 +397,13 @@ void MainWindow::onUploadClicked() {
     const CurrentShape& s = state_.shape;
     // Without a web OMA text there is nothing to send: nothing happens.
     upload_->OpenFor({s.webOmaHex, s.boxWidth, s.boxHeight, s.lensDistance});
+}
+
+void MainWindow::onExportClicked(const std::string& kind) {
+    const std::string message = ExportCurrentShape(this, state_.shape, kind);
+    if (message.empty()) return;
+    memo_->appendPlainText(QString::fromStdString(message));
+    log(message);
 }
 
 void MainWindow::onRemoteHelpClicked() { webshop::StartRemoteHelp(store_, Q(state_.programDir)); }

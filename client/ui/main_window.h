@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <string>
 
 class QComboBox;
 class QLabel;
@@ -62,6 +63,8 @@ public:
     QPushButton* digitizeButton() const { return digitizeButton_; }
     QPushButton* uploadButton() const { return uploadButton_; }
     QPushButton* remoteHelpButton() const { return remoteHelpButton_; }
+    // Its menu holds the actions "SVG", "DXF", "PNG" and "OMA".
+    QPushButton* exportButton() const { return exportButton_; }
     QProgressBar* busyIndicator() const { return busy_; }
     QComboBox* modelBox() const { return model_; }
     QComboBox* portBox() const { return port_; }
@@ -102,6 +105,8 @@ public slots:
     void onDigitizeClicked();
     void onUploadClicked();
     void onRemoteHelpClicked();
+    // Writes the current shape to a file of kind "svg", "dxf", "png" or "oma".
+    void onExportClicked(const std::string& kind);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -135,6 +140,7 @@ private:
     QPushButton* digitizeButton_ = nullptr;
     QPushButton* uploadButton_ = nullptr;
     QPushButton* remoteHelpButton_ = nullptr;
+    QPushButton* exportButton_ = nullptr;
     QProgressBar* busy_ = nullptr;
     QLabel* release_ = nullptr;
     QComboBox* model_ = nullptr;

@@ -1,5 +1,9 @@
 #include "hex_codec.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace ondex {
 namespace {
 
@@ -24,14 +28,47 @@ int HexValue(char c) {
     return -1;
 }
 
+#if defined(__SSE2__)
+// Sixteen bytes at a time: XOR with sixteen successive counter values, split
+// into nibbles and map each nibble to its digit by a compare (SSE2 has no
+// table lookup). Returns how many bytes it encoded; counter moves on by them.
+std::size_t EncodeBlocks(const std::uint8_t* src, std::size_t n, char* dst, std::uint8_t& counter, bool scramble) {
+    const __m128i step = _mm_set1_epi8(scramble ? 16 : 0);
+    __m128i counters = scramble ? _mm_add_epi8(_mm_set1_epi8(static_cast<char>(counter)),
+                                               _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15))
+                                : _mm_setzero_si128();
+    const __m128i nibble = _mm_set1_epi8(0x0F);
+    const __m128i nine = _mm_set1_epi8(9);
+    const __m128i zero = _mm_set1_epi8('0');
+    const __m128i letters = _mm_set1_epi8('A' - '0' - 10);
+    const auto digits = [&](__m128i v) {
+        return _mm_add_epi8(_mm_add_epi8(v, zero), _mm_and_si128(_mm_cmpgt_epi8(v, nine), letters));
+    };
+    std::size_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+        const __m128i x = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i)), counters);
+        counters = _mm_add_epi8(counters, step);
+        const __m128i high = _mm_and_si128(_mm_srli_epi16(x, 4), nibble);
+        const __m128i low = _mm_and_si128(x, nibble);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 2 * i), digits(_mm_unpacklo_epi8(high, low)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 2 * i + 16), digits(_mm_unpackhi_epi8(high, low)));
+    }
+    if (scramble) counter = static_cast<std::uint8_t>(counter + i);
+    return i;
+}
+#else
+std::size_t EncodeBlocks(const std::uint8_t*, std::size_t, char*, std::uint8_t&, bool) { return 0; }
+#endif
+
 std::string Encode(std::string_view bytes, bool scramble) {
     std::string out;
     out.resize(bytes.size() * 2);
-    char* dst = out.data();
     const auto* src = reinterpret_cast<const std::uint8_t*>(bytes.data());
-    const std::uint8_t mask = scramble ? 0xFF : 0x00;
     std::uint8_t counter = kScrambleStart;
-    for (std::size_t i = 0; i < bytes.size(); ++i, ++counter) {
+    const std::size_t done = EncodeBlocks(src, bytes.size(), out.data(), counter, scramble);
+    char* dst = out.data() + 2 * done;
+    const std::uint8_t mask = scramble ? 0xFF : 0x00;
+    for (std::size_t i = done; i < bytes.size(); ++i, ++counter) {
         const char* pair = kPairs.pair[src[i] ^ (counter & mask)];
         dst[0] = pair[0];
         dst[1] = pair[1];

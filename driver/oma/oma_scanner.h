@@ -85,6 +85,14 @@ public:
 
     // A decimal integer; 0 when the next token is not one (it is given back).
     int ReadInt() {
+        int v = 0;
+        if (ReadPlainInt(v)) return v;
+        return ReadIntToken();
+    }
+
+    // ReadInt by way of the token and from_chars: what the plain path must
+    // match, and the way for every case it leaves alone.
+    int ReadIntToken() {
         Token t = Next(true);
         int v = 0;
         if (t.kind == Kind::Word && ParseInt(t.word, v)) return v;
@@ -113,6 +121,26 @@ public:
             char c = data_[pos_++];
             if (c == '\r' || c == '\n') return;
         }
+    }
+
+    // The common case of ReadInt in one pass: blanks, an optional sign, one
+    // to nine digits (no overflow possible) and then a byte that ends the
+    // word. Anything else consumes nothing and returns false.
+    bool ReadPlainInt(int& out) {
+        const auto* d = reinterpret_cast<const unsigned char*>(data_);
+        std::size_t p = pos_;
+        while (p < size_ && kOmaClass[d[p]] == kClsBlank) ++p;
+        bool negative = false;
+        if (p < size_ && (d[p] == '-' || d[p] == '+')) negative = d[p++] == '-';
+        const std::size_t first = p;
+        std::uint32_t v = 0;
+        while (p < size_ && p - first < 10 && static_cast<unsigned>(d[p] - '0') < 10) v = v * 10 + (d[p++] - '0');
+        const std::size_t digits = p - first;
+        if (digits == 0 || digits > 9) return false;
+        if (p < size_ && kOmaClass[d[p]] == kClsText) return false;
+        out = negative ? -static_cast<int>(v) : static_cast<int>(v);
+        pos_ = p;
+        return true;
     }
 
     // Whole-token number parsing; a leading '+' is allowed.

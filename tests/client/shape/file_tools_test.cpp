@@ -71,6 +71,30 @@ TEST(FileTools, ReadTextFileEndsEveryLineWithCrLf) {
     EXPECT_EQ(ReadTextFile("missing.oma"), "");
 }
 
+// The in-place form must give what the copying form gives, for every mix of
+// line ends: all strings of up to seven characters over "a", CR and LF.
+TEST(FileTools, LineEndsMadeCrLfInPlaceMatchTheCopyingForm) {
+    const char alphabet[] = {'a', '\r', '\n'};
+    for (int length = 0; length <= 7; ++length) {
+        int combinations = 1;
+        for (int i = 0; i < length; ++i) combinations *= 3;
+        for (int code = 0; code < combinations; ++code) {
+            std::string text;
+            for (int i = 0, c = code; i < length; ++i, c /= 3) text += alphabet[c % 3];
+            std::string inPlace = text;
+            MakeLinesCrLf(inPlace);
+            ASSERT_EQ(inPlace, LinesWithCrLf(text)) << "code " << code << " length " << length;
+        }
+    }
+    // Text that already ends every line with CR LF keeps its buffer.
+    std::string ready = "A=1\r\nB=2\r\n";
+    ready.reserve(64);
+    const char* buffer = ready.data();
+    MakeLinesCrLf(ready);
+    EXPECT_EQ(ready.data(), buffer);
+    EXPECT_EQ(ready, "A=1\r\nB=2\r\n");
+}
+
 TEST(FileTools, DeleteFileIfPresentRemovesReadOnlyFiles) {
     ondex::test::ScopedTempDir dir;
     dir.Write("old.txt", "x");

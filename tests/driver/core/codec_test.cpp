@@ -1,6 +1,8 @@
 // Hex forms and text conversions at the control's boundary.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "core/ansi.h"
 #include "hex_codec.h"
 
@@ -20,6 +22,29 @@ TEST(HexCodec, ScrambledHexUsesARunningCounterAndRoundTripsEveryByte) {
     for (const char* bad : {"6", "6G", "zz", "61 62"}) {
         EXPECT_FALSE(UnscrambleHex(bad).has_value()) << bad;
         EXPECT_FALSE(DecodeHex(bad).has_value()) << bad;
+    }
+}
+
+// The encoder works sixteen bytes at a time: every length around the block
+// size and every start of the counter must give what the byte rule gives.
+TEST(HexCodec, BlockEncodingMatchesTheByteRuleForEveryLengthAndCounterWrap) {
+    std::string bytes;
+    for (int k = 0; k < 600; ++k) bytes += static_cast<char>((k * 151 + 7) & 0xFF);
+    for (std::size_t offset : {0u, 1u, 200u}) {
+        for (std::size_t n = 0; n <= 100 + offset; ++n) {
+            const std::string_view part = std::string_view(bytes).substr(offset, n);
+            std::string scrambled, plain;
+            unsigned counter = 0x5A;
+            char pair[3];
+            for (unsigned char b : part) {
+                std::snprintf(pair, sizeof pair, "%02X", b ^ (counter++ & 0xFF));
+                scrambled += pair;
+                std::snprintf(pair, sizeof pair, "%02X", b);
+                plain += pair;
+            }
+            ASSERT_EQ(ScrambleHex(part), scrambled) << "length " << n;
+            ASSERT_EQ(PlainHex(part), plain) << "length " << n;
+        }
     }
 }
 

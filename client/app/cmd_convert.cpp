@@ -1,0 +1,187 @@
+#include "app/commands.h"
+#include "convert/batch_convert.h"
+#include "ui/shape_export.h"
+
+#include <QGuiApplication>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <clocale>
+#include <cstdio>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+
+namespace lumetra::cli {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct ConvertOptions {
+    std::vector<std::string> inputs;
+    std::string to;
+    std::string out;
+    int jobs = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+    std::string side = "both";
+    std::string size = "615x353";
+    bool force = false;
+};
+
+// "-" stands for the paths on standard input, one a line.
+std::vector<std::string> ExpandStandardInput(const std::vector<std::string>& inputs) {
+    std::vector<std::string> paths;
+    for (const std::string& input : inputs) {
+        if (input != "-") {
+            paths.push_back(input);
+            continue;
+        }
+        for (std::string line; std::getline(std::cin, line);) {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            if (!line.empty()) paths.push_back(line);
+        }
+    }
+    return paths;
+}
+
+std::string Duration(double seconds) {
+    const long s = static_cast<long>(seconds + 0.5);
+    char text[32];
+    if (s >= 3600) {
+        std::snprintf(text, sizeof text, "%ld:%02ld:%02ld", s / 3600, s / 60 % 60, s % 60);
+    } else {
+        std::snprintf(text, sizeof text, "%ld:%02ld", s / 60, s % 60);
+    }
+    return text;
+}
+
+// A bar redrawn in place on a terminal; plain lines every few seconds
+// otherwise (logs, pipes).
+class ProgressReport {
+public:
+    explicit ProgressReport(bool terminal) : terminal_(terminal), start_(Clock::now()), shown_(start_) {}
+
+    void Show(const ConvertProgress& p, bool last) {
+        const Clock::time_point now = Clock::now();
+        if (!last && now - shown_ < (terminal_ ? std::chrono::milliseconds(100) : std::chrono::seconds(2))) return;
+        if (!terminal_ && last) return;  // the summary follows
+        shown_ = now;
+        const double elapsed = std::chrono::duration<double>(now - start_).count();
+        const double rate = elapsed > 0 ? static_cast<double>(p.done) / elapsed : 0;
+        const std::size_t total = std::max(p.total, p.done);
+        const std::string left = rate > 0 ? Duration(static_cast<double>(total - p.done) / rate) : "?";
+        char numbers[128];
+        std::snprintf(numbers, sizeof numbers, "%zu/%zu  %.0f/s  %s left", p.done, total, rate, left.c_str());
+        if (terminal_) {
+            constexpr int kWidth = 30;
+            const int filled = total ? static_cast<int>(kWidth * p.done / total) : kWidth;
+            std::string bar(static_cast<std::size_t>(filled), '#');
+            bar.resize(kWidth, '.');
+            std::fprintf(stderr, "\r[%s] %s   ", bar.c_str(), numbers);
+            if (last) std::fputc('\n', stderr);
+        } else {
+            std::fprintf(stderr, "lumetra convert: %s\n", numbers);
+        }
+        std::fflush(stderr);
+    }
+
+private:
+    bool terminal_;
+    Clock::time_point start_;
+    Clock::time_point shown_;
+};
+
+std::optional<SideChoice> SideOf(const std::string& text) {
+    if (text == "R" || text == "r") return SideChoice::Right;
+    if (text == "L" || text == "l") return SideChoice::Left;
+    if (text == "both") return SideChoice::Both;
+    return std::nullopt;
+}
+
+int RunConvert(const ConvertOptions& o, int argc, char** argv) {
+    const std::optional<SideChoice> side = SideOf(o.side);
+    if (!side) {
+        std::cerr << "lumetra convert: --side " << o.side << ": give R, L or both\n";
+        return 2;
+    }
+    int width = 0, height = 0;
+    if (!ParseImageSize(o.size, width, height)) {
+        std::cerr << "lumetra convert: --size " << o.size << ": give WxH, each 16 to 8192\n";
+        return 2;
+    }
+    ConvertSettings settings;
+    settings.outDir = o.out;
+    settings.jobs = o.jobs;
+    settings.side = *side;
+    settings.replace = o.force;
+
+    std::unique_ptr<QGuiApplication> gui;
+    if (o.to == "png") {
+        UseOffscreenPlatformUnlessSet();
+        gui = std::make_unique<QGuiApplication>(argc, argv);
+        // Qt sets the user's locale; the drawings' numbers need the point.
+        std::setlocale(LC_NUMERIC, "C");
+        // Painting into images, text included, works on any thread in Qt 6.
+        settings.target = {"png", [=](const ImportedShape& shape, SideChoice s, const std::string& path,
+                                      std::string& error) {
+                               return WriteShapePicture(shape, s, QSize(width, height), path, error);
+                           }};
+    } else {
+        settings.target = o.to == "oma" ? WebOmaTarget() : o.to == "svg" ? SvgTarget() : DxfTarget();
+    }
+
+    std::vector<ConvertInput> inputs;
+    std::vector<ConvertProblem> problems;
+    CollectInputs(ExpandStandardInput(o.inputs), inputs, problems);
+
+    const Clock::time_point start = Clock::now();
+    BatchConversion batch(std::move(inputs), std::move(settings));
+    batch.Start();
+    ProgressReport report(isatty(STDERR_FILENO) == 1);
+    for (ConvertProgress p = batch.Progress(); !p.finished; p = batch.Progress()) {
+        report.Show(p, false);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    report.Show(batch.Progress(), true);
+    ConvertSummary summary = batch.Finish();
+    summary.failed.insert(summary.failed.begin(), problems.begin(), problems.end());
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+
+    for (const ConvertProblem& p : summary.skipped) std::cout << "skipped " << p.what << ": " << p.reason << "\n";
+    for (const ConvertProblem& p : summary.failed) std::cout << "failed  " << p.what << ": " << p.reason << "\n";
+    char line[160];
+    std::snprintf(line, sizeof line, "converted %zu, skipped %zu, failed %zu in %.1f s (%.0f shapes/s)\n",
+                  summary.converted, summary.skipped.size(), summary.failed.size(), seconds,
+                  seconds > 0 ? static_cast<double>(summary.converted) / seconds : 0.0);
+    std::cout << line << std::flush;
+    return summary.failed.empty() ? 0 : 1;
+}
+
+}  // namespace
+
+void AddConvertCommand(Commands& commands) {
+    auto o = std::make_shared<ConvertOptions>();
+    CLI::App* convert = commands.app().add_subcommand("convert", "Convert shape files and order sources in a batch");
+    convert->footer(
+        "Inputs: OMA files (*.oma), lab exports (*.dat), DBF order tables (*.dbf) and SQLite\n"
+        "order databases (*.db3) with every shape inside, folders (searched recursively)\n"
+        "and - for a list of paths on standard input, one a line.\n"
+        "Outputs: oma (the web OMA text that the webshop receives), svg and dxf (true-scale\n"
+        "drawings in mm), png (the shape view's picture). Each output is named after its\n"
+        "input and, for listed shapes, the shape's key; it is written beside its input or\n"
+        "below --out (keeping the folders below a named folder). An existing output is\n"
+        "skipped unless --force is given; outputs appear whole or not at all.\n"
+        "A bad input fails alone with its reason; exit status 1 when any input failed.");
+    convert->add_option("INPUT", o->inputs, "Files, folders, or - for paths on standard input")->required();
+    convert->add_option("--to", o->to, "Output kind")->required()->check(CLI::IsMember({"oma", "svg", "dxf", "png"}));
+    convert->add_option("--out", o->out, "Folder for the outputs (made when missing)");
+    convert->add_option("--jobs", o->jobs, "Worker threads (default: the number of cores)")->check(CLI::Range(1, 256));
+    convert->add_option("--side", o->side, "Sides to write: R, L or both (default both)");
+    convert->add_option("--size", o->size, "Size of PNG pictures, WxH (default 615x353)");
+    convert->add_flag("--force", o->force, "Replace existing outputs");
+    commands.add(convert, [o](int argc, char** argv) { return RunConvert(*o, argc, argv); });
+}
+
+}  // namespace lumetra::cli

@@ -1,0 +1,210 @@
+#include "convert/batch_convert.h"
+
+#include "convert/dxf_drawing.h"
+#include "convert/output_file.h"
+#include "convert/svg_drawing.h"
+#include "sources/oma_file.h"
+
+#include <filesystem>
+#include <unordered_map>
+
+namespace lumetra {
+namespace fs = std::filesystem;
+namespace {
+
+// Listed shapes go to the workers in slices of this many.
+constexpr std::size_t kEntriesPerTask = 64;
+
+bool WriteText(const std::string& text, const std::string& path, std::string& error) {
+    return WriteBytes(path, text, error);
+}
+
+}  // namespace
+
+ConvertTarget WebOmaTarget() {
+    return {"oma", [](const ImportedShape& shape, SideChoice side, const std::string& path, std::string& error) {
+                return WriteText(WebOmaTextOf(shape, side), path, error);
+            }};
+}
+
+ConvertTarget SvgTarget() {
+    return {"svg", [](const ImportedShape& shape, SideChoice side, const std::string& path, std::string& error) {
+                return WriteText(SvgDrawing(SidesOf(shape, side)), path, error);
+            }};
+}
+
+ConvertTarget DxfTarget() {
+    return {"dxf", [](const ImportedShape& shape, SideChoice side, const std::string& path, std::string& error) {
+                return WriteDxfDrawing(SidesOf(shape, side), path, error);
+            }};
+}
+
+BatchConversion::BatchConversion(std::vector<ConvertInput> inputs, ConvertSettings settings)
+    : inputs_(std::move(inputs)), settings_(std::move(settings)) {
+    total_ = inputs_.size();
+}
+
+BatchConversion::~BatchConversion() {
+    for (std::thread& worker : workers_) {
+        if (worker.joinable()) worker.join();
+    }
+}
+
+void BatchConversion::Start() {
+    for (std::size_t i = 0; i < inputs_.size(); ++i) queue_.push_back({i, nullptr, 0, 0});
+    const int jobs = std::max(1, settings_.jobs);
+    running_ = static_cast<std::size_t>(jobs);
+    for (int i = 0; i < jobs; ++i) workers_.emplace_back([this] { Work(); });
+}
+
+ConvertProgress BatchConversion::Progress() const {
+    return {done_.load(), total_.load(), running_.load() == 0};
+}
+
+ConvertSummary BatchConversion::Finish() {
+    for (std::thread& worker : workers_) worker.join();
+    workers_.clear();
+    std::lock_guard lock(mutex_);
+    return summary_;
+}
+
+void BatchConversion::Work() {
+    for (;;) {
+        Task task;
+        {
+            std::unique_lock lock(mutex_);
+            changed_.wait(lock, [this] { return !queue_.empty() || busy_ == 0; });
+            if (queue_.empty()) break;
+            task = std::move(queue_.front());
+            queue_.pop_front();
+            ++busy_;
+        }
+        if (task.entries) {
+            RunEntries(task);
+        } else {
+            RunInput(inputs_[task.input], task.input);
+        }
+        {
+            std::lock_guard lock(mutex_);
+            --busy_;
+        }
+        changed_.notify_all();
+    }
+    changed_.notify_all();
+    --running_;
+}
+
+void BatchConversion::RunInput(const ConvertInput& input, std::size_t index) {
+    if (input.kind == SourceKind::Oma) {
+        ImportedShape shape;
+        if (std::string error; !ImportOmaFileAt(input.path, shape, error)) {
+            Fail(input.path, error);
+        } else {
+            ConvertShape(input, input.path, OutputStem(input, ""), shape);
+        }
+        ++done_;
+        return;
+    }
+    ShapeList list = ReadShapeList(input.path);
+    if (!list.error.empty() || list.entries.empty()) {
+        Fail(input.path, list.error.empty() ? "the file holds no shapes" : list.error);
+        ++done_;
+        return;
+    }
+    if (list.cut) Fail(input.path, CutNotice());
+    // The last entry of a key is the one the import window takes.
+    std::unordered_map<std::string, std::size_t> last;
+    for (std::size_t i = 0; i < list.entries.size(); ++i) last[list.entries[i].shapeNr] = i;
+    auto entries = std::make_shared<std::vector<ShapeEntry>>();
+    entries->reserve(last.size());
+    for (std::size_t i = 0; i < list.entries.size(); ++i) {
+        if (last[list.entries[i].shapeNr] == i) {
+            entries->push_back(std::move(list.entries[i]));
+        } else {
+            Skip(input.path + " [" + list.entries[i].shapeNr + "]", "a later entry has the same key");
+        }
+    }
+    // The input counted as one; now it counts as its entries.
+    total_ += list.entries.size() - 1;
+    done_ += list.entries.size() - entries->size();
+    {
+        std::lock_guard lock(mutex_);
+        for (std::size_t begin = 0; begin < entries->size(); begin += kEntriesPerTask) {
+            queue_.push_back({index, entries, begin, std::min(entries->size(), begin + kEntriesPerTask)});
+        }
+    }
+    changed_.notify_all();
+}
+
+void BatchConversion::RunEntries(const Task& task) {
+    const ConvertInput& input = inputs_[task.input];
+    for (std::size_t i = task.begin; i < task.end; ++i) {
+        const ShapeEntry& entry = (*task.entries)[i];
+        const std::string what = input.path + " [" + entry.shapeNr + "]";
+        ImportedShape shape;
+        if (std::string error; !ImportShapeEntry(entry, shape, error)) {
+            Fail(what, error);
+        } else {
+            ConvertShape(input, what, OutputStem(input, entry.shapeNr), shape);
+        }
+        ++done_;
+    }
+}
+
+void BatchConversion::ConvertShape(const ConvertInput& input, const std::string& what, const std::string& stem,
+                                   const ImportedShape& shape) {
+    fs::path dir = settings_.outDir.empty() ? fs::path(input.path).parent_path() : fs::path(settings_.outDir);
+    if (!settings_.outDir.empty() && !input.relativeDir.empty()) dir /= input.relativeDir;
+    const fs::path out = dir / (stem + "." + settings_.target.extension);
+    std::error_code ec;
+    if (fs::exists(out, ec) && fs::equivalent(out, input.path, ec)) {
+        Fail(what, "the output " + out.string() + " would replace the input; give --out");
+        return;
+    }
+    if (!Claim(fs::absolute(out, ec).lexically_normal().string())) {
+        Fail(what, "the output " + out.string() + " is that of another input of this run");
+        return;
+    }
+    if (!dir.empty() && !fs::is_directory(dir, ec)) {
+        fs::create_directories(dir, ec);
+        if (!fs::is_directory(dir)) {
+            Fail(what, "cannot create the folder " + dir.string() + (ec ? ": " + ec.message() : ""));
+            return;
+        }
+    }
+    std::string error;
+    const OutputResult result = WriteOutputFile(
+        out.string(), settings_.replace,
+        [&](const std::string& path, std::string& why) { return settings_.target.write(shape, settings_.side, path, why); },
+        error);
+    switch (result) {
+    case OutputResult::Written: {
+        std::lock_guard lock(mutex_);
+        ++summary_.converted;
+        break;
+    }
+    case OutputResult::Exists:
+        Skip(what, out.string() + " exists (--force replaces it)");
+        break;
+    case OutputResult::Failed:
+        Fail(what, out.string() + ": " + error);
+        break;
+    }
+}
+
+void BatchConversion::Fail(const std::string& what, const std::string& reason) {
+    std::lock_guard lock(mutex_);
+    summary_.failed.push_back({what, reason});
+}
+
+void BatchConversion::Skip(const std::string& what, const std::string& reason) {
+    std::lock_guard lock(mutex_);
+    summary_.skipped.push_back({what, reason});
+}
+
+bool BatchConversion::Claim(const std::string& path) {
+    std::lock_guard lock(mutex_);
+    return claimed_.insert(path).second;
+}
+
+}  // namespace lumetra

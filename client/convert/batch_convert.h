@@ -1,0 +1,100 @@
+#pragma once
+#include "convert/convert_inputs.h"
+#include "convert/shape_sides.h"
+#include "sources/imported_shape.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <unordered_set>
+#include <vector>
+
+namespace lumetra {
+
+// What a conversion writes: the extension of its files and the writer that
+// fills one (a temporary file; the batch puts it in place).
+struct ConvertTarget {
+    std::string extension;
+    std::function<bool(const ImportedShape& shape, SideChoice side, const std::string& path, std::string& error)>
+        write;
+};
+// The targets that need no window system: web OMA text, SVG and DXF.
+ConvertTarget WebOmaTarget();
+ConvertTarget SvgTarget();
+ConvertTarget DxfTarget();
+
+struct ConvertSettings {
+    ConvertTarget target;
+    std::string outDir;        // empty: each output beside its input
+    int jobs = 1;              // worker threads
+    SideChoice side = SideChoice::Both;
+    bool replace = false;      // --force
+};
+
+struct ConvertSummary {
+    std::size_t converted = 0;
+    std::vector<ConvertProblem> skipped;
+    std::vector<ConvertProblem> failed;
+};
+
+struct ConvertProgress {
+    std::size_t done = 0;   // shapes and inputs dealt with
+    std::size_t total = 0;  // grows while listed sources are read
+    bool finished = false;
+};
+
+// A batch over the collected inputs on settings.jobs threads. Each input and
+// each listed shape succeeds or fails on its own; of equal keys in a list the
+// last entry counts, as in the import window. Progress can be read from any
+// thread while the batch runs.
+class BatchConversion {
+public:
+    BatchConversion(std::vector<ConvertInput> inputs, ConvertSettings settings);
+    ~BatchConversion();
+    BatchConversion(const BatchConversion&) = delete;
+    BatchConversion& operator=(const BatchConversion&) = delete;
+
+    void Start();
+    ConvertProgress Progress() const;
+    // Waits for the end of the batch.
+    ConvertSummary Finish();
+
+private:
+    struct Task {
+        std::size_t input = 0;
+        std::shared_ptr<const std::vector<ShapeEntry>> entries;  // null: the input file itself
+        std::size_t begin = 0;
+        std::size_t end = 0;
+    };
+    void Work();
+    void RunInput(const ConvertInput& input, std::size_t index);
+    void RunEntries(const Task& task);
+    void ConvertShape(const ConvertInput& input, const std::string& what, const std::string& stem,
+                      const ImportedShape& shape);
+    void Fail(const std::string& what, const std::string& reason);
+    void Skip(const std::string& what, const std::string& reason);
+    bool Claim(const std::string& path);
+
+    const std::vector<ConvertInput> inputs_;
+    const ConvertSettings settings_;
+    std::vector<std::thread> workers_;
+
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<Task> queue_;
+    std::size_t busy_ = 0;
+    std::unordered_set<std::string> claimed_;
+    ConvertSummary summary_;
+
+    std::atomic<std::size_t> done_{0};
+    std::atomic<std::size_t> total_{0};
+    std::atomic<std::size_t> running_{0};
+};
+
+}  // namespace lumetra

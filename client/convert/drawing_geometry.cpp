@@ -1,0 +1,50 @@
+#include "convert/drawing_geometry.h"
+
+#include <algorithm>
+#include <charconv>
+
+namespace lumetra {
+
+FrontView LayOutFrontView(const ShapeSides& sides) {
+    FrontView view;
+    view.boxWidth = sides.boxWidth;
+    view.boxHeight = sides.boxHeight;
+    view.lensDistance = sides.lensDistance;
+    view.minX = view.minY = 0;
+    view.maxX = view.maxY = 0;
+    const auto add = [&](std::span<const PolarPoint> points, bool right) {
+        if (points.empty()) return;
+        DrawnSide side;
+        side.letter = right ? 'R' : 'L';
+        side.centreX = BoxCentreX(sides, right);
+        side.outline.reserve(points.size());
+        for (const PolarPoint& p : points) {
+            const PointXy xy = ToXy(p.radius, p.angle);
+            side.outline.push_back({side.centreX + xy.x, xy.y});
+        }
+        const auto extend = [&](double x, double y) {
+            view.minX = std::min(view.minX, x);
+            view.maxX = std::max(view.maxX, x);
+            view.minY = std::min(view.minY, y);
+            view.maxY = std::max(view.maxY, y);
+        };
+        for (const PointXy& p : side.outline) extend(p.x, p.y);
+        extend(side.centreX - sides.boxWidth / 2, -sides.boxHeight / 2);
+        extend(side.centreX + sides.boxWidth / 2, sides.boxHeight / 2);
+        view.sides.push_back(std::move(side));
+    };
+    add(sides.right, true);
+    add(sides.left, false);
+    return view;
+}
+
+std::string FormatMm(double value, int decimals) {
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+    std::string text(buffer, result.ptr);
+    // No "-0.000" for a value that rounds to zero.
+    if (text.find_first_not_of("-0.") == std::string::npos && text[0] == '-') text.erase(0, 1);
+    return text;
+}
+
+}  // namespace lumetra

@@ -1,0 +1,93 @@
+#include "ui/shape_export.h"
+
+#include "convert/batch_convert.h"
+#include "convert/output_file.h"
+#include "shape/hex_text.h"
+#include "shape/oma_shape.h"
+#include "ui/shape_view.h"
+
+#include <QByteArray>
+#include <QFileDialog>
+#include <QMessageBox>
+
+#include <mutex>
+
+namespace lumetra {
+
+bool WriteShapePicture(const ImportedShape& shape, SideChoice side, QSize size, const std::string& path,
+                       std::string& error) {
+    CurrentShape current;
+    current.shapeOmaHex = shape.shapeOmaHex;
+    if (side != SideChoice::Both) {
+        const bool right = side == SideChoice::Right;
+        const BinaryOma one = BuildBinaryOma(shape.shapeR, right ? 1000 : 0, shape.shapeL, right ? 0 : 1000,
+                                             shape.lensDistance);
+        current.shapeOmaHex = ScrambleHex(one.text);
+    }
+    current.boxWidth = shape.boxWidth;
+    current.boxHeight = shape.boxHeight;
+    current.lensDistance = shape.lensDistance;
+    QImage picture;
+    {
+        // Text painting shares the font cache between threads; painting one
+        // picture at a time keeps that off the workers' way, while the PNG
+        // encoding below still runs in parallel.
+        static std::mutex paintLock;
+        std::lock_guard lock(paintLock);
+        picture = RenderShape(current, size);
+    }
+    if (!picture.save(QString::fromStdString(path), "PNG")) {
+        error = "the picture could not be written";
+        return false;
+    }
+    return true;
+}
+
+bool ImportedFromCurrent(const CurrentShape& current, ImportedShape& shape) {
+    if (current.shapeOmaHex.empty()) return false;
+    ImportedShape done = CompleteImportedShape(current.shapeOmaHex, current.lensDistance);
+    if (!SidePresent(done.shapeR)) return false;
+    // The box and the text that the window shows and uploads.
+    done.boxWidth = current.boxWidth;
+    done.boxHeight = current.boxHeight;
+    if (!current.webOmaHex.empty()) {
+        done.webOmaText = QByteArray::fromHex(QByteArray::fromStdString(current.webOmaHex)).toStdString();
+    }
+    shape = std::move(done);
+    return true;
+}
+
+std::string ExportCurrentShape(QWidget* parent, const CurrentShape& current, const std::string& kind) {
+    ImportedShape shape;
+    if (!ImportedFromCurrent(current, shape)) {
+        QMessageBox::information(parent, QStringLiteral("Export"), QStringLiteral("There is no shape to export."));
+        return {};
+    }
+    const QString upper = QString::fromStdString(kind).toUpper();
+    const QString path = QFileDialog::getSaveFileName(
+        parent, QStringLiteral("Export shape as %1").arg(upper), QStringLiteral("shape.%1").arg(QString::fromStdString(kind)),
+        QStringLiteral("%1 files (*.%2)").arg(upper, QString::fromStdString(kind)));
+    if (path.isEmpty()) return {};
+    ConvertTarget target = kind == "svg"   ? SvgTarget()
+                           : kind == "dxf" ? DxfTarget()
+                           : kind == "oma" ? WebOmaTarget()
+                                           : ConvertTarget{"png", [](const ImportedShape& s, SideChoice side,
+                                                                     const std::string& file, std::string& error) {
+                                                               return WriteShapePicture(s, side, QSize(615, 353), file,
+                                                                                        error);
+                                                           }};
+    std::string error;
+    // The file dialog has asked before an existing file is replaced.
+    const OutputResult result = WriteOutputFile(
+        path.toStdString(), true,
+        [&](const std::string& file, std::string& why) { return target.write(shape, SideChoice::Both, file, why); },
+        error);
+    if (result != OutputResult::Written) {
+        QMessageBox::warning(parent, QStringLiteral("Export"),
+                             QStringLiteral("%1: %2").arg(path, QString::fromStdString(error)));
+        return "Export failed: " + path.toStdString() + ": " + error;
+    }
+    return "Shape exported to " + path.toStdString();
+}
+
+}  // namespace lumetra
