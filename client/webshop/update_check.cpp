@@ -1,5 +1,7 @@
 #include "webshop/update_check.h"
 
+#include "webshop/cancel_flag.h"
+
 #include "shape/text_tools.h"
 #include "webshop/http_client.h"
 #include "webshop/webshop_error.h"
@@ -93,10 +95,18 @@ std::string FetchFile(const UpdateSettings& s, const FtpAccess& access, const st
     const std::string url = "ftp://" + access.host + "/" + kDirectory + "/" + file;
     std::string last;
     for (int attempt = 1; attempt <= 3; ++attempt) {
-        if (attempt > 1) std::this_thread::sleep_for(s.retryPause);
+        if (attempt > 1) {
+            // The pause ends early when the window closes.
+            const auto until = std::chrono::steady_clock::now() + s.retryPause;
+            while (!ThreadCancelled() && std::chrono::steady_clock::now() < until) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+        }
+        if (ThreadCancelled()) return "cancelled";
         std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
         if (!curl) return "libcurl cannot be started";
         CURL* c = curl.get();
+        InstallCancelCheck(c);
         char errorText[CURL_ERROR_SIZE] = {};
         curl_easy_setopt(c, CURLOPT_URL, url.c_str());
         curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "ftp");
