@@ -10,6 +10,7 @@
 class QLabel;
 class QListWidget;
 class QListWidgetItem;
+class QPushButton;
 
 namespace lumetra {
 
@@ -29,11 +30,19 @@ public:
     // Reads a file as if it had been chosen in the file dialog.
     void importFile(const QString& path);
 
-    // The file dialog's types, in the order it offers them.
+    // The file dialog's types, in the order it offers them: all shape files,
+    // then one per kind of source.
     static QStringList fileFilters();
+    // The file type the file dialog starts with; the one last chosen.
+    void setLastFilter(const QString& filter) { lastFilter_ = filter; }
+    QPushButton* takeButton() const { return takeButton_; }
 
     QListWidget* shapeListBox() const { return listBox_; }
     QString message() const;
+
+signals:
+    // The user chose another file type in the file dialog.
+    void filterChosen(const QString& filter);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -46,6 +55,8 @@ private:
 
     QListWidget* listBox_;
     QLabel* message_;
+    QPushButton* takeButton_ = nullptr;
+    QString lastFilter_;
     ShapeList list_;
     std::optional<ImportedShape> chosen_;
 };

@@ -24,8 +24,8 @@ UpdateCheckController::UpdateCheckController(KeyValueStore& settings, QString pr
     timer_.setInterval(1000);
     connect(&timer_, &QTimer::timeout, this, &UpdateCheckController::RunCheck);
     askUpdate = [] {
-        return QMessageBox::question(nullptr, QStringLiteral("Software update"),
-                                     QStringLiteral("There is a new software release available, do you want to "
+        return QMessageBox::question(nullptr, tr("Software update"),
+                                     tr("There is a new software release available, do you want to "
                                                     "update now ?"),
                                      QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
     };
@@ -67,7 +67,7 @@ void UpdateCheckController::OfferArrived(const UpdateOffer& offer, const FtpAcce
         settings_.Set("MAIN", "LastUpdateCheck", std::to_string(TodayDayNumber()));
     // A missing server, directory or file passes silently; a broken update
     // file is worth telling.
-    if (offer.badDate) showError(QStringLiteral("Software update"), summary);
+    if (offer.badDate) showError(tr("Software update"), summary);
     if (offer.status != UpdateOffer::Status::Newer || !askUpdate()) {
         emit checkFinished(summary);
         return;
@@ -89,9 +89,9 @@ void UpdateCheckController::OfferArrived(const UpdateOffer& offer, const FtpAcce
 void UpdateCheckController::DownloadArrived(const UpdaterDownload& download, const CivilDate& offered) {
     const QString date = QString::fromStdString(FormatReleaseDate(offered));
     if (!download.verified) {
-        const QString summary = QStringLiteral("update %1 refused: signature check failed").arg(date);
+        const QString summary = tr("update %1 refused: signature check failed").arg(date);
         Log(summary + " (" + QString::fromStdString(download.error) + ")");
-        showError(QStringLiteral("Software update"), summary + "\n" + QString::fromStdString(download.error));
+        showError(tr("Software update"), summary + "\n" + QString::fromStdString(download.error));
         emit checkFinished(summary);
         return;
     }
@@ -99,9 +99,9 @@ void UpdateCheckController::DownloadArrived(const UpdaterDownload& download, con
     for (const std::string& a : UpdaterArguments(programDir_.toStdString())) arguments << QString::fromStdString(a);
     const QString program = QString::fromStdString(download.path);
     if (!startProgram(program, arguments, QFileInfo(program).absolutePath())) {
-        const QString summary = QStringLiteral("update %1: the updater could not be started").arg(date);
+        const QString summary = tr("update %1: the updater could not be started").arg(date);
         Log(summary);
-        showError(QStringLiteral("Software update"), summary);
+        showError(tr("Software update"), summary);
         emit checkFinished(summary);
         return;
     }
