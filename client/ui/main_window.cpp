@@ -225,6 +225,7 @@ QWidget* MainWindow::buildTracePage() {
         buttons->addWidget(b);
     }
     buttons->addWidget(busy_);
+    buttons->addWidget(measures_);
     auto* releaseRow = new QHBoxLayout;
     releaseRow->addWidget(new QLabel(tr("Current software release : ")));
     release_ = new QLabel;
@@ -233,7 +234,6 @@ QWidget* MainWindow::buildTracePage() {
     buttons->addStretch();
     buttons->addLayout(releaseRow);
 
-    buttons->addWidget(measures_);
     auto* zoomRow = new QHBoxLayout;
     zoomRow->addWidget(zoom_, 1);
     zoomRow->addWidget(zoomLabel_);
@@ -479,7 +479,7 @@ void MainWindow::setBusy(bool busy) {
 
 void MainWindow::onZoomChanged(int position) {
     state_.shape.zoomFactor = position / 12.0;
-    zoomLabel_->setText(tr("%1 pixels per mm").arg(state_.shape.zoomFactor, 0, 'f', 2));
+    zoomLabel_->setText(tr("%1 pixels per mm").arg(QLocale().toString(state_.shape.zoomFactor, 'f', 2)));
     showShape();
 }
 

@@ -27,7 +27,7 @@ void Screenshot(MainWindow& w, const char* language) {
     const char* dir = std::getenv("LUMETRA_SCREENSHOT_DIR");
     if (!dir) return;
     w.resize(1000, 720);
-    w.setCurrentShape(test::CircleShape(24.0, 18.0));
+    w.setCurrentShape(test::OffCentreShape(24.0, -2.5, 1.5, 18.0));
     QTest::qWait(50);
     w.grab().save(QString("%1/lumetra-main-%2.png").arg(dir, language));
 }
@@ -56,7 +56,7 @@ TEST(Language, EnglishByDefaultGermanByLocaleOrSetting) {
     EXPECT_EQ(w.parityBox()->currentText(), "Ungerade");
     w.setCurrentShape(test::CircleShape(20.0, 18.0));
     EXPECT_TRUE(w.measuresLabel()->text().contains("DBL: 18,00 mm")) << w.measuresLabel()->text().toStdString();
-    EXPECT_TRUE(w.zoomLabel()->text().endsWith("Pixel pro mm")) << w.zoomLabel()->text().toStdString();
+    EXPECT_EQ(w.zoomLabel()->text(), "3,83 Pixel pro mm");
     EXPECT_TRUE(AboutText("26.08.2025").contains("Verwendete Bibliotheken"));
     Screenshot(w, "de");
     // What is saved stays the file's own value, whatever the language shows.
