@@ -64,7 +64,8 @@ ImportCommand::ImportCommand(CLI::App& app) {
                      "shape whose line starts with KEY (the last of equal keys). OMA and lab export\n"
                      "files above 16 MB and 64 MB are refused. Exit status 1 on bad input, 2 on a\n"
                      "usage error.");
-    command_->add_option("FILE", file_, "Shape file (" + SourceExtensionList() + "), or - for OMA text on standard input")
+    command_
+        ->add_option("FILE", file_, "Shape file (" + SourceExtensionList() + "), or - for OMA text on standard input")
         ->required();
     command_->add_option("--pick", pick_, "Import the listed shape with this key");
     command_->add_flag("--box", box_, "Print the box width A, box height B and distance between lenses instead");
@@ -79,11 +80,15 @@ int ImportCommand::Run() const {
     if (file_ == "-") {
         if (!pick_.empty()) return Fail("standard input", "OMA text holds one shape; --pick is for the listed kinds");
         std::string bytes;
-        if (!ReadStandardInput(bytes, error) || !ImportOmaBytes(bytes, shape, error)) return Fail("standard input", error);
+        if (!ReadStandardInput(bytes, error) || !ImportOmaBytes(bytes, shape, error)) {
+            return Fail("standard input", error);
+        }
         return PrintShape(shape, box_, hex_);
     }
     const SourceKind kind = SourceKindOf(file_);
-    if (kind == SourceKind::Unknown) return Fail(file_, "not a kind of file the import takes (" + SourceExtensionList() + ")");
+    if (kind == SourceKind::Unknown) {
+        return Fail(file_, "not a kind of file the import takes (" + SourceExtensionList() + ")");
+    }
     if (kind == SourceKind::Oma) {
         if (!pick_.empty()) return Fail(file_, "an OMA file holds one shape; --pick is for the listed kinds");
         if (!ImportOmaFileAt(file_, shape, error)) return Fail(file_, error);

@@ -161,7 +161,8 @@ ViewPoint ContentSize(const CurrentShape& shape, int margin) {
     const double s = shape.zoomFactor;
     const double half = shape.lensDistance / 2 + std::max(e[0].maxX - e[0].minX, e[1].maxX - e[1].minX);
     const double height = std::max(e[0].maxY - e[0].minY, e[1].maxY - e[1].minY);
-    return {static_cast<int>(std::ceil(2 * half * s)) + 2 * margin, static_cast<int>(std::ceil(height * s)) + 2 * margin};
+    return {static_cast<int>(std::ceil(2 * half * s)) + 2 * margin,
+            static_cast<int>(std::ceil(height * s)) + 2 * margin};
 }
 
 }  // namespace lumetra

@@ -57,11 +57,14 @@ void TraceWorkflow::start() {
     facts_.network = settings.network;
     facts_.passive = settings.network && settings.port == 98;
     if (settings.network) {
-        facts_.address = (facts_.passive ? std::string() : settings_.readString("MAIN", "TracerIPAddress", "192.0.0.1") + ":") +
-                         std::to_string(settings.ipPort);
+        // A passive link listens on a port of this computer; an active one calls the tracer's address.
+        const std::string host = facts_.passive ? std::string()
+                                                : settings_.readString("MAIN", "TracerIPAddress", "192.0.0.1") + ":";
+        facts_.address = host + std::to_string(settings.ipPort);
     } else if (facts_.port.starts_with("COM")) {
         // Where the driver looks for COM n when the settings map it nowhere.
-        facts_.device = settings.devicePath.empty() ? "/dev/ttyS" + std::to_string(settings.port - 1) : settings.devicePath;
+        facts_.device =
+            settings.devicePath.empty() ? "/dev/ttyS" + std::to_string(settings.port - 1) : settings.devicePath;
     }
     // The driver finds the device of COM n in BRELOONDEX_COM<n>. Its Start
     // would stop a running job anyway; stop it before the environment changes

@@ -264,8 +264,8 @@ QWidget* MainWindow::buildConfigPage() {
     charLength_ = EditableCombo({"8", "7"}, "8");
     parity_ = StoredCombo({{tr("None"), "Keine"}, {tr("Odd"), "Ungerade"}, {tr("Even"), "Gerade"}}, "Keine");
     stopBits_ = EditableCombo({"1", "1,5", "2"}, "1");
-    flowControl_ = StoredCombo({{tr("None"), "Keine"}, {"DTRDSR", "DTRDSR"}, {"RTSCTS", "RTSCTS"}, {"XONXOFF", "XONXOFF"}},
-                               "Keine");
+    flowControl_ =
+        StoredCombo({{tr("None"), "Keine"}, {"DTRDSR", "DTRDSR"}, {"RTSCTS", "RTSCTS"}, {"XONXOFF", "XONXOFF"}}, "Keine");
     ipAddress_ = new QLineEdit(QStringLiteral("192.168.0.0"));
     ipAddress_->setEnabled(false);
     ipPort_ = new QLineEdit(QStringLiteral("50000"));
@@ -274,7 +274,9 @@ QWidget* MainWindow::buildConfigPage() {
     for (QComboBox* box : {model_, port_, device_, dataRate_, charLength_, parity_, stopBits_, flowControl_}) {
         connect(box, &QComboBox::editTextChanged, this, &MainWindow::onConfigEdited);
     }
-    for (QLineEdit* edit : {ipAddress_, ipPort_}) connect(edit, &QLineEdit::textChanged, this, &MainWindow::onConfigEdited);
+    for (QLineEdit* edit : {ipAddress_, ipPort_}) {
+        connect(edit, &QLineEdit::textChanged, this, &MainWindow::onConfigEdited);
+    }
 
     auto* form = new QFormLayout(tracer);
     form->addRow(tr("model:"), model_);

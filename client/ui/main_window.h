@@ -149,11 +149,11 @@ private:
     TraceWorkflow* workflow_ = nullptr;
     bool shown_ = false;
     QTimer updateCheck_;
-    int quietDay_ = -1;
+    int quietDay_ = -1;  // the day the update check last asked or showed an error
     bool configLoaded_ = false;
     bool loadingConfig_ = false;
     bool configEdited_ = false;    // the page holds changes not saved
-    std::string configOnDisk_;     // the file as the page last loaded or saved it  // the day the update check last asked or showed an error
+    std::string configOnDisk_;     // the file as the page last loaded or saved it
 
     QTabWidget* pages_ = nullptr;
     ShapeView* view_ = nullptr;

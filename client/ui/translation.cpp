@@ -19,7 +19,8 @@ QString InstallTranslation(QCoreApplication& app, const QString& language) {
     QLocale::setDefault(locale);
     // Qt's own texts (the buttons of message boxes) when Debian ships them.
     auto* qt = new QTranslator(&app);
-    if (qt->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    const QString qtDir = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    if (qt->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"), qtDir)) {
         QCoreApplication::installTranslator(qt);
     } else {
         delete qt;

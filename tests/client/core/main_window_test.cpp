@@ -461,9 +461,10 @@ TEST_F(SimulatorTest, TraceFillsMemoShapeAndView) {
     char summary[160];
     std::snprintf(summary, sizeof summary, ", %zu bytes, A=%.2f B=%.2f DBL=18.50\r\n", web.size(), shape.boxWidth,
                   shape.boxHeight);
-    for (const std::string& entry : std::vector<std::string>{"Start Tracing ....", "Trying to read data mode 0", "Trying to read data mode 100",
-                                    "OMA Tracerdata 0   : 524 characters\r\n", "OMA Tracerdata 100 : ",
-                                    "OMA Tracerdata WEB: job ", std::string(summary)}) {
+    const std::vector<std::string> entries{"Start Tracing ....", "Trying to read data mode 0",
+                                           "Trying to read data mode 100", "OMA Tracerdata 0   : 524 characters\r\n",
+                                           "OMA Tracerdata 100 : ", "OMA Tracerdata WEB: job ", summary};
+    for (const std::string& entry : entries) {
         EXPECT_NE(log.find(entry), std::string::npos) << entry << "\n" << log;
     }
     // No whole shape in the log: neither hex form appears.
