@@ -4,9 +4,11 @@
 #include "sources/oma_file.h"
 #include "sources/shape_list.h"
 #include "sources/source_file.h"
+#include "sources/source_kinds.h"
 
 #include <CLI/CLI.hpp>
 
+#include <cctype>
 #include <cstdio>
 #include <iostream>
 #include <memory>
@@ -29,20 +31,42 @@ int PrintShape(const ImportedShape& shape, bool box, bool hex) {
     return std::cout.good() && !std::ferror(stdout) ? 0 : 1;
 }
 
+// Standard input up to the bound of an OMA file.
+bool ReadStandardInput(std::string& bytes, std::string& error) {
+    char buffer[65536];
+    while (std::cin.read(buffer, sizeof buffer) || std::cin.gcount() > 0) {
+        bytes.append(buffer, static_cast<std::size_t>(std::cin.gcount()));
+        if (bytes.size() > kMaxOmaFileBytes) {
+            error = "more than " + std::to_string(kMaxOmaFileBytes / (1024 * 1024)) + " MB of OMA text";
+            return false;
+        }
+    }
+    if (std::cin.bad()) {
+        error = "read error";
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 ImportCommand::ImportCommand(CLI::App& app) {
     command_ = app.add_subcommand("import", "Import a shape file or list the shapes of an order source");
-    command_->footer(
-        "Kinds of file, by extension (any case):\n"
-        "  *.oma  OMA file: its web OMA text is printed at once\n"
-        "  *.dat  lab export file (records \"ORDCPYID\")\n"
-        "  *.dbf  DBF order tables order_header.dbf and order_shape.dbf in the file's directory\n"
-        "  *.db3  SQLite order database (opened read-only)\n"
-        "For the last three, the shapes are listed one line each; --pick KEY imports the\n"
-        "shape whose line starts with KEY (the last of equal keys). OMA and lab export\n"
-        "files above 16 MB and 64 MB are refused. Exit status 1 on bad input.");
-    command_->add_option("FILE", file_, "Shape file (*.oma, *.dat, *.dbf, *.db3)")->required();
+    std::string kinds = "Kinds of file, by extension (any case):\n";
+    for (const SourceKindInfo& k : SourceKinds()) {
+        std::string ext = k.extension;
+        for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        kinds += "  *" + ext + "  " + k.description + "\n";
+    }
+    command_->footer(kinds +
+                     "  -     OMA text on standard input\n"
+                     "The list sources show their shapes one line each; --pick KEY imports the\n"
+                     "shape whose line starts with KEY (the last of equal keys). OMA and lab export\n"
+                     "files above 16 MB and 64 MB are refused. Exit status 1 on bad input, 2 on a\n"
+                     "usage error.");
+    command_
+        ->add_option("FILE", file_, "Shape file (" + SourceExtensionList() + "), or - for OMA text on standard input")
+        ->required();
     command_->add_option("--pick", pick_, "Import the listed shape with this key");
     command_->add_flag("--box", box_, "Print the box width A, box height B and distance between lenses instead");
     command_->add_flag("--hex", hex_, "Print the web OMA text as the hex form that is uploaded");
@@ -51,10 +75,20 @@ ImportCommand::ImportCommand(CLI::App& app) {
 bool ImportCommand::Parsed() const { return command_->parsed(); }
 
 int ImportCommand::Run() const {
-    const SourceKind kind = SourceKindOf(file_);
-    if (kind == SourceKind::Unknown) return Fail(file_, "not a kind of file the import takes (*.oma, *.dat, *.dbf, *.db3)");
     ImportedShape shape;
     std::string error;
+    if (file_ == "-") {
+        if (!pick_.empty()) return Fail("standard input", "OMA text holds one shape; --pick is for the listed kinds");
+        std::string bytes;
+        if (!ReadStandardInput(bytes, error) || !ImportOmaBytes(bytes, shape, error)) {
+            return Fail("standard input", error);
+        }
+        return PrintShape(shape, box_, hex_);
+    }
+    const SourceKind kind = SourceKindOf(file_);
+    if (kind == SourceKind::Unknown) {
+        return Fail(file_, "not a kind of file the import takes (" + SourceExtensionList() + ")");
+    }
     if (kind == SourceKind::Oma) {
         if (!pick_.empty()) return Fail(file_, "an OMA file holds one shape; --pick is for the listed kinds");
         if (!ImportOmaFileAt(file_, shape, error)) return Fail(file_, error);

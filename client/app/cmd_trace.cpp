@@ -21,6 +21,7 @@ namespace {
 struct TraceOptions {
     std::string png;
     std::string size = "615x353";
+    std::string settingsPath;  // empty: where the window keeps it
     int timeoutSeconds = 120;
 };
 
@@ -42,27 +43,22 @@ int RunTrace(const TraceOptions& o, int argc, char** argv) {
     }
     UseOffscreenPlatformUnlessSet();
     QGuiApplication app(argc, argv);
-    ClientState state(HomeDirFromEnvironment());
+    const std::string home = HomeDirFromEnvironment();
+    ClientState state(home, o.settingsPath.empty() ? SettingsPathIn(home) : o.settingsPath);
     OndexHost host;
     ConsolePrompts prompts;
     TraceWorkflow workflow(host, state.settings, state.shape, prompts, state.logPath);
     QObject::connect(&workflow, &TraceWorkflow::memoLine,
                      [](const QString& line) { std::cerr << line.toStdString() << std::endl; });
 
-    bool timedOut = false;
     int status = 1;
     QTimer timeout;
     timeout.setSingleShot(true);
-    QObject::connect(&timeout, &QTimer::timeout, [&] {
-        timedOut = true;
-        workflow.stop();
-    });
+    QObject::connect(&timeout, &QTimer::timeout, [&] { workflow.stopAfterNoAnswer(o.timeoutSeconds); });
     QObject::connect(&workflow, &TraceWorkflow::finished, [&](bool shapeReceived) {
         timeout.stop();
-        if (timedOut) {
-            std::cerr << "lumetra trace: no answer from the tracer within " << o.timeoutSeconds << " s\n";
-        } else if (!shapeReceived) {
-            std::cerr << "lumetra trace: " << workflow.failure().toStdString() << "\n";
+        if (!shapeReceived) {
+            std::cerr << "lumetra trace: " << workflow.failureSentence().toStdString() << "\n";
         } else {
             status = 0;
             std::cout << QByteArray::fromHex(QByteArray::fromStdString(state.shape.webOmaHex)).toStdString()
@@ -93,7 +89,8 @@ void AddTraceCommand(Commands& commands) {
     CLI::App* trace = commands.app().add_subcommand(
         "trace", "Trace one shape with the tracer of the settings file; print its web OMA text and box line");
     trace->add_option("--png", o->png, "Save the shape view as a PNG picture");
-    trace->add_option("--size", o->size, "Size of the picture, WxH (default 615x353)");
+    trace->add_option("--size", o->size, "Size of the picture, WxH (default 615x353)")->check(ImageSizeValidator());
+    trace->add_option("--settings", o->settingsPath, "Settings file (default: Lumetra.ini where the window keeps it)");
     trace->add_option("--timeout", o->timeoutSeconds, "Stop when the tracer has not delivered within SECONDS (default 120)")
         ->check(CLI::Range(1, 86400));
     commands.add(trace, [o](int argc, char** argv) { return RunTrace(*o, argc, argv); });

@@ -33,6 +33,12 @@ void AddTraceCommand(Commands& commands);
 void AddRenderCommand(Commands& commands);
 void AddConvertCommand(Commands& commands);
 
+// Exit status of a usage error, whatever the argument library's own code.
+inline constexpr int kUsageError = 2;
+// Parses the command line: -1 to go on, else the exit status (0 after help,
+// kUsageError after a usage error, with its message on standard error).
+int ParseCommandLine(CLI::App& app, int argc, char** argv);
+
 // The main window, for `lumetra` without a subcommand.
 int RunMainWindow(int argc, char** argv);
 
@@ -40,5 +46,7 @@ int RunMainWindow(int argc, char** argv);
 void UseOffscreenPlatformUnlessSet();
 // "WxH" with both between 16 and 8192; false otherwise.
 bool ParseImageSize(const std::string& text, int& width, int& height);
+// The same as a check of the option, so that a bad size is a usage error.
+CLI::Validator ImageSizeValidator();
 
 }  // namespace lumetra::cli

@@ -1,6 +1,7 @@
 #include "app/commands.h"
 #include "core/client_state.h"
 #include "ui/main_window.h"
+#include "ui/translation.h"
 
 #include <QApplication>
 
@@ -12,9 +13,26 @@ namespace lumetra::cli {
 int RunMainWindow(int argc, char** argv) {
     QApplication app(argc, argv);
     ClientState state(HomeDirFromEnvironment());
+    InstallTranslation(app, QString::fromStdString(state.settings.readString("MAIN", "Language", "")));
     MainWindow window(state);
     window.show();
     return app.exec();
+}
+
+int ParseCommandLine(CLI::App& app, int argc, char** argv) {
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::CallForAllHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::CallForVersion& e) {
+        return app.exit(e);
+    } catch (const CLI::ParseError& e) {
+        app.exit(e);  // prints the message and the hint to --help
+        return kUsageError;
+    }
+    return -1;
 }
 
 void UseOffscreenPlatformUnlessSet() { ::setenv("QT_QPA_PLATFORM", "offscreen", 0); }
@@ -26,6 +44,15 @@ bool ParseImageSize(const std::string& text, int& width, int& height) {
     width = std::stoi(m[1]);
     height = std::stoi(m[2]);
     return width >= 16 && height >= 16 && width <= 8192 && height <= 8192;
+}
+
+CLI::Validator ImageSizeValidator() {
+    return CLI::Validator(
+        [](std::string& text) {
+            int width = 0, height = 0;
+            return ParseImageSize(text, width, height) ? std::string() : "give WxH, each 16 to 8192";
+        },
+        "WxH");
 }
 
 }  // namespace lumetra::cli

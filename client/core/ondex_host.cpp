@@ -4,6 +4,11 @@
 
 #include <QSocketNotifier>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
 namespace lumetra {
 
 OndexHost::OndexHost(QObject* parent) : TraceControl(parent), control_(ondex_create()) {
@@ -32,6 +37,17 @@ void OndexHost::start() { ondex_start(control_); }
 void OndexHost::stop() { ondex_stop(control_); }
 bool OndexHost::running() const { return ondex_running(control_) != 0; }
 void OndexHost::dispatchPending() { ondex_dispatch(control_, 0); }
+
+int OndexHost::lastOpenError(const std::string& device) const {
+    // Until the control reports the error of its own open, the device is
+    // looked at again: missing, or not readable and writable for this user.
+    // Only the path is examined; the port is not opened a second time.
+    if (device.empty()) return 0;
+    struct stat st {};
+    if (::stat(device.c_str(), &st) != 0) return errno;
+    if (::access(device.c_str(), R_OK | W_OK) != 0) return errno;
+    return 0;
+}
 
 std::string OndexHost::getData(int type) {
     char* text = ondex_get_data(control_, type);

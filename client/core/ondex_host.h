@@ -21,6 +21,7 @@ public:
     std::string getData(int type) override;
     bool running() const override;
     void dispatchPending() override;
+    int lastOpenError(const std::string& device) const override;
 
 private:
     static void onEvent(void* user, int code, const char* text);

@@ -30,6 +30,18 @@ struct ShapeLayout {
     std::vector<std::array<ViewPoint, 5>> boxes;  // closed rectangles
 };
 
+// Each side's box is drawn around its outline's own extents (width A, height
+// B), centred on the box centre; the polar origin need not be that centre.
 ShapeLayout LayoutShape(const CurrentShape& shape, int width, int height);
+
+// Extents in mm of each side's drawn outline about its polar origin (right
+// first); a side without an outline has the stored box around the origin.
+struct SideExtent {
+    double minX = 0, maxX = 0, minY = 0, maxY = 0;
+};
+std::array<SideExtent, 2> SideExtents(const CurrentShape& shape);
+
+// Pixels the whole picture needs at the shape's zoom, with margin on each side.
+ViewPoint ContentSize(const CurrentShape& shape, int margin);
 
 }  // namespace lumetra

@@ -21,6 +21,9 @@ public:
     virtual bool running() const = 0;
     // Raises the events that wait now.
     virtual void dispatchPending() = 0;
+    // The operating system's error (errno) of the last job's failed port
+    // open, device the port stands for; 0 when unknown.
+    virtual int lastOpenError(const std::string& /*device*/) const { return 0; }
 
 signals:
     void traceEvent(int code, const QString& text);

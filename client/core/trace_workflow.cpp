@@ -1,6 +1,8 @@
 #include "core/trace_workflow.h"
 
 #include "core/driver_settings.h"
+#include "core/failure_sentence.h"
+#include "core/shape_measures.h"
 #include "core/trace_control.h"
 #include "core/settings_file.h"
 #include "core/trace_rules.h"
@@ -10,6 +12,17 @@
 #include <cstdlib>
 
 namespace lumetra {
+namespace {
+
+// The texts of CheckShapeOutput, for the translation tools.
+[[maybe_unused]] constexpr const char* kFetchProblemTexts[] = {
+    QT_TRANSLATE_NOOP("lumetra::TraceWorkflow", "OMA Stopped"),
+    QT_TRANSLATE_NOOP("lumetra::TraceWorkflow", "Error : OMA <stopped>"),
+    QT_TRANSLATE_NOOP("lumetra::TraceWorkflow", "empty OMA data"),
+    QT_TRANSLATE_NOOP("lumetra::TraceWorkflow", "Error : empty OMA Data"),
+};
+
+}  // namespace
 
 TraceWorkflow::TraceWorkflow(TraceControl& host, SettingsFile& settings, CurrentShape& shape, TracePrompts& prompts,
                              std::string logPath, QObject* parent)
@@ -26,7 +39,10 @@ void TraceWorkflow::start() {
     fetching_ = false;
     shapeReceived_ = false;
     failure_.clear();
+    failureSentence_.clear();
     lastError_.clear();
+    lastErrorCode_ = 0;
+    noAnswerSeconds_ = 0;
     if (!busy_) {
         previousTraceText0_ = shape_.traceText0;
         previousShapeOmaHex_ = shape_.shapeOmaHex;
@@ -36,6 +52,20 @@ void TraceWorkflow::start() {
     emit shapeChanged();
 
     const DriverSettings settings = ReadDriverSettings(settings_);
+    facts_ = {};
+    facts_.port = settings_.readString("MAIN", "TracerPort", "");
+    facts_.network = settings.network;
+    facts_.passive = settings.network && settings.port == 98;
+    if (settings.network) {
+        // A passive link listens on a port of this computer; an active one calls the tracer's address.
+        const std::string host = facts_.passive ? std::string()
+                                                : settings_.readString("MAIN", "TracerIPAddress", "192.0.0.1") + ":";
+        facts_.address = host + std::to_string(settings.ipPort);
+    } else if (facts_.port.starts_with("COM")) {
+        // Where the driver looks for COM n when the settings map it nowhere.
+        facts_.device =
+            settings.devicePath.empty() ? "/dev/ttyS" + std::to_string(settings.port - 1) : settings.devicePath;
+    }
     // The driver finds the device of COM n in BRELOONDEX_COM<n>. Its Start
     // would stop a running job anyway; stop it before the environment changes
     // under the job's thread.
@@ -63,10 +93,19 @@ void TraceWorkflow::stop() {
     checkEnd();
 }
 
+void TraceWorkflow::stopAfterNoAnswer(int seconds) {
+    if (!busy_) return;
+    noAnswerSeconds_ = seconds;
+    stop();
+}
+
 void TraceWorkflow::onTraceEvent(int code, const QString& text) {
     const std::string utf8 = text.toStdString();
     if (MemoShowsEvent(code)) emit memoLine(QString::fromStdString(MemoLine(code, utf8)));
-    if (code < 0) lastError_ = text;
+    if (code < 0) {
+        lastError_ = text;
+        lastErrorCode_ = code;
+    }
     if (!EventDeliversShape(code, utf8) || fetching_ || !busy_) return;
     fetching_ = true;
     log("Trying to read data mode 0");
@@ -79,11 +118,12 @@ void TraceWorkflow::fetchShape(int generation, const std::string& traceText0) {
     if (generation != generation_) return;  // a new trace started meanwhile
     log("Trying to read data mode 100");
     const std::string omaHex = host_.getData(100);
-    log("OMA Tracerdata 0   :" + traceText0);
-    log("OMA Tracerdata 100 :" + omaHex);
+    // Sizes only: the log holds no whole shapes.
+    log("OMA Tracerdata 0   : " + std::to_string(traceText0.size()) + " characters");
+    log("OMA Tracerdata 100 : " + std::to_string(omaHex.size()) + " characters");
     if (const auto problem = CheckShapeOutput(omaHex)) {
-        const QString message = QString::fromLatin1(problem->message);
-        prompts_.showError(QString::fromLatin1(problem->caption), message);
+        const QString message = tr(problem->message);
+        prompts_.showError(tr(problem->caption), message);
         if (generation != generation_) return;  // a new trace started while the box was open
         failure_ = message;
     } else {
@@ -95,10 +135,10 @@ void TraceWorkflow::fetchShape(int generation, const std::string& traceText0) {
         }
         if (generation != generation_) return;  // a new trace started while the prompt was open
         if (!DistanceAccepted(distance)) {
-            failure_ = QStringLiteral("no distance between lenses (DBL) from the tracer");
+            failure_ = tr("no distance between lenses (DBL) from the tracer; the previous shape is kept");
         } else {
-            log("OMA Tracerdata WEB (1):" + ConvertTraceOutput(traceText0, omaHex, distance, shape_));
-            log("OMA Tracerdata WEB (2):" + shape_.webOmaHex);
+            ConvertTraceOutput(traceText0, omaHex, distance, shape_);
+            log("OMA Tracerdata WEB: " + ShapeLogSummary(shape_));
             shapeReceived_ = true;
         }
     }
@@ -106,6 +146,16 @@ void TraceWorkflow::fetchShape(int generation, const std::string& traceText0) {
     emit shapeChanged();
     fetching_ = false;
     checkEnd();
+}
+
+void TraceWorkflow::describeFailure() {
+    facts_.eventCode = lastErrorCode_;
+    facts_.eventText = lastError_.toStdString();
+    facts_.noAnswerSeconds = noAnswerSeconds_;
+    facts_.osError = host_.lastOpenError(facts_.device);
+    const FailureDescription d = DescribeFailure(facts_);
+    failureSentence_ = FailureSentence(facts_, d);
+    emit failed(failureSentence_, d.userMustAct);
 }
 
 void TraceWorkflow::restorePrevious() {
@@ -120,9 +170,16 @@ void TraceWorkflow::checkEnd() {
     endPoll_.stop();
     busy_ = false;
     if (!shapeReceived_) {
-        if (failure_.isEmpty()) failure_ = lastError_.isEmpty() ? QStringLiteral("the trace ended without a shape") : lastError_;
+        const bool fromDriver = failure_.isEmpty();
+        if (fromDriver) failure_ = lastError_.isEmpty() ? tr("the trace ended without a shape") : lastError_;
         restorePrevious();
         emit shapeChanged();
+        if (fromDriver) {
+            describeFailure();
+        } else {
+            failureSentence_ = failure_;
+            emit failed(failureSentence_, false);
+        }
     }
     emit busyChanged(false);
     emit finished(shapeReceived_);

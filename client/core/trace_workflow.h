@@ -1,5 +1,6 @@
 #pragma once
 #include "core/current_shape.h"
+#include "core/failure_text.h"
 
 #include <QObject>
 #include <QString>
@@ -38,22 +39,29 @@ public:
     void start();
     // Asks the control to end the running job.
     void stop();
+    // Ends the running job because the tracer gave no answer for so long.
+    void stopAfterNoAnswer(int seconds);
     // From start until the job has ended and its shape (if any) is converted.
     bool busy() const { return busy_; }
     // Why the last trace gave no shape; empty after a shape.
     const QString& failure() const { return failure_; }
+    // The same as one sentence for the user: what, where, what to do.
+    const QString& failureSentence() const { return failureSentence_; }
 
 signals:
     void memoLine(const QString& line);
     void shapeChanged();
     void busyChanged(bool busy);
     void finished(bool shapeReceived);
+    // A trace ended without a shape; userMustAct: worth a dialog.
+    void failed(const QString& sentence, bool userMustAct);
 
 private:
     void onTraceEvent(int code, const QString& text);
     void fetchShape(int generation, const std::string& traceText0);
     void checkEnd();
     void restorePrevious();
+    void describeFailure();
     void log(const std::string& text) const;
 
     TraceControl& host_;
@@ -68,6 +76,10 @@ private:
     int generation_ = 0;
     QString failure_;
     QString lastError_;
+    int lastErrorCode_ = 0;
+    int noAnswerSeconds_ = 0;
+    QString failureSentence_;
+    FailureFacts facts_;
     std::string previousTraceText0_;
     std::string previousShapeOmaHex_;
 };

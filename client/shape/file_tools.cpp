@@ -9,8 +9,27 @@
 
 namespace lumetra {
 
+namespace {
+
+// The log is bounded: at 1 MB it becomes LOG.1, the older ones move up to
+// LOG.3, and the oldest is dropped.
+void RotateLogIfFull(const std::string& path) {
+    constexpr std::uintmax_t kRotateBytes = 1024 * 1024;
+    constexpr int kKept = 3;
+    std::error_code ec;
+    if (std::filesystem::file_size(path, ec) < kRotateBytes || ec) return;
+    std::filesystem::remove(path + "." + std::to_string(kKept), ec);
+    for (int n = kKept - 1; n >= 1; --n) {
+        std::filesystem::rename(path + "." + std::to_string(n), path + "." + std::to_string(n + 1), ec);
+    }
+    std::filesystem::rename(path, path + ".1", ec);
+}
+
+}  // namespace
+
 void AppendLogLine(const std::string& path, std::string_view text) {
     if (path.empty()) return;
+    RotateLogIfFull(path);
     const auto now = std::chrono::system_clock::now();
     const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
     const auto millis =

@@ -11,12 +11,12 @@
 namespace lumetra::webshop {
 
 AccountsWidget::AccountsWidget(AccountBook& accounts, QWidget* parent)
-    : QGroupBox(QStringLiteral("Webshop user credentials"), parent), accounts_(accounts) {
+    : QGroupBox(tr("Webshop user credentials"), parent), accounts_(accounts) {
     list_ = new QListWidget(this);
     list_->setObjectName(QStringLiteral("ListBox1"));
-    add_ = new QPushButton(QStringLiteral("Add"), this);
-    delete_ = new QPushButton(QStringLiteral("Delete"), this);
-    edit_ = new QPushButton(QStringLiteral("Edit"), this);
+    add_ = new QPushButton(tr("Add"), this);
+    delete_ = new QPushButton(tr("Delete"), this);
+    edit_ = new QPushButton(tr("Edit"), this);
     notice_ = new QLabel(this);
     notice_->setWordWrap(true);
     notice_->hide();

@@ -9,7 +9,7 @@
 namespace lumetra::webshop {
 
 AddUserDialog::AddUserDialog(QWidget* parent) : QDialog(parent) {
-    setWindowTitle(QStringLiteral("Add User"));
+    setWindowTitle(tr("Add User"));
     supplier_ = new QComboBox(this);
     supplier_->setObjectName(QStringLiteral("CBSupplier"));
     supplier_->addItems({QStringLiteral("Selvano"), QStringLiteral("Drummel Optische Fabrik GmbH"),
@@ -20,12 +20,12 @@ AddUserDialog::AddUserDialog(QWidget* parent) : QDialog(parent) {
     password_ = new QLineEdit(this);
     password_->setObjectName(QStringLiteral("EDPassword"));
     password_->setEchoMode(QLineEdit::Password);
-    add_ = new QPushButton(QStringLiteral("Add"), this);
+    add_ = new QPushButton(tr("Add"), this);
     add_->setDefault(true);
     auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("Webshop"), supplier_);
-    form->addRow(QStringLiteral("eMail Address:"), email_);
-    form->addRow(QStringLiteral("Password:"), password_);
+    form->addRow(tr("Webshop"), supplier_);
+    form->addRow(tr("eMail Address:"), email_);
+    form->addRow(tr("Password:"), password_);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(add_, 0, Qt::AlignRight);

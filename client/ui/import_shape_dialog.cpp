@@ -1,7 +1,9 @@
 #include "ui/import_shape_dialog.h"
 
 #include "sources/oma_file.h"
+#include "sources/source_kinds.h"
 
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QLabel>
 #include <QListWidget>
@@ -28,9 +30,15 @@ ImportShapeDialog::ImportShapeDialog(QWidget* parent)
       listBox_(new QListWidget(this)),
       message_(new QLabel(this)),
       import_(new QPushButton(tr("Import shape file"), this)),
-      cancel_(new QPushButton(tr("Cancel"), this)) {
+      cancel_(new QPushButton(tr("Cancel"), this)),
+      takeButton_(new QPushButton(tr("Take"), this)) {
     setWindowTitle(tr("Import shape file"));
+    import_->setAutoDefault(false);
+    cancel_->setAutoDefault(false);
     cancel_->hide();
+    // Enter takes the selected line, as a double click does.
+    takeButton_->setDefault(true);
+    takeButton_->setEnabled(false);
     QFont listFont = listBox_->font();
     listFont.setPointSize(16);
     listBox_->setFont(listFont);
@@ -42,10 +50,14 @@ ImportShapeDialog::ImportShapeDialog(QWidget* parent)
     layout->addWidget(cancel_);
     layout->addWidget(message_);
     layout->addWidget(listBox_, 1);
+    layout->addWidget(takeButton_, 0, Qt::AlignRight);
     resize(640, 480);
     connect(import_, &QPushButton::clicked, this, &ImportShapeDialog::chooseFile);
     connect(cancel_, &QPushButton::clicked, this, [this] { cancelRead_.store(true); });
     connect(listBox_, &QListWidget::itemDoubleClicked, this, &ImportShapeDialog::takeLine);
+    connect(takeButton_, &QPushButton::clicked, this, [this] { takeLine(listBox_->currentItem()); });
+    connect(listBox_, &QListWidget::currentItemChanged, this,
+            [this](QListWidgetItem* item) { takeButton_->setEnabled(item != nullptr); });
     poll_.setInterval(20);
     connect(&poll_, &QTimer::timeout, this, &ImportShapeDialog::pollReading);
 }
@@ -70,9 +82,25 @@ void ImportShapeDialog::stopReading() {
 
 QStringList ImportShapeDialog::fileFilters() {
     // Both cases of each extension: file names on Linux keep their case.
-    return {tr("OMA file (*.oma *.OMA)"), tr("Zintrel file (*.dat *.DAT)"),
-            tr("Quelvar Clone DBF Database (*.DBF *.dbf)"), tr("Pentoral SQLite Database (*.DB3 *.db3)")};
+    QStringList filters;
+    QStringList all;
+    for (const SourceKindInfo& k : SourceKinds()) {
+        const QString upper = QStringLiteral("*") + QLatin1String(k.extension);
+        const QString patterns = upper.toLower() + QLatin1Char(' ') + upper;
+        all << patterns;
+        filters << QStringLiteral("%1 (%2)").arg(QCoreApplication::translate("lumetra::SourceKinds", k.label), patterns);
+    }
+    filters.prepend(tr("All shape files (%1)").arg(all.join(QLatin1Char(' '))));
+    return filters;
 }
+
+// The labels of the shape-source table, for the translation tools.
+[[maybe_unused]] constexpr const char* kSourceLabels[] = {
+    QT_TRANSLATE_NOOP("lumetra::SourceKinds", "OMA file"),
+    QT_TRANSLATE_NOOP("lumetra::SourceKinds", "Zintrel file"),
+    QT_TRANSLATE_NOOP("lumetra::SourceKinds", "Quelvar Clone DBF Database"),
+    QT_TRANSLATE_NOOP("lumetra::SourceKinds", "Pentoral SQLite Database"),
+};
 
 QString ImportShapeDialog::message() const { return message_->isVisible() ? message_->text() : QString(); }
 
@@ -97,9 +125,15 @@ void ImportShapeDialog::showMessage(const QString& text) {
 
 void ImportShapeDialog::chooseFile() {
     forgetAll();
+    QString filter = lastFilter_;
     const QString path =
-        QFileDialog::getOpenFileName(this, tr("Import shape file"), QString(), fileFilters().join(";;"));
-    if (!path.isEmpty()) importFile(path);
+        QFileDialog::getOpenFileName(this, tr("Import shape file"), QString(), fileFilters().join(";;"), &filter);
+    if (path.isEmpty()) return;
+    if (filter != lastFilter_) {
+        lastFilter_ = filter;
+        emit filterChosen(filter);
+    }
+    importFile(path);
 }
 
 void ImportShapeDialog::importFile(const QString& path) {

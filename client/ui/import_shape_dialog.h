@@ -18,11 +18,11 @@ class QPushButton;
 namespace lumetra {
 
 // The window "Import shape file": an OMA file is taken at once; a lab export,
-// DBF or SQLite source fills the list, and a double click on a line takes
-// that shape. exec() returns Accepted with chosenShape() set, or Rejected
-// with nothing chosen. Problems are shown in the window's message line.
-// Lists are read on a worker thread while the window stays responsive; its
-// Cancel button (and closing the window) ends the read.
+// DBF or SQLite source fills the list, and a double click on a line, Enter or
+// "Take" takes that shape. exec() returns Accepted with chosenShape() set, or
+// Rejected with nothing chosen. Problems are shown in the window's message
+// line. Lists are read on a worker thread while the window stays responsive;
+// its Cancel button (and closing the window) ends the read.
 class ImportShapeDialog : public QDialog {
     Q_OBJECT
 
@@ -39,8 +39,12 @@ public:
     void importFile(const QString& path);
     bool reading() const { return worker_.joinable(); }
 
-    // The file dialog's types, in the order it offers them.
+    // The file dialog's types, in the order it offers them: all shape files,
+    // then one per kind of source.
     static QStringList fileFilters();
+    // The file type the file dialog starts with; the one last chosen.
+    void setLastFilter(const QString& filter) { lastFilter_ = filter; }
+    QPushButton* takeButton() const { return takeButton_; }
 
     QListWidget* shapeListBox() const { return listBox_; }
     QPushButton* cancelButton() const { return cancel_; }
@@ -49,6 +53,8 @@ public:
 signals:
     // A list read has ended: shown, failed or cancelled.
     void listRead();
+    // The user chose another file type in the file dialog.
+    void filterChosen(const QString& filter);
 
 public slots:
     void done(int result) override;
@@ -69,6 +75,8 @@ private:
     QLabel* message_;
     QPushButton* import_;
     QPushButton* cancel_;
+    QPushButton* takeButton_;
+    QString lastFilter_;
     QTimer poll_;
     // The worker writes list_ and then sets finished_; the window reads
     // list_ only after it has seen finished_ and joined the worker.

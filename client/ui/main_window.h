@@ -1,5 +1,6 @@
 #pragma once
 #include "core/client_state.h"
+#include "core/config_form.h"
 #include "core/trace_workflow.h"
 #include "webshop/settings_file_store.h"
 #include "webshop/webshop_context.h"
@@ -10,6 +11,7 @@
 #include <memory>
 #include <string>
 
+class QAction;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -17,10 +19,16 @@ class QListWidget;
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
+class QScrollArea;
 class QSlider;
 class QTabWidget;
 
 namespace lumetra {
+
+// A combo of the Config page shows a text in the user's language for a
+// value the settings file stores ("None" for "Keine").
+void ShowStored(QComboBox* box, const QString& stored);
+QString StoredText(const QComboBox* box);
 
 class DigitizeDialog;
 class ImportShapeDialog;
@@ -56,6 +64,9 @@ public:
     QTabWidget* pages() const { return pages_; }
     ShapeView* shapeView() const { return view_; }
     QSlider* zoomSlider() const { return zoom_; }
+    QLabel* zoomLabel() const { return zoomLabel_; }
+    QLabel* measuresLabel() const { return measures_; }
+    QScrollArea* viewFrame() const { return scroll_; }
     QPlainTextEdit* memo() const { return memo_; }
     QPushButton* traceButton() const { return traceButton_; }
     QPushButton* stopButton() const { return stopButton_; }
@@ -88,6 +99,7 @@ public:
     // The settings file as the webshop pieces see it.
     webshop::SettingsFileStore& settingsStore() { return store_; }
     QPushButton* saveButton() const { return saveButton_; }
+    QAction* aboutAction() const { return aboutAction_; }
     QLabel* releaseLabel() const { return release_; }
     QTimer& updateCheckTimer();
 
@@ -110,6 +122,7 @@ public slots:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
     bool event(QEvent* event) override;
 
 private:
@@ -120,7 +133,16 @@ private:
     QWidget* buildConfigPage();
     void onFirstShow();
     void showMappedDevice();
+    // The Config page from the settings file; the page then has no edits.
+    void loadConfigPage();
+    void onConfigEdited();
+    std::string settingsOnDisk() const;
+    QComboBox* comboOf(ConfigField field) const;
+    QString fieldText(ConfigField field) const;
+    void setFieldText(ConfigField field, const QString& text);
     void setBusy(bool busy);
+    // The view sized for the current shape and zoom, the measures beside it.
+    void showShape();
     void log(const std::string& text) const;
 
     ClientState& state_;
@@ -129,10 +151,17 @@ private:
     TraceControl* host_ = nullptr;
     TraceWorkflow* workflow_ = nullptr;
     bool shown_ = false;
+    bool configLoaded_ = false;
+    bool loadingConfig_ = false;
+    bool configEdited_ = false;    // the page holds changes not saved
+    std::string configOnDisk_;     // the file as the page last loaded or saved it
 
     QTabWidget* pages_ = nullptr;
     ShapeView* view_ = nullptr;
     QSlider* zoom_ = nullptr;
+    QLabel* zoomLabel_ = nullptr;
+    QLabel* measures_ = nullptr;
+    QScrollArea* scroll_ = nullptr;
     QPlainTextEdit* memo_ = nullptr;
     QPushButton* traceButton_ = nullptr;
     QPushButton* stopButton_ = nullptr;
@@ -156,6 +185,7 @@ private:
     QLineEdit* ipPort_ = nullptr;
     webshop::AccountsWidget* accounts_ = nullptr;
     QPushButton* saveButton_ = nullptr;
+    QAction* aboutAction_ = nullptr;
     ImportShapeDialog* import_ = nullptr;
     DigitizeDialog* digitize_ = nullptr;
     webshop::UploadDialog* upload_ = nullptr;

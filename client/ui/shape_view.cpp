@@ -2,8 +2,11 @@
 
 #include "core/shape_layout.h"
 
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPolygon>
+
+#include <algorithm>
 
 namespace lumetra {
 namespace {
@@ -60,10 +63,36 @@ QImage RenderShape(const CurrentShape& shape, QSize size) {
     return image;
 }
 
+namespace {
+constexpr QSize kViewSize{615, 353};
+constexpr int kMargin = 40;  // room for the side labels
+}  // namespace
+
 ShapeView::ShapeView(const CurrentShape& shape, QWidget* parent) : QWidget(parent), shape_(shape) {
-    setMinimumSize(615, 353);
+    setMinimumSize(kViewSize);
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
+
+QSize ShapeView::sizeHint() const { return minimumSize(); }
+
+void ShapeView::fitContent() {
+    const ViewPoint content = ContentSize(shape_, kMargin);
+    setMinimumSize(std::max(kViewSize.width(), content.x), std::max(kViewSize.height(), content.y));
+    update();
+}
+
+void ShapeView::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) dragFrom_ = event->globalPosition().toPoint();
+}
+
+void ShapeView::mouseMoveEvent(QMouseEvent* event) {
+    if (!dragFrom_) return;
+    const QPoint now = event->globalPosition().toPoint();
+    emit panned(*dragFrom_ - now);
+    dragFrom_ = now;
+}
+
+void ShapeView::mouseReleaseEvent(QMouseEvent*) { dragFrom_.reset(); }
 
 void ShapeView::paintEvent(QPaintEvent*) {
     QPainter painter(this);

@@ -24,8 +24,8 @@ UpdateCheckController::UpdateCheckController(KeyValueStore& settings, QString pr
     timer_.setInterval(1000);
     connect(&timer_, &QTimer::timeout, this, &UpdateCheckController::RunCheck);
     askUpdate = [] {
-        return QMessageBox::question(nullptr, QStringLiteral("Software update"),
-                                     QStringLiteral("There is a new software release available, do you want to "
+        return QMessageBox::question(nullptr, tr("Software update"),
+                                     tr("There is a new software release available, do you want to "
                                                     "update now ?"),
                                      QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
     };
@@ -84,7 +84,7 @@ void UpdateCheckController::OfferArrived(const UpdateOffer& offer, const FtpAcce
         settings_.Set("MAIN", "LastUpdateCheck", std::to_string(TodayDayNumber()));
     // A missing server, directory or file passes silently; a broken update
     // file is worth telling.
-    if (offer.badDate) ShowError(QStringLiteral("Software update"), summary);
+    if (offer.badDate) ShowError(tr("Software update"), summary);
     if (offer.status != UpdateOffer::Status::Newer || !Ask()) {
         emit checkFinished(summary);
         return;
@@ -106,9 +106,9 @@ void UpdateCheckController::OfferArrived(const UpdateOffer& offer, const FtpAcce
 void UpdateCheckController::DownloadArrived(const UpdaterDownload& download, const CivilDate& offered) {
     const QString date = QString::fromStdString(FormatReleaseDate(offered));
     if (!download.verified) {
-        const QString summary = QStringLiteral("update %1 refused: signature check failed").arg(date);
+        const QString summary = tr("update %1 refused: signature check failed").arg(date);
         Log(summary + " (" + QString::fromStdString(download.error) + ")");
-        ShowError(QStringLiteral("Software update"), summary + "\n" + QString::fromStdString(download.error));
+        ShowError(tr("Software update"), summary + "\n" + QString::fromStdString(download.error));
         emit checkFinished(summary);
         return;
     }
@@ -116,9 +116,9 @@ void UpdateCheckController::DownloadArrived(const UpdaterDownload& download, con
     for (const std::string& a : UpdaterArguments(programDir_.toStdString())) arguments << QString::fromStdString(a);
     const QString program = QString::fromStdString(download.path);
     if (!startProgram(program, arguments, QFileInfo(program).absolutePath())) {
-        const QString summary = QStringLiteral("update %1: the updater could not be started").arg(date);
+        const QString summary = tr("update %1: the updater could not be started").arg(date);
         Log(summary);
-        ShowError(QStringLiteral("Software update"), summary);
+        ShowError(tr("Software update"), summary);
         emit checkFinished(summary);
         return;
     }

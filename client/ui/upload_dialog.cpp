@@ -2,8 +2,12 @@
 
 #include <QComboBox>
 #include <QFormLayout>
+#include <QHBoxLayout>
+#include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -13,21 +17,45 @@ namespace lumetra::webshop {
 
 UploadDialog::UploadDialog(KeyValueStore& settings, AccountBook& accounts, QString logPath, QWidget* parent)
     : QDialog(parent), settings_(settings), accounts_(accounts), logPath_(std::move(logPath)) {
-    setWindowTitle(QStringLiteral("Upload shape to Webshop"));
+    setWindowTitle(tr("Upload shape to Webshop"));
     name_ = new QLineEdit(this);
     name_->setObjectName(QStringLiteral("Edit1"));
     account_ = new QComboBox(this);
     account_->setObjectName(QStringLiteral("ComboBox1"));
     account_->setEditable(true);
     account_->setMinimumContentsLength(30);
-    upload_ = new QPushButton(QStringLiteral("Upload to Webshop"), this);
+    upload_ = new QPushButton(tr("Upload to Webshop"), this);
+    cancel_ = new QPushButton(tr("Cancel"), this);
+    progress_ = new QProgressBar(this);
+    progress_->setRange(0, 0);  // busy: the service gives no progress
+    progress_->setTextVisible(false);
+    hint_ = new QLabel(this);
+    hint_->setWordWrap(true);
     auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("Name"), name_);
-    form->addRow(QStringLiteral("Account"), account_);
+    form->addRow(tr("Name"), name_);
+    form->addRow(tr("Account"), account_);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(progress_, 1);
+    buttons->addWidget(cancel_);
+    buttons->addWidget(upload_);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
-    layout->addWidget(upload_, 0, Qt::AlignRight);
+    layout->addWidget(hint_);
+    layout->addLayout(buttons);
+    ShowSending(false);
     connect(upload_, &QPushButton::clicked, this, &UploadDialog::UploadClicked);
+    connect(cancel_, &QPushButton::clicked, this, &UploadDialog::CancelClicked);
+    askPassword = [this](const QString& account) -> std::optional<QString> {
+        bool ok = false;
+        const QString password = QInputDialog::getText(
+            this, tr("Password"),
+            tr("No password is stored for %1 (there is no secret store). Enter it for this upload; it will not be "
+               "stored.")
+                .arg(account),
+            QLineEdit::Password, QString(), &ok);
+        if (!ok || password.isEmpty()) return std::nullopt;
+        return password;
+    };
     showMessage = [this](const QString& caption, const QString& text, bool error) {
         if (error)
             QMessageBox::critical(this, caption, text);
@@ -58,23 +86,76 @@ void UploadDialog::Refill() {
     upload_->setEnabled(true);
 }
 
+QString UploadDialog::hint() const { return hint_->text(); }
+
+void UploadDialog::ShowSending(bool sending) {
+    upload_->setEnabled(!sending);
+    cancel_->setEnabled(sending);
+    progress_->setVisible(sending);
+    if (sending) hint_->setText(tr("Sending the shape to the webshop ..."));
+}
+
 void UploadDialog::UploadClicked() {
+    if (job_.running()) return;
+    if (account_->currentText().isEmpty() || name_->text().isEmpty()) {
+        // Say what is missing instead of doing nothing.
+        QStringList missing;
+        if (name_->text().isEmpty()) missing << tr("Enter a name for the shape.");
+        if (account_->currentText().isEmpty()) {
+            missing << (account_->count() == 0 ? tr("Add a webshop account on the Config page first.")
+                                               : tr("Choose an account."));
+        }
+        hint_->setText(missing.join(QLatin1Char(' ')));
+        return;
+    }
     std::optional<ShapeUpload> upload =
         ShapeUpload::Prepare(settings_, accounts_, account_->currentText().toStdString(), name_->text().toStdString(),
                              shape_, logPath_.toStdString());
     if (!upload) return;
-    upload_->setEnabled(false);
+    if (upload->needsPassword()) {
+        const std::optional<QString> password = askPassword(account_->currentText());
+        if (!password) {
+            hint_->setText(tr("Not sent: the account has no password."));
+            return;
+        }
+        upload->setPassword(password->toStdString());
+    }
+    cancelled_ = false;
+    ShowSending(true);
     auto outcome = std::make_shared<UploadOutcome>();
     const ServiceConfig config = ServiceConfig::Read(settings_);
     job_.Start([upload = *upload, config, outcome] { *outcome = upload.Send(config); },
                [this, outcome] { Finish(*outcome); });
 }
 
+void UploadDialog::CancelClicked() {
+    if (!job_.running()) return;
+    cancelled_ = true;
+    cancel_->setEnabled(false);
+    job_.Cancel();
+}
+
+void UploadDialog::reject() {
+    // Closing the dialog while sending ends the request first.
+    if (job_.running()) CancelClicked();
+    QDialog::reject();
+}
+
 void UploadDialog::Finish(const UploadOutcome& outcome) {
-    upload_->setEnabled(true);
+    ShowSending(false);
+    hint_->clear();
+    if (cancelled_ && outcome.kind == UploadOutcome::Kind::Failed) {
+        hint_->setText(tr("The upload was cancelled."));
+        emit uploadFinished(static_cast<int>(outcome.kind), QString::fromStdString(outcome.error));
+        return;
+    }
     const auto [caption, text] = ShapeUpload::Message(outcome);
-    showMessage(QString::fromStdString(caption), QString::fromStdString(text),
-                outcome.kind != UploadOutcome::Kind::Uploaded);
+    QString shown = QString::fromStdString(text);
+    if (outcome.kind == UploadOutcome::Kind::Uploaded) {
+        shown = tr("Shape has been successfully uploaded.") + QStringLiteral("\n") +
+                tr("The webshop answered: %1").arg(QString::fromStdString(outcome.answer));
+    }
+    showMessage(QString::fromStdString(caption), shown, outcome.kind != UploadOutcome::Kind::Uploaded);
     emit uploadFinished(static_cast<int>(outcome.kind),
                         QString::fromStdString(outcome.kind == UploadOutcome::Kind::Failed ? outcome.error : outcome.answer));
     if (outcome.kind == UploadOutcome::Kind::Uploaded) accept();

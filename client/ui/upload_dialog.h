@@ -7,8 +7,11 @@
 #include <QDialog>
 
 #include <functional>
+#include <optional>
 
 class QComboBox;
+class QLabel;
+class QProgressBar;
 class QLineEdit;
 class QPushButton;
 
@@ -33,10 +36,20 @@ public:
     std::function<void(const QString& caption, const QString& text, bool error)> showMessage;
     // Runs the dialog modally; replaceable for tests.
     std::function<int(UploadDialog&)> execDialog;
+    // Asks for the password of an account that has none stored (it is used
+    // once and not stored); nullopt when the user cancels. Replaceable for tests.
+    std::function<std::optional<QString>(const QString& account)> askPassword;
 
     QLineEdit* nameEdit() const { return name_; }
     QComboBox* accountBox() const { return account_; }
     QPushButton* uploadButton() const { return upload_; }
+    QPushButton* cancelButton() const { return cancel_; }
+    QProgressBar* progress() const { return progress_; }
+    // What is missing before an upload can start; empty when nothing is.
+    QString hint() const;
+    bool sending() const { return job_.running(); }
+    // Closing the dialog also ends a running upload.
+    void reject() override;
 
 signals:
     // After every upload attempt that reached Send.
@@ -48,6 +61,8 @@ protected:
 private:
     void UploadClicked();
     void Finish(const UploadOutcome& outcome);
+    void CancelClicked();
+    void ShowSending(bool sending);
 
     KeyValueStore& settings_;
     AccountBook& accounts_;
@@ -56,6 +71,10 @@ private:
     QLineEdit* name_;
     QComboBox* account_;
     QPushButton* upload_;
+    QPushButton* cancel_;
+    QProgressBar* progress_;
+    QLabel* hint_;
+    bool cancelled_ = false;
     BackgroundJob job_;
 };
 

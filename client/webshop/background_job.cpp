@@ -1,5 +1,7 @@
 #include "webshop/background_job.h"
 
+#include "webshop/cancel_flag.h"
+
 namespace lumetra::webshop {
 
 BackgroundJob::BackgroundJob(QObject* parent) : QObject(parent) {
@@ -8,14 +10,17 @@ BackgroundJob::BackgroundJob(QObject* parent) : QObject(parent) {
 }
 
 BackgroundJob::~BackgroundJob() {
+    Cancel();
     if (thread_.joinable()) thread_.join();
 }
 
 bool BackgroundJob::Start(std::function<void()> work, std::function<void()> done) {
     if (thread_.joinable()) return false;
     finished_.store(false);
+    cancel_.store(false);
     done_ = std::move(done);
     thread_ = std::thread([this, work = std::move(work)] {
+        SetThreadCancelFlag(&cancel_);
         work();
         finished_.store(true, std::memory_order_release);
     });

@@ -16,12 +16,15 @@ class BackgroundJob : public QObject {
     Q_OBJECT
 public:
     explicit BackgroundJob(QObject* parent = nullptr);
-    // Waits for a running job: its network calls are bounded by time-outs.
+    // Cancels a running job and waits for it: its network calls end within
+    // about a second (see cancel_flag.h).
     ~BackgroundJob() override;
 
     // False (and nothing started) while a job is still running.
     bool Start(std::function<void()> work, std::function<void()> done);
     bool running() const { return thread_.joinable(); }
+    // Asks the running job to stop; done is still called when it has.
+    void Cancel() { cancel_.store(true); }
 
 private:
     void Poll();
@@ -29,6 +32,7 @@ private:
     QTimer poll_;
     std::thread thread_;
     std::atomic<bool> finished_{false};
+    std::atomic<bool> cancel_{false};
     std::function<void()> done_;
 };
 

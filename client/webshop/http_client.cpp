@@ -1,5 +1,7 @@
 #include "webshop/http_client.h"
 
+#include "webshop/cancel_flag.h"
+
 #include "webshop/webshop_error.h"
 #include "webshop/xml_budget.h"
 
@@ -33,6 +35,7 @@ HttpResponse HttpExchange(const HttpRequest& request) {
     HttpResponse response;
     char errorText[CURL_ERROR_SIZE] = {};
     CURL* c = curl.get();
+    InstallCancelCheck(c);
     curl_easy_setopt(c, CURLOPT_URL, request.url.c_str());
     curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);

@@ -1,5 +1,7 @@
 #include "webshop/update_check.h"
 
+#include "webshop/cancel_flag.h"
+
 #include "shape/text_tools.h"
 #include "webshop/http_client.h"
 #include "webshop/webshop_error.h"
@@ -74,9 +76,13 @@ struct TransferClock {
     bool cancelled = false;
 };
 
+// Either the check's own flag (closing the window sets it) or the worker
+// thread's.
+bool Cancelled(const UpdateSettings& s) { return (s.cancel && s.cancel->load()) || ThreadCancelled(); }
+
 int Progress(void* user, curl_off_t, curl_off_t now, curl_off_t, curl_off_t) {
     auto* clock = static_cast<TransferClock*>(user);
-    if (clock->settings->cancel && clock->settings->cancel->load()) {
+    if (Cancelled(*clock->settings)) {
         clock->cancelled = true;
         return 1;
     }
@@ -133,8 +139,14 @@ std::string FetchFile(const UpdateSettings& s, const FtpAccess& access, const st
     const std::string url = "ftp://" + access.host + "/" + kDirectory + "/" + file;
     std::string last;
     for (int attempt = 1; attempt <= 3; ++attempt) {
-        if (attempt > 1) std::this_thread::sleep_for(s.retryPause);
-        if (s.cancel && s.cancel->load()) return "the update check was cancelled";
+        if (attempt > 1) {
+            // The pause ends early when the check is cancelled.
+            const auto until = std::chrono::steady_clock::now() + s.retryPause;
+            while (!Cancelled(s) && std::chrono::steady_clock::now() < until) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+        }
+        if (Cancelled(s)) return "the update check was cancelled";
         std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
         if (!curl) return "libcurl cannot be started";
         CURL* c = curl.get();

@@ -44,6 +44,10 @@ public:
     UploadOutcome Send(const ServiceConfig& config) const;
 
     ServiceKind service() const { return service_; }
+    // True when the account was found but has no password (no secret store,
+    // or the store failed): the caller asks for one instead of sending none.
+    bool needsPassword() const { return args_.password.empty() && !args_.userName.empty(); }
+    void setPassword(const std::string& password) { args_.password = password; }
     const TraceShapeArgs& args() const { return args_; }
     // What the user is told afterwards: caption and text.
     static std::pair<std::string, std::string> Message(const UploadOutcome& outcome);

@@ -36,14 +36,32 @@ bool Inside(ShapeKind kind, double x, double y) {
     return false;
 }
 
-double RadiusAt(ShapeKind kind, double angle) {
+// Radius of the outline at an angle, seen from (ox, oy).
+double RadiusAt(ShapeKind kind, double angle, double ox = 0, double oy = 0) {
     double low = 0, high = 6000;
     const double c = std::cos(angle), s = std::sin(angle);
     for (int step = 0; step < 60; ++step) {
         const double mid = (low + high) / 2;
-        (Inside(kind, mid * c, mid * s) ? low : high) = mid;
+        (Inside(kind, ox + mid * c, oy + mid * s) ? low : high) = mid;
     }
     return low;
+}
+
+// A tracer measures about the centre of the box, which for an asymmetric
+// lens is not the centre of the figure: find it from a fine outline.
+void BoxCentre(ShapeKind kind, double& cx, double& cy) {
+    double minX = 0, maxX = 0, minY = 0, maxY = 0;
+    constexpr int kSteps = 1440;
+    for (int i = 0; i < kSteps; ++i) {
+        const double a = 2 * std::numbers::pi * i / kSteps;
+        const double r = RadiusAt(kind, a);
+        minX = std::min(minX, r * std::cos(a));
+        maxX = std::max(maxX, r * std::cos(a));
+        minY = std::min(minY, r * std::sin(a));
+        maxY = std::max(maxY, r * std::sin(a));
+    }
+    cx = (minX + maxX) / 2;
+    cy = (minY + maxY) / 2;
 }
 
 double Angle(int i, std::size_t n) { return 2 * std::numbers::pi * i / static_cast<double>(n); }
@@ -74,9 +92,11 @@ bool ParseShapeKind(const std::string& name, ShapeKind& kind) {
 
 Outline MakeOutline(ShapeKind kind, int count) {
     Outline o;
+    double cx = 0, cy = 0;
+    BoxCentre(kind, cx, cy);
     for (int i = 0; i < count; ++i) {
         const double a = Angle(i, static_cast<std::size_t>(count));
-        o.radii.push_back(static_cast<int>(std::lround(RadiusAt(kind, a))));
+        o.radii.push_back(static_cast<int>(std::lround(RadiusAt(kind, a, cx, cy))));
         // A bevel on a 6-dioptre front: higher at the nose than at the temple.
         o.z.push_back(static_cast<int>(std::lround(300 + 120 * std::cos(a) + 40 * std::sin(2 * a))));
     }

@@ -16,7 +16,8 @@ enum class ShapeKind { Circle, Ellipse, RoundedRect, Frame };
 // Parses "circle", "ellipse", "rect" or "frame"; false for anything else.
 bool ParseShapeKind(const std::string& name, ShapeKind& kind);
 
-// A generated outline with `count` radii and `count` Z values.
+// A generated outline with `count` radii and `count` Z values, about the
+// centre of its box.
 Outline MakeOutline(ShapeKind kind, int count);
 
 // The radii of an OMA file in ASCII format (TRCFMT=1 and R records of the

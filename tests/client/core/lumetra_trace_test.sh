@@ -5,6 +5,7 @@
 set -uo pipefail
 lumetra="$1"
 sim="$2"
+check="$3"
 work="$(mktemp -d)"
 sim_pid=""
 cleanup() {
@@ -56,7 +57,24 @@ grep -q 'no distance between lenses' "$work/err" || fail "missing DBL not named"
 start_sim --fault silence
 run_trace --png "$work/silent.png" --timeout 2; status=$?
 [ "$status" -eq 1 ] || fail "timeout ended with $status"
-grep -qx 'lumetra trace: no answer from the tracer within 2 s' "$work/err" || fail "no timeout message"
+grep -qx 'lumetra trace: No answer from the tracer on COM3 within 2 s. Is it switched on and connected?' "$work/err" ||
+  fail "no timeout message"
 [ ! -s "$work/out" ] || fail "web text printed after a timeout"
 [ ! -e "$work/silent.png" ] || fail "picture written after a timeout"
+
+# 4. Radii about a point 4 mm left of the lens centre, settings given with
+# --settings: the picture still holds each outline inside its box.
+awk 'BEGIN { printf "JOB=1\r\nTRCFMT=1;360;E;R;F\r\n"; line = ""
+  for (i = 0; i < 360; i++) { a = i * 3.14159265358979 / 180; along = 4 * cos(a)
+    r = along + sqrt(along * along - (16 - 22 * 22)); line = line (line == "" ? "" : ";") sprintf("%d", r * 100 + 0.5)
+    if (i % 10 == 9) { printf "R=%s\r\n", line; line = "" } } }' >"$work/off.oma"
+start_sim --shape-file "$work/off.oma"
+mkdir -p "$work/elsewhere"
+mv "$work/Lumetra.ini" "$work/elsewhere/tracer.ini"
+(cd "$work" && LUMETRA_HOME="$work/none" BRELOONDEX_DRIVE_C="$work" timeout 60 "$lumetra" trace \
+  --settings "$work/elsewhere/tracer.ini" --png "$work/off.png" --size 900x450 --timeout 30 >"$work/out" 2>"$work/err")
+status=$?
+[ "$status" -eq 0 ] || fail "trace with --settings ended with $status"
+"$check" "$work/off.png" || fail "outline outside its box"
+grep -q 'Start Tracing ....' "$work/elsewhere/Lumetra.LOG" || fail "log not beside the --settings file"
 echo "ok"

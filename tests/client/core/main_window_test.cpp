@@ -19,12 +19,15 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSlider>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <future>
 #include <memory>
 
@@ -57,7 +60,7 @@ protected:
 
 TEST_F(WindowTest, FreshInstallationShowsTheDefaultsAndEveryModel) {
     MainWindow& w = Open();
-    EXPECT_EQ(w.windowTitle(), "Brelo - Web Tracing Client (IP)");
+    EXPECT_EQ(w.windowTitle(), "Lumetra");
     EXPECT_EQ(w.pages()->tabText(0), "Trace");
     EXPECT_EQ(w.pages()->tabText(1), "Config");
     EXPECT_EQ(w.pages()->currentIndex(), 0);
@@ -66,9 +69,9 @@ TEST_F(WindowTest, FreshInstallationShowsTheDefaultsAndEveryModel) {
     EXPECT_EQ(w.portBox()->currentText(), "COM1");
     EXPECT_EQ(w.dataRateBox()->currentText(), "9600");
     EXPECT_EQ(w.charLengthBox()->currentText(), "8");
-    EXPECT_EQ(w.parityBox()->currentText(), "Keine");
+    EXPECT_EQ(w.parityBox()->currentText(), "None");  // stored as "Keine"
     EXPECT_EQ(w.stopBitsBox()->currentText(), "1");
-    EXPECT_EQ(w.flowControlBox()->currentText(), "Keine");
+    EXPECT_EQ(w.flowControlBox()->currentText(), "None");
     EXPECT_EQ(w.ipAddressEdit()->text(), "192.160.0.0");
     EXPECT_EQ(w.ipPortEdit()->text(), "50000");
     EXPECT_DOUBLE_EQ(w.currentShape().zoomFactor, 46 / 12.0);
@@ -98,9 +101,9 @@ TEST_F(WindowTest, FreshInstallationShowsTheDefaultsAndEveryModel) {
     EXPECT_EQ(items(w.portBox()), QStringList({"COM1", "COM2", "COM3", "COM4", "COM5", "COM6", "COM7", "COM8", "COM9",
                                                "TCPIP", "TCPIP Passive", "USB GT3000", "USB GT5000"}));
     EXPECT_EQ(items(w.dataRateBox()), QStringList({"9600", "19200", "38400", "57600", "115200"}));
-    EXPECT_EQ(items(w.parityBox()), QStringList({"Keine", "Ungerade", "Gerade"}));
+    EXPECT_EQ(items(w.parityBox()), QStringList({"None", "Odd", "Even"}));
     EXPECT_EQ(items(w.stopBitsBox()), QStringList({"1", "1,5", "2"}));
-    EXPECT_EQ(items(w.flowControlBox()), QStringList({"Keine", "DTRDSR", "RTSCTS", "XONXOFF"}));
+    EXPECT_EQ(items(w.flowControlBox()), QStringList({"None", "DTRDSR", "RTSCTS", "XONXOFF"}));
     // Reading changes nothing on disk.
     EXPECT_FALSE(dir_.Exists("Lumetra.ini"));
 }
@@ -122,14 +125,20 @@ TEST_F(WindowTest, ConfigPageLoadsRevertsOnActivationAndSaves) {
     EXPECT_EQ(w.accountList()->item(0)->text(), "shop1 (BOW)");
     EXPECT_FALSE(w.updateCheckTimer().isActive());
 
-    // Edited without Save: the next activation brings the stored values back.
+    // Edited without Save: activation keeps the edits and the page, also
+    // when another program changed the file meanwhile (the status line says so).
     w.pages()->setCurrentIndex(1);
     w.portBox()->setCurrentText("COM5");
     w.dataRateBox()->setCurrentText("115200");
     w.onActivated();
-    EXPECT_EQ(w.pages()->currentIndex(), 0);
-    EXPECT_EQ(w.portBox()->currentText(), "COM3");
-    EXPECT_EQ(w.dataRateBox()->currentText(), "38400");
+    EXPECT_EQ(w.pages()->currentIndex(), 1);
+    EXPECT_EQ(w.portBox()->currentText(), "COM5");
+    EXPECT_EQ(w.dataRateBox()->currentText(), "115200");
+    dir_.Write("Lumetra.ini", Ini() + "[OTHER]\r\nX=1\r\n");
+    w.onActivated();
+    EXPECT_EQ(w.portBox()->currentText(), "COM5");
+    EXPECT_TRUE(w.statusBar()->currentMessage().contains("changed by another program"))
+        << w.statusBar()->currentMessage().toStdString();
 
     w.modelBox()->setCurrentText("ESSIBOX");
     w.portBox()->setCurrentText("COM4");
@@ -152,6 +161,17 @@ TEST_F(WindowTest, ConfigPageLoadsRevertsOnActivationAndSaves) {
     EXPECT_NE(Ini().find("TracerModell=0\r\n"), std::string::npos);
     w.onActivated();
     EXPECT_EQ(w.modelBox()->currentText(), "My own tracer");
+
+    // Without edits, a change on disk is loaded at the next activation; the
+    // stored German value shows as its English name.
+    std::string changed = Ini();
+    changed.replace(changed.find("TracerDataRate=115200"), 21, "TracerDataRate=57600");
+    changed.replace(changed.find("TracerParity=Gerade"), 19, "TracerParity=Ungerade");
+    dir_.Write("Lumetra.ini", changed);
+    w.onActivated();
+    EXPECT_EQ(w.dataRateBox()->currentText(), "57600");
+    EXPECT_EQ(w.parityBox()->currentText(), "Odd");
+    EXPECT_EQ(w.pages()->currentIndex(), 1);
 }
 
 TEST_F(WindowTest, PortChoiceEnablesTheMatchingControls) {
@@ -211,12 +231,13 @@ int CountIn(const QImage& image, QRect area, bool (*test)(QRgb)) {
 // box edges and the centre cross lie where the coordinates put them.
 TEST_F(WindowTest, ViewPixelsAtTwoZoomPositions) {
     MainWindow& w = Open();
-    w.shapeView()->setFixedSize(615, 353);
+    w.shapeView()->resize(615, 353);
     QImage empty = w.shapeView()->grab().toImage();
     EXPECT_EQ(CountIn(empty, empty.rect(), IsLime), 0);
     EXPECT_EQ(CountIn(empty, empty.rect(), IsRed), 0);
-    EXPECT_GT(CountIn(empty, QRect(307, 0, 1, 353), IsDark), 100);  // dotted: one pixel in three
-    EXPECT_GT(CountIn(empty, QRect(0, 176, 615, 1), IsDark), 200);
+    // dotted: one pixel in three
+    EXPECT_GT(CountIn(empty, QRect(empty.width() / 2, 0, 1, empty.height()), IsDark), empty.height() / 4);
+    EXPECT_GT(CountIn(empty, QRect(0, empty.height() / 2, empty.width(), 1), IsDark), empty.width() / 4);
     EXPECT_EQ(CountIn(empty, QRect(0, 0, 40, 150), IsDark), 0);
 
     w.setCurrentShape(test::CircleShape(20.0, 18.0));
@@ -229,39 +250,44 @@ TEST_F(WindowTest, ViewPixelsAtTwoZoomPositions) {
         w.zoomSlider()->setValue(c.position);
         EXPECT_DOUBLE_EQ(w.currentShape().zoomFactor, c.position / 12.0);
         const QImage image = w.shapeView()->grab().toImage();
-        ASSERT_EQ(image.size(), QSize(615, 353));
+        // At high zoom the view grows to hold the whole picture (the frame pans it).
+        const int W = image.width(), H = image.height(), cx = W / 2, cy = H / 2;
+        // 2 * (DBL / 2 + A) * 9 plus a margin of 40 on each side; B * 9 likewise.
+        const QSize least = c.position == 108 ? QSize(2 * (9 + 40) * 9 + 80, 40 * 9 + 80) : QSize(615, 353);
+        EXPECT_GE(W, least.width()) << c.position;
+        EXPECT_GE(H, least.height()) << c.position;
         const int d = static_cast<int>(std::lround(c.r * std::sqrt(0.5)));  // 45 degrees
         int checked = 0;
-        for (const int bx : {307 - c.offset, 307 + c.offset}) {
+        for (const int bx : {cx - c.offset, cx + c.offset}) {
             // Outline: lime at 45, 135, 225 and 315 degrees (the points at 90 degrees lie under the
             // box edges), white halfway to the centre.
-            for (const QPoint p : {QPoint(bx + d, 176 - d), QPoint(bx - d, 176 - d), QPoint(bx - d, 176 + d),
-                                   QPoint(bx + d, 176 + d)}) {
+            for (const QPoint p : {QPoint(bx + d, cy - d), QPoint(bx - d, cy - d), QPoint(bx - d, cy + d),
+                                   QPoint(bx + d, cy + d)}) {
                 if (!image.rect().contains(p)) continue;
                 ++checked;
                 EXPECT_TRUE(IsLime(image.pixel(p))) << c.position << " at " << p.x() << "," << p.y();
-                const QPoint half((p.x() + bx) / 2, (p.y() + 176) / 2);
+                const QPoint half((p.x() + bx) / 2, (p.y() + cy) / 2);
                 EXPECT_EQ(image.pixel(half), qRgb(255, 255, 255)) << c.position << " at " << half.x() << "," << half.y();
             }
             // Box: red at its first corner; the right edge red over its height, nothing red beside it.
-            if (bx + c.r + 2 < 615 && 176 + c.r + 4 < 353) {
+            if (bx + c.r + 2 < W && cy + c.r + 4 < H) {
                 ++checked;
-                EXPECT_GT(CountIn(image, QRect(bx + c.r - 1, 176 + c.r - 1, 3, 3), IsRed), 0) << c.position << " corner";
-                EXPECT_EQ(CountIn(image, QRect(bx + c.r - 4, 176 + c.r + 2, 8, 3), IsRed), 0) << c.position << " below";
-                EXPECT_GT(CountIn(image, QRect(bx + c.r, 176 - c.r + 2, 1, 2 * c.r - 4), IsRed), c.r / 2) << c.position;
-                EXPECT_EQ(CountIn(image, QRect(bx + c.r + 2, 176 - c.r, 1, 2 * c.r), IsRed), 0) << c.position;
+                EXPECT_GT(CountIn(image, QRect(bx + c.r - 1, cy + c.r - 1, 3, 3), IsRed), 0) << c.position << " corner";
+                EXPECT_EQ(CountIn(image, QRect(bx + c.r - 4, cy + c.r + 2, 8, 3), IsRed), 0) << c.position << " below";
+                EXPECT_GT(CountIn(image, QRect(bx + c.r, cy - c.r + 2, 1, 2 * c.r - 4), IsRed), c.r / 2) << c.position;
+                EXPECT_EQ(CountIn(image, QRect(bx + c.r + 2, cy - c.r, 1, 2 * c.r), IsRed), 0) << c.position;
             }
             // Box centre circle, off the cross lines.
-            if (bx < 615) {
-                EXPECT_TRUE(IsDark(image.pixel(bx - 1, 176 - 1)) && IsDark(image.pixel(bx + 1, 176 + 1))) << c.position;
-                EXPECT_EQ(CountIn(image, QRect(bx - 4, 176 - 6, 9, 3), IsDark), 0) << c.position;
+            if (bx < W) {
+                EXPECT_TRUE(IsDark(image.pixel(bx - 1, cy - 1)) && IsDark(image.pixel(bx + 1, cy + 1))) << c.position;
+                EXPECT_EQ(CountIn(image, QRect(bx - 4, cy - 6, 9, 3), IsDark), 0) << c.position;
             }
         }
         EXPECT_GE(checked, 3) << c.position;
-        EXPECT_GE(CountIn(image, QRect(307, 0, 1, 60), IsDark), 18) << c.position;  // dotted: one in three
+        EXPECT_GE(CountIn(image, QRect(cx, 0, 1, 60), IsDark), 18) << c.position;  // dotted: one in three
         // The labels in the lower corners.
-        EXPECT_GT(CountIn(image, QRect(20, 353 - 30, 20, 30), IsDark), 10);
-        EXPECT_GT(CountIn(image, QRect(615 - 20, 353 - 30, 20, 30), IsDark), 10);
+        EXPECT_GT(CountIn(image, QRect(20, H - 30, 20, 30), IsDark), 10);
+        EXPECT_GT(CountIn(image, QRect(W - 20, H - 30, 20, 30), IsDark), 10);
     }
 }
 
@@ -290,6 +316,9 @@ public:
     }
     bool running() const override { return running_; }
     void dispatchPending() override {}
+    int openError = 0;  // what the system said to the open of openDevice
+    std::string openDevice;
+    int lastOpenError(const std::string& device) const override { return device == openDevice ? openError : 0; }
 
 private:
     bool running_ = false;
@@ -342,6 +371,28 @@ TEST_F(WindowTest, OnlyShapeEventsFetchAndTheMemoFiltersEvents) {
     // The properties come from the file (empty here): type 0, COM1 and the serial defaults.
     EXPECT_EQ(control->properties, (std::vector<std::pair<int, long long>>{
                                        {1, 0}, {7, 1}, {4, 9600}, {2, 8}, {5, 0}, {3, 0}, {6, 0}}));
+}
+
+// A port that cannot be opened: the memo keeps the driver's line, the status
+// line and a box say what failed, where, and what to do.
+TEST_F(WindowTest, FailedOpenIsSaidInPlainWords) {
+    auto* control = new ScriptedControl;
+    control->events = {{5, "Opening serial port."}, {-110, "Sio Error -110"}};
+    const std::string device = dir_.path() + "/ttyUSB9";
+    control->openDevice = device;
+    control->openError = ENOENT;
+    dir_.Write("Lumetra.ini", "[MAIN]\r\nNOUPDATECHECK=1\r\nTracerPort=COM3\r\n[PORTS]\r\nCOM3=" + device + "\r\n");
+    MainWindow& w = Open(control);
+    DialogAnswerer answers({DialogAnswerer::Confirm()});
+    QSignalSpy finished(&w.traceWorkflow(), &TraceWorkflow::finished);
+    QTest::mouseClick(w.traceButton(), Qt::LeftButton);
+    ASSERT_TRUE(finished.wait(5000));
+    const QString sentence = QString::fromStdString("The port COM3 (" + device +
+                                                    ") does not exist. Choose another port on the Config page.");
+    EXPECT_EQ(w.statusBar()->currentMessage(), sentence);
+    ASSERT_EQ(answers.seen().size(), 1u);
+    EXPECT_EQ(answers.seen()[0].text, sentence);
+    EXPECT_EQ(MemoLines(), QStringList({"Sio Error -110 ( -110 ) "}));
 }
 
 // The real driver against the simulated tracer on a pseudo-terminal that the
@@ -407,11 +458,18 @@ TEST_F(SimulatorTest, TraceFillsMemoShapeAndView) {
     EXPECT_NE(web.find("DBL=18.50\r\n"), std::string::npos);
     EXPECT_NE(UnscrambleHex(shape.shapeOmaHex).find("TRCFMT=3;1000;E;L;"), std::string::npos);
     const std::string log = dir_.Read("Lumetra.LOG");
-    for (const char* entry : {"Start Tracing ....", "Trying to read data mode 0", "Trying to read data mode 100",
-                              "OMA Tracerdata 0   :", "OMA Tracerdata 100 :", "OMA Tracerdata WEB (1):",
-                              "OMA Tracerdata WEB (2):" }) {
-        EXPECT_NE(log.find(entry), std::string::npos) << entry;
+    char summary[160];
+    std::snprintf(summary, sizeof summary, ", %zu bytes, A=%.2f B=%.2f DBL=18.50\r\n", web.size(), shape.boxWidth,
+                  shape.boxHeight);
+    const std::vector<std::string> entries{"Start Tracing ....", "Trying to read data mode 0",
+                                           "Trying to read data mode 100", "OMA Tracerdata 0   : 524 characters\r\n",
+                                           "OMA Tracerdata 100 : ", "OMA Tracerdata WEB: job ", summary};
+    for (const std::string& entry : entries) {
+        EXPECT_NE(log.find(entry), std::string::npos) << entry << "\n" << log;
     }
+    // No whole shape in the log: neither hex form appears.
+    EXPECT_EQ(log.find(shape.webOmaHex.substr(0, 64)), std::string::npos);
+    EXPECT_EQ(log.find(shape.shapeOmaHex.substr(0, 64)), std::string::npos);
 
     const QImage view = w.shapeView()->grab().toImage();
     const ShapeLayout layout = LayoutShape(shape, 615, 353);
@@ -438,19 +496,43 @@ TEST_F(SimulatorTest, MissingDistanceIsAskedUntilAnAcceptedValue) {
     tracersim::SimConfig config;
     config.dbl = 0;
     StartSimulator(config);
-    DialogAnswerer answers({DialogAnswerer::Type("30"), DialogAnswerer::Cancel(), DialogAnswerer::Type("0,5")});
+    DialogAnswerer answers({DialogAnswerer::Type("30"), DialogAnswerer::Type("0,5")});
     QSignalSpy finished(&w.traceWorkflow(), &TraceWorkflow::finished);
     QTest::mouseClick(w.traceButton(), Qt::LeftButton);
     ASSERT_TRUE(finished.wait(30000)) << w.memo()->toPlainText().toStdString();
     EXPECT_TRUE(finished.at(0).at(0).toBool()) << w.traceWorkflow().failure().toStdString();
-    ASSERT_EQ(answers.seen().size(), 3u);
+    ASSERT_EQ(answers.seen().size(), 2u);
     for (const auto& seen : answers.seen()) {
-        EXPECT_EQ(seen.caption, "Stegbreite");
-        EXPECT_EQ(seen.text, "Stegbreite eingeben (1mm - 30mm):");
+        EXPECT_EQ(seen.caption, "Distance between lenses");
+        EXPECT_EQ(seen.text, "Distance between lenses (DBL), more than 0 and less than 30 mm:");
     }
     EXPECT_DOUBLE_EQ(w.currentShape().lensDistance, 0.5);
     const std::string web = QByteArray::fromHex(QByteArray::fromStdString(w.currentShape().webOmaHex)).toStdString();
     EXPECT_NE(web.find("DBL=0.50\r\n"), std::string::npos);
+    EXPECT_NE(w.measuresLabel()->text().indexOf("DBL: 0.50 mm"), -1) << w.measuresLabel()->text().toStdString();
+}
+
+// Cancel at the distance prompt ends the question: the previous shape stays,
+// and the status line says why.
+TEST_F(SimulatorTest, CancelledDistanceKeepsThePreviousShape) {
+    WriteSettings();
+    MainWindow& w = Open();
+    const CurrentShape previous = test::CircleShape(20.0, 18.0);
+    w.setCurrentShape(previous);
+    tracersim::SimConfig config;
+    config.dbl = 0;
+    StartSimulator(config);
+    DialogAnswerer answers({DialogAnswerer::Cancel()});
+    QSignalSpy finished(&w.traceWorkflow(), &TraceWorkflow::finished);
+    QTest::mouseClick(w.traceButton(), Qt::LeftButton);
+    ASSERT_TRUE(finished.wait(30000)) << w.memo()->toPlainText().toStdString();
+    EXPECT_FALSE(finished.at(0).at(0).toBool());
+    EXPECT_EQ(answers.seen().size(), 1u);
+    EXPECT_EQ(w.currentShape().webOmaHex, previous.webOmaHex);
+    EXPECT_EQ(w.currentShape().shapeOmaHex, previous.shapeOmaHex);
+    EXPECT_DOUBLE_EQ(w.currentShape().lensDistance, 18.0);
+    EXPECT_TRUE(w.statusBar()->currentMessage().contains("no distance between lenses"))
+        << w.statusBar()->currentMessage().toStdString();
 }
 
 TEST_F(SimulatorTest, StopEndsASilentTracerAndKeepsThePreviousShape) {

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+
 namespace lumetra {
 namespace {
 
@@ -59,7 +63,9 @@ TEST(ShapeLayout, OutlinesAndBoxesAtTwoZoomPositions) {
 }
 
 // Without binary OMA the compact text's 128 radii are drawn in black, the
-// left side mirrored.
+// left side mirrored. Radii of 20 mm on the upper half and 10 mm on the lower
+// give extents of about 40 mm wide and 30 mm high whose centre lies 5 mm
+// above the polar origin: each box is drawn around those extents.
 TEST(ShapeLayout, CompactTextFallback) {
     CurrentShape shape;
     shape.traceText0 = "400040001800";
@@ -69,7 +75,7 @@ TEST(ShapeLayout, CompactTextFallback) {
     shape.lensDistance = 18;
     const ShapeLayout layout = LayoutShape(shape, 615, 353);
     ASSERT_EQ(layout.outlines.size(), 2u);
-    // Halves rounded one by one: 18 * 3.833 / 2 = 34.5 -> 34 (to even), 40 * 3.833 / 2 = 76.67 -> 77.
+    // Halves rounded one by one: 18 * 3.833 / 2 = 34.5 -> 34 (to even), 39.99 * 3.833 / 2 = 76.6 -> 77.
     const ViewPoint right{307 - 34 - 77, 176};
     const ViewPoint left{307 + 34 + 77, 176};
     EXPECT_EQ(layout.boxCentres, (std::vector<ViewPoint>{right, left}));
@@ -77,11 +83,53 @@ TEST(ShapeLayout, CompactTextFallback) {
         EXPECT_EQ(outline.source, ShapeLayout::Source::Compact);
         EXPECT_EQ(outline.points.size(), 128u);
     }
-    EXPECT_EQ(layout.outlines[0].points[0], (ViewPoint{right.x + 77, 176}));
-    EXPECT_EQ(layout.outlines[0].points[32], (ViewPoint{right.x, 176 - 77}));  // 90 degrees, 20 mm
-    EXPECT_EQ(layout.outlines[0].points[96], (ViewPoint{right.x, 176 + 38}));  // 270 degrees, 10 mm
-    EXPECT_EQ(layout.outlines[1].points[0], (ViewPoint{left.x - 77, 176}));
-    EXPECT_EQ(layout.outlines[1].points[32], (ViewPoint{left.x, 176 - 77}));
+    // 0 degrees, 20 mm: the right edge, 5 mm below the box centre (19 pixels).
+    EXPECT_EQ(layout.outlines[0].points[0], (ViewPoint{right.x + 77, 176 + 19}));
+    // 90 degrees: the top edge, 15 mm up (57.4999 pixels: the angle constant is not quite pi).
+    EXPECT_EQ(layout.outlines[0].points[32], (ViewPoint{right.x, 176 - 57}));
+    EXPECT_EQ(layout.outlines[0].points[96], (ViewPoint{right.x, 176 + 57}));  // 270 degrees: the bottom edge
+    EXPECT_EQ(layout.outlines[1].points[0], (ViewPoint{left.x - 77, 176 + 19}));  // mirrored
+    EXPECT_EQ(layout.boxes[0][0], (ViewPoint{right.x + 77, 176 + 57}));
+    EXPECT_EQ(layout.boxes[0][2], (ViewPoint{right.x - 77, 176 - 57}));
+}
+
+// However far the polar origin lies from the box centre, every outline point
+// is inside its box and the box touches the outline on all four sides; where
+// the origin is the box centre, the box is the stored one.
+TEST(ShapeLayout, BoxHoldsAnOutlineWhoseOriginIsNotItsCentre) {
+    struct Case {
+        double dx, dy;
+    };
+    for (const Case c : {Case{0, 0}, Case{3, -2}, Case{-4, 1.3}, Case{1.2, 0}}) {
+        for (const int position : {12, 46, 108}) {
+            CurrentShape shape = test::OffCentreShape(22.0, c.dx, c.dy, 18.0);
+            shape.zoomFactor = position / 12.0;
+            const ShapeLayout layout = LayoutShape(shape, 1400, 700);
+            ASSERT_EQ(layout.outlines.size(), 2u);
+            for (std::size_t side = 0; side < 2; ++side) {
+                const auto& box = layout.boxes[side];
+                int left = box[1].x, right = box[0].x, top = box[2].y, bottom = box[0].y;
+                int minX = 1 << 20, maxX = -minX, minY = minX, maxY = -minX;
+                for (const ViewPoint& p : layout.outlines[side].points) {
+                    minX = std::min(minX, p.x);
+                    maxX = std::max(maxX, p.x);
+                    minY = std::min(minY, p.y);
+                    maxY = std::max(maxY, p.y);
+                }
+                const std::string what = "origin " + std::to_string(c.dx) + "," + std::to_string(c.dy) + " zoom " +
+                                         std::to_string(position) + " side " + std::to_string(side);
+                EXPECT_EQ(minX, left) << what;
+                EXPECT_EQ(maxX, right) << what;
+                EXPECT_EQ(minY, top) << what;
+                EXPECT_EQ(maxY, bottom) << what;
+                // The small circle marks the box centre.
+                EXPECT_LE(std::abs(layout.boxCentres[side].x - (left + right) / 2), 1) << what;
+                EXPECT_LE(std::abs(layout.boxCentres[side].y - (top + bottom) / 2), 1) << what;
+            }
+            // The boxes stand DBL apart around the view's centre.
+            EXPECT_NEAR(layout.boxes[1][1].x - layout.boxes[0][0].x, 18 * shape.zoomFactor, 2.0);
+        }
+    }
 }
 
 // An imported shape has no compact text: both outlines come from the binary

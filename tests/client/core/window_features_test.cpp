@@ -17,17 +17,22 @@
 #include "ui/update_check_controller.h"
 #include "ui/upload_dialog.h"
 #include "webshop_fixtures.h"
+#include "outline_box_check.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -125,10 +130,87 @@ TEST_F(WindowFeatures, ImportedOmaFileBecomesTheCurrentShapeAndIsDrawn) {
     EXPECT_EQ(shape.traceText0, "kept by an import");
     EXPECT_DOUBLE_EQ(shape.zoomFactor, 46 / 12.0);
     EXPECT_GT(LimePixels(w.shapeView()), 500) << "the imported outline is drawn";
+    const QString measures = w.measuresLabel()->text();
+    for (const QString& part : {QString("A: 51.00 mm"), QString("B: 44.0"), QString("DBL: 20.00 mm"),
+                                QString("Circumference R: 1"), QString("Circumference L: 1")}) {
+        EXPECT_TRUE(measures.contains(part)) << part.toStdString() << " in " << measures.toStdString();
+    }
     const std::string log = Log();
     EXPECT_NE(log.find("Importing a shape file\r\n"), std::string::npos) << log;
-    EXPECT_NE(log.find("Imported OMA data RAW :" + expected.shapeOmaHex + "\r\n"), std::string::npos);
-    EXPECT_NE(log.find("Imported OMA data WEB :" + expected.webOmaHex + "\r\n"), std::string::npos);
+    EXPECT_NE(log.find("Imported OMA data: job "), std::string::npos) << log;
+    EXPECT_EQ(log.find(expected.webOmaHex.substr(0, 64)), std::string::npos) << "no shape in hex";
+    EXPECT_EQ(log.find(expected.shapeOmaHex.substr(0, 64)), std::string::npos) << "no shape in hex";
+}
+
+// A shape whose polar origin is not its box centre: at every zoom each
+// outline pixel lies inside its box; the zoom bar names its unit; at high
+// zoom the view is larger than its frame and a drag pans it.
+TEST_F(WindowFeatures, ShapeViewBoxHoldsItsOutlineAtEveryZoom) {
+    MainWindow& w = Open();
+    w.shapeView()->setMinimumSize(615, 353);
+    w.shapeView()->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    w.resize(1000, 700);
+    w.setCurrentShape(test::OffCentreShape(22.0, -3.0, 2.0, 18.0));
+    for (const int position : {12, 46, 108}) {
+        w.zoomSlider()->setValue(position);
+        QApplication::processEvents();
+        const QImage image = w.shapeView()->grab().toImage();
+        EXPECT_EQ(test::OutlineOutsideBox(image), QString()) << "zoom " << position;
+    }
+    EXPECT_EQ(w.zoomLabel()->text(), "9.00 pixels per mm");
+    QScrollBar* bar = w.viewFrame()->horizontalScrollBar();
+    ASSERT_GT(bar->maximum(), 0) << "the view outgrows its frame at 9 pixels per mm";
+    bar->setValue(0);
+    QWidget* view = w.shapeView();
+    QTest::mousePress(view, Qt::LeftButton, {}, QPoint(300, 200));
+    QMouseEvent move(QEvent::MouseMove, QPointF(200, 200), view->mapToGlobal(QPointF(200, 200)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view, &move);
+    QTest::mouseRelease(view, Qt::LeftButton, {}, QPoint(200, 200));
+    EXPECT_EQ(bar->value(), 100) << "dragged 100 pixels to the left";
+    w.zoomSlider()->setValue(46);
+    EXPECT_EQ(w.zoomLabel()->text(), "3.83 pixels per mm");
+}
+
+// The window comes back with the size it was closed at.
+TEST_F(WindowFeatures, WindowGeometryIsRemembered) {
+    MainWindow& w = Open();
+    w.resize(1111, 777);
+    QApplication::processEvents();
+    w.close();
+    window_.reset();
+    state_ = std::make_unique<ClientState>(dir_.path());
+    window_ = std::make_unique<MainWindow>(*state_);
+    EXPECT_EQ(window_->size(), QSize(1111, 777));
+}
+
+// Closing the window while an upload waits for a slow shop returns at once.
+TEST_F(WindowFeatures, ClosingDuringAnUploadReturnsAtOnce) {
+    webshopsim::ReferenceWebshop shop;
+    ASSERT_NE(shop.Start(), 0);
+    shop.SetDelay(std::chrono::milliseconds(5000));
+    MainWindow& w = Open("[MAIN]\r\nNOUPDATECHECK=1\r\n[WEBSHOP]\r\nB2BHost=" + shop.BaseUrl() + "\r\nCalcHost=" +
+                        shop.BaseUrl() + "\r\n[USER0001]\r\nCompanyId=BOW\r\neMail=a@example.com\r\nPassword=pw\r\n");
+    w.setCurrentShape(test::CircleShape(21.5, 17.25));
+    QElapsedTimer closing;
+    DialogAnswerer answers({[&](QWidget* dialog) {
+        auto* upload = qobject_cast<webshop::UploadDialog*>(dialog);
+        if (!upload) {
+            dialog->close();
+            return;
+        }
+        upload->nameEdit()->setText("x");
+        upload->accountBox()->setCurrentIndex(0);
+        QTest::mouseClick(upload->uploadButton(), Qt::LeftButton);
+        QTimer::singleShot(300, [&] {
+            closing.start();
+            window_->close();
+        });
+    }});
+    QTest::mouseClick(w.uploadButton(), Qt::LeftButton);
+    window_.reset();
+    ASSERT_TRUE(closing.isValid());
+    EXPECT_LT(closing.elapsed(), 1500);
 }
 
 void Mouse(QWidget* canvas, QEvent::Type type, QPoint at) {
@@ -175,7 +257,9 @@ TEST_F(WindowFeatures, DrawnShapeBecomesTheCurrentShapeAndIsDrawn) {
     const std::string web = QByteArray::fromHex(QByteArray::fromStdString(shape.webOmaHex)).toStdString();
     EXPECT_NE(web.find("DBL=17.00\r\n"), std::string::npos) << web.substr(0, 200);
     EXPECT_GT(LimePixels(w.shapeView()), 500) << "the drawn outline is shown";
-    EXPECT_NE(Log().find("OMA Digitizerdata WEB (2):" + shape.webOmaHex + "\r\n"), std::string::npos);
+    EXPECT_NE(Log().find("OMA Digitizerdata: job ?, " + std::to_string(web.size()) + " bytes, A=52.00 B=38.50 DBL=17.00\r\n"),
+              std::string::npos)
+        << Log();
 }
 
 TEST_F(WindowFeatures, UploadFromTheWindowReachesTheWebshopWithTheShapesFields) {
@@ -214,7 +298,8 @@ TEST_F(WindowFeatures, UploadFromTheWindowReachesTheWebshopWithTheShapesFields) 
     ASSERT_EQ(answers.seen().size(), 2u);
     EXPECT_EQ(answers.seen()[0].caption, "Upload shape to Webshop");
     EXPECT_EQ(answers.seen()[1].caption, "OK");
-    EXPECT_EQ(answers.seen()[1].text, "Shape has been successfully uploaded.");
+    EXPECT_TRUE(answers.seen()[1].text.startsWith("Shape has been successfully uploaded.\nThe webshop answered: OK"))
+        << answers.seen()[1].text.toStdString();
     EXPECT_FALSE(w.uploadDialog()->isVisible());
 
     const auto uploads = shop.Uploads();
@@ -323,16 +408,19 @@ TEST_F(WindowFeatures, RemoteHelpStartsTheConfiguredProgram) {
     webshop_test::WriteFile(program, "#!/bin/sh\npwd > '" + marker + "'\n");
     std::filesystem::permissions(program, std::filesystem::perms::owner_all);
     MainWindow& w = Open("[MAIN]\r\nNOUPDATECHECK=1\r\n[WEBSHOP]\r\nRemoteHelp=" + dir_.path() + "/help/missing\r\n");
-    // Missing: nothing happens and nothing is shown.
-    DialogAnswerer answers({});
+    // Missing: a box says where the program was looked for and how to name it.
+    DialogAnswerer answers({DialogAnswerer::Confirm()});
     QTest::mouseClick(w.remoteHelpButton(), Qt::LeftButton);
-    QTest::qWait(100);
+    for (int i = 0; i < 100 && answers.seen().empty(); ++i) QTest::qWait(20);
     EXPECT_FALSE(std::filesystem::exists(marker));
+    ASSERT_EQ(answers.seen().size(), 1u);
+    EXPECT_TRUE(answers.seen()[0].text.contains(QString::fromStdString(dir_.path() + "/help/missing")));
+    EXPECT_TRUE(answers.seen()[0].text.contains("RemoteHelp"));
     state_->settings.writeString("WEBSHOP", "RemoteHelp", program);
     QTest::mouseClick(w.remoteHelpButton(), Qt::LeftButton);
     for (int i = 0; i < 150 && !std::filesystem::exists(marker); ++i) QTest::qWait(20);
     EXPECT_EQ(webshop_test::ReadFile(marker), dir_.path() + "/help\n");
-    EXPECT_TRUE(answers.seen().empty());
+    EXPECT_EQ(answers.seen().size(), 1u) << "no box when the program starts";
 }
 
 // The timer of the window runs the check against pyftpdlib on loopback.

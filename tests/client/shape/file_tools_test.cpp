@@ -52,6 +52,25 @@ TEST(FileTools, LogWriterStaysSilentWhenItCannotWrite) {
     }
 }
 
+// At 1 MB the log moves to .1 and the older ones up; three are kept.
+TEST(FileTools, LogRotatesAtOneMegabyteKeepingThree) {
+    ondex::test::ScopedTempDir dir;
+    const std::string full(1024 * 1024, 'x');
+    dir.Write("lumetra.log", std::string(1024 * 1024 - 1, 'y'));
+    AppendLogLine("lumetra.log", "below the bound: appended");
+    EXPECT_FALSE(fs::exists("lumetra.log.1"));
+    EXPECT_NE(dir.Read("lumetra.log").find("below the bound: appended\r\n"), std::string::npos);
+    for (const char* generation : {"first", "second", "third", "fourth"}) {
+        dir.Write("lumetra.log", full + generation);
+        AppendLogLine("lumetra.log", "new");
+        EXPECT_EQ(dir.Read("lumetra.log").substr(24), "new\r\n") << generation;
+    }
+    EXPECT_EQ(dir.Read("lumetra.log.1"), full + "fourth");
+    EXPECT_EQ(dir.Read("lumetra.log.2"), full + "third");
+    EXPECT_EQ(dir.Read("lumetra.log.3"), full + "second");
+    EXPECT_FALSE(fs::exists("lumetra.log.4"));
+}
+
 TEST(FileTools, ReadTextFileEndsEveryLineWithCrLf) {
     ondex::test::ScopedTempDir dir;
     const struct {

@@ -122,3 +122,54 @@ TEST(ImportCommand, CutListSaysSoAndStillLists) {
 
 }  // namespace
 }  // namespace lumetra
+
+namespace lumetra {
+namespace {
+
+// Every subcommand: 2 for a usage error (never the argument library's own
+// codes), 1 for a failure, 0 for success.
+TEST(CommandLine, ExitStatusOverTheSubcommands) {
+    ondex::test::ScopedTempDir dir;
+    const std::string sample = std::string(LUMETRA_TEST_DATA_DIR) + "/oma-public/lens_protocol/R360_3.oma";
+    WriteFile("empty.ini", "");
+    struct Case {
+        const char* why;
+        std::string args;
+        int status;
+    };
+    const std::vector<Case> cases{
+        {"unknown option", "--bogus", 2},
+        {"unknown subcommand", "nosuch", 2},
+        {"help", "--help", 0},
+        {"import: FILE missing", "import", 2},
+        {"import: two files", "import a.oma b.oma", 2},
+        {"import: missing file", "import missing.oma", 1},
+        {"import: a file", "import --box " + sample, 0},
+        {"import: standard input", "import --box - <" + sample, 0},
+        {"import: empty standard input", "import - </dev/null", 1},
+        {"import: help", "import --help", 0},
+        {"render: --png missing", "render " + sample, 2},
+        {"render: zoom out of range", "render " + sample + " --png x.png --zoom 5", 2},
+        {"render: bad size", "render " + sample + " --png x.png --size 3x3", 2},
+        {"render: missing file", "render missing.oma --png x.png", 1},
+        {"render: a picture", "render " + sample + " --png x.png", 0},
+        {"trace: timeout out of range", "trace --timeout 0", 2},
+        {"trace: bad size", "trace --size big", 2},
+        {"trace: option value missing", "trace --settings", 2},
+        {"accounts: unknown option", "accounts --all", 2},
+        {"accounts: none", "accounts --settings empty.ini", 0},
+        {"upload: --account missing", "upload --name x " + sample, 2},
+        {"upload: account not a number", "upload --account one --name x " + sample, 2},
+        {"update-check: unknown option", "update-check --now", 2},
+    };
+    for (const Case& c : cases) {
+        const Outcome o = Lumetra(c.args);
+        EXPECT_EQ(o.status, c.status) << c.why << ": lumetra " << c.args << "\n" << o.err;
+        if (c.status == 2) {
+            EXPECT_THAT(o.err, HasSubstr("--help")) << c.why;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace lumetra

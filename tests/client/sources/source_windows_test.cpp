@@ -76,13 +76,39 @@ void SlowDatabase(const std::string& path) {
     sqlite3_close(db);
 }
 
-TEST_F(SourceWindows, ImportOffersTheFourKindsInOrder) {
+TEST_F(SourceWindows, ImportOffersAllShapeFilesThenTheFourKindsInOrder) {
     const QStringList filters = ImportShapeDialog::fileFilters();
-    ASSERT_EQ(filters.size(), 4);
-    EXPECT_TRUE(filters[0].startsWith("OMA file (*.oma"));
-    EXPECT_TRUE(filters[1].startsWith("Zintrel file (*.dat"));
-    EXPECT_TRUE(filters[2].startsWith("Quelvar Clone DBF Database (*.DBF"));
-    EXPECT_TRUE(filters[3].startsWith("Pentoral SQLite Database (*.DB3"));
+    ASSERT_EQ(filters.size(), 5);
+    EXPECT_EQ(filters[0], "All shape files (*.oma *.OMA *.dat *.DAT *.dbf *.DBF *.db3 *.DB3)");
+    EXPECT_EQ(filters[1], "OMA file (*.oma *.OMA)");
+    EXPECT_EQ(filters[2], "Zintrel file (*.dat *.DAT)");
+    EXPECT_EQ(filters[3], "Quelvar Clone DBF Database (*.dbf *.DBF)");
+    EXPECT_EQ(filters[4], "Pentoral SQLite Database (*.db3 *.DB3)");
+}
+
+// Enter and the Take button take the selected line, as a double click does.
+TEST_F(SourceWindows, EnterAndTakeTakeTheSelectedLine) {
+    ondex::test::ScopedTempDir dir;
+    WriteOrderDatabase("orders.db3", {{4, "ref", "2024-01-02", OrderXml(DatabaseForm(20, 20), DatabaseForm(30, 20))}});
+    ImportShapeDialog dialog;
+    for (const bool byEnter : {true, false}) {
+        dialog.show();
+        ImportList(dialog, "orders.db3");
+        QListWidget* list = dialog.shapeListBox();
+        ASSERT_EQ(list->count(), 2);
+        EXPECT_FALSE(dialog.takeButton()->isEnabled()) << "nothing selected yet";
+        list->setFocus();
+        list->setCurrentRow(1);
+        EXPECT_TRUE(dialog.takeButton()->isEnabled());
+        if (byEnter) {
+            QTest::keyClick(list, Qt::Key_Return);
+        } else {
+            QTest::mouseClick(dialog.takeButton(), Qt::LeftButton);
+        }
+        ASSERT_TRUE(dialog.chosenShape()) << (byEnter ? "Enter" : "Take");
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+        EXPECT_NEAR(dialog.chosenShape()->boxWidth, 60, 0.05);
+    }
 }
 
 TEST_F(SourceWindows, DoubleClickTakesTheLastEntryOfTheLinesKey) {

@@ -12,8 +12,10 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -165,24 +167,33 @@ TEST_F(WidgetTest, UploadDialogReportsEveryOutcome) {
     EXPECT_EQ(dialog.accountBox()->currentText(), "typed (BOW) |0002");
     EXPECT_TRUE(dialog.nameEdit()->text().isEmpty());
 
-    // Without a name nothing happens.
+    // Without a name nothing is sent, and the dialog says what is missing.
     QTest::mouseClick(dialog.uploadButton(), Qt::LeftButton);
     EXPECT_TRUE(shop.Requests().empty());
     EXPECT_TRUE(messages.isEmpty());
+    EXPECT_EQ(dialog.hint(), "Enter a name for the shape.");
+    dialog.accountBox()->setEditText({});
+    QTest::mouseClick(dialog.uploadButton(), Qt::LeftButton);
+    EXPECT_EQ(dialog.hint(), "Enter a name for the shape. Choose an account.");
+    EXPECT_TRUE(shop.Requests().empty());
+    dialog.accountBox()->setEditText("typed (BOW) |0002");
 
     QSignalSpy finished(&dialog, &UploadDialog::uploadFinished);
     dialog.nameEdit()->setText("Frame 1");
     shop.SetRefuseUploads(true);
     QTest::mouseClick(dialog.uploadButton(), Qt::LeftButton);
     EXPECT_FALSE(dialog.uploadButton()->isEnabled());
+    EXPECT_TRUE(dialog.cancelButton()->isEnabled());
+    EXPECT_FALSE(dialog.progress()->isHidden()) << "progress while sending";
     ASSERT_TRUE(finished.wait(10000));
+    EXPECT_TRUE(dialog.progress()->isHidden());
     EXPECT_EQ(messages.value(0), "ERROR: ERROR: access denied for shop2@example.com");
     EXPECT_TRUE(dialog.isVisible()) << "a refusal keeps the dialog open";
 
     shop.SetRefuseUploads(false);
     QTest::mouseClick(dialog.uploadButton(), Qt::LeftButton);
     ASSERT_TRUE(finished.wait(10000));
-    EXPECT_EQ(messages.value(1), "OK: Shape has been successfully uploaded.");
+    EXPECT_EQ(messages.value(1), "OK: Shape has been successfully uploaded.\nThe webshop answered: OK order 1");
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     ASSERT_EQ(shop.Uploads().size(), 1u);
@@ -203,6 +214,80 @@ TEST_F(WidgetTest, UploadDialogReportsEveryOutcome) {
     EXPECT_NE(text.find("Upload failed with ERROR: access denied"), std::string::npos);
     EXPECT_NE(text.find("Upload successfull OK order 1"), std::string::npos);
     EXPECT_EQ(text.find("dlg-pw"), std::string::npos);
+}
+
+// A webshop that answers after 4 s: Cancel ends the request within a
+// second, and so does closing the dialog.
+TEST_F(WidgetTest, UploadCancelEndsASlowRequestWithinASecond) {
+    webshopsim::ReferenceWebshop shop;
+    ASSERT_NE(shop.Start(), 0);
+    shop.SetDelay(std::chrono::milliseconds(4000));
+    settings.Set("WEBSHOP", "B2BHost", shop.BaseUrl());
+    settings.Set("WEBSHOP", "CalcHost", shop.BaseUrl());
+    book.Edit(1, {1, "SLVN", "shop1@example.com", "pw"});
+    UploadDialog dialog(settings, book, QString::fromStdString(dir.path + "/Lumetra.LOG"));
+    QStringList messages;
+    dialog.showMessage = [&](const QString& caption, const QString& text, bool) { messages << caption + ": " + text; };
+    dialog.SetShape({"52455132", 50, 40, 18});
+    dialog.show();
+    dialog.accountBox()->setCurrentIndex(0);
+    dialog.nameEdit()->setText("Frame 1");
+    QSignalSpy finished(&dialog, &UploadDialog::uploadFinished);
+    for (const bool byClosing : {false, true}) {
+        if (byClosing) dialog.show();
+        QTest::mouseClick(dialog.uploadButton(), Qt::LeftButton);
+        ASSERT_TRUE(dialog.sending());
+        QTest::qWait(300);
+        EXPECT_FALSE(finished.count() > (byClosing ? 1 : 0)) << "the silent shop answered";
+        QElapsedTimer timer;
+        timer.start();
+        if (byClosing) {
+            dialog.reject();
+        } else {
+            QTest::mouseClick(dialog.cancelButton(), Qt::LeftButton);
+        }
+        ASSERT_TRUE(finished.wait(3000));
+        EXPECT_LT(timer.elapsed(), 1500) << (byClosing ? "close" : "cancel");
+        EXPECT_FALSE(dialog.sending());
+        EXPECT_EQ(dialog.hint(), "The upload was cancelled.");
+    }
+    EXPECT_TRUE(messages.isEmpty()) << messages.join("; ").toStdString();
+}
+
+// No password stored (no secret store): the dialog asks for one and sends
+// it, never an empty one; it is not stored.
+TEST_F(WidgetTest, UploadWithoutStoredPasswordAsksForIt) {
+    webshopsim::ReferenceWebshop shop;
+    ASSERT_NE(shop.Start(), 0);
+    settings.Set("WEBSHOP", "B2BHost", shop.BaseUrl());
+    settings.Set("WEBSHOP", "CalcHost", shop.BaseUrl());
+    book.Edit(1, {1, "SLVN", "shop1@example.com", ""});
+    UploadDialog dialog(settings, book, QString::fromStdString(dir.path + "/Lumetra.LOG"));
+    dialog.showMessage = [](const QString&, const QString&, bool) {};
+    std::vector<std::optional<QString>> typed{std::nullopt, QString("typed-pw")};
+    QStringList asked;
+    dialog.askPassword = [&](const QString& account) {
+        asked << account;
+        const std::optional<QString> answer = typed.front();
+        typed.erase(typed.begin());
+        return answer;
+    };
+    dialog.SetShape({"52455132", 50, 40, 18});
+    dialog.show();
+    dialog.accountBox()->setCurrentIndex(0);
+    dialog.nameEdit()->setText("Frame 1");
+    QTest::mouseClick(dialog.uploadButton(), Qt::LeftButton);
+    EXPECT_EQ(dialog.hint(), "Not sent: the account has no password.");
+    EXPECT_TRUE(shop.Uploads().empty());
+    QSignalSpy finished(&dialog, &UploadDialog::uploadFinished);
+    QTest::mouseClick(dialog.uploadButton(), Qt::LeftButton);
+    ASSERT_TRUE(finished.wait(10000));
+    EXPECT_EQ(asked, QStringList({"shop1@example.com (SLVN) |0001", "shop1@example.com (SLVN) |0001"}));
+    ASSERT_EQ(shop.Uploads().size(), 1u);
+    bool sent = false;
+    for (const auto& request : shop.Requests()) sent = sent || request.body.find(">typed-pw<") != std::string::npos;
+    EXPECT_TRUE(sent) << "the typed password went to the shop";
+    EXPECT_EQ(book.Load(1).password, "") << "the typed password is not stored";
 }
 
 TEST_F(WidgetTest, UpdateTimerIsArmedOncePerDayUnlessSwitchedOff) {

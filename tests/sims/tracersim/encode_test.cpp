@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 
@@ -74,6 +76,23 @@ TEST(ShapeTest, GeneratedOutlinesArePositiveAndSized) {
     EXPECT_NEAR(BoxWidth(circle.radii), 50.0, 0.05);
     EXPECT_NEAR(BoxHeight(circle.radii), 50.0, 0.05);
     EXPECT_NEAR(Circumference(circle.radii), 157.08, 0.1);
+}
+
+// Radii about the box centre: the extents are even on both sides of it.
+TEST(ShapeTest, GeneratedOutlinesAreCentredOnTheirBox) {
+    for (ShapeKind kind : {ShapeKind::Circle, ShapeKind::Ellipse, ShapeKind::RoundedRect, ShapeKind::Frame}) {
+        const std::vector<int> r = MakeOutline(kind, 1000).radii;
+        double minX = 0, maxX = 0, minY = 0, maxY = 0;
+        for (std::size_t i = 0; i < r.size(); ++i) {
+            const double a = 2 * 3.14159265358979 * static_cast<double>(i) / static_cast<double>(r.size());
+            minX = std::min(minX, r[i] * std::cos(a));
+            maxX = std::max(maxX, r[i] * std::cos(a));
+            minY = std::min(minY, r[i] * std::sin(a));
+            maxY = std::max(maxY, r[i] * std::sin(a));
+        }
+        EXPECT_NEAR(maxX + minX, 0, 4) << static_cast<int>(kind);  // 1/100 mm
+        EXPECT_NEAR(maxY + minY, 0, 4) << static_cast<int>(kind);
+    }
 }
 
 TEST(ShapeTest, MirrorPutsPointIAtOneAndAHalfNMinusI) {

@@ -1,0 +1,22 @@
+#pragma once
+#include <span>
+
+namespace lumetra {
+
+// The tracer fields of the Config page and their keys in section "MAIN" of
+// the settings file, in the page's order. Keys are matched without regard to
+// case, so one spelling serves reading and writing.
+enum class ConfigField { Port, DataRate, CharLength, Parity, StopBits, FlowControl, IpAddress, IpPort };
+
+struct ConfigKey {
+    ConfigField field;
+    const char* key;
+    const char* defaultValue;  // what the page shows when the file has no value
+};
+
+std::span<const ConfigKey> ConfigKeys();
+
+// The model is stored as its tracer type number, not as text.
+inline constexpr const char* kModelKey = "TracerModell";
+
+}  // namespace lumetra

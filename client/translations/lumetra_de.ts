@@ -1,0 +1,485 @@
+<?xml version='1.0' encoding='utf-8'?>
+<!DOCTYPE TS>
+<TS version="2.1" language="de_DE" sourcelanguage="en">
+<context>
+    <name>lumetra::AboutBox</name>
+    <message>
+        <source>Lumetra %1
+The desktop client for frame tracers and the webshop.
+
+Licence: %2
+
+Libraries used:
+%3</source>
+        <translation>Lumetra %1
+Das Programm für Brillenglas-Tracer und den Webshop.
+
+Lizenz: %2
+
+Verwendete Bibliotheken:
+%3</translation>
+    </message>
+    <message>
+        <source>About Lumetra</source>
+        <translation>Über Lumetra</translation>
+    </message>
+</context>
+<context>
+    <name>lumetra::DigitizeDialog</name>
+    <message>
+        <source>Right</source>
+        <translation>Rechts</translation>
+    </message>
+    <message>
+        <source>Left</source>
+        <translation>Links</translation>
+    </message>
+    <message>
+        <source>Confirm</source>
+        <translation>Übernehmen</translation>
+    </message>
+    <message>
+        <source>Shape from Tablet</source>
+        <translation>Form vom Tablett</translation>
+    </message>
+    <message>
+        <source>Side</source>
+        <translation>Seite</translation>
+    </message>
+    <message>
+        <source>Width</source>
+        <translation>Breite</translation>
+    </message>
+    <message>
+        <source>Height</source>
+        <translation>Höhe</translation>
+    </message>
+    <message>
+        <source>distance between lenses</source>
+        <translation>Stegbreite</translation>
+    </message>
+    <message>
+        <source>Quality:</source>
+        <translation>Qualität:</translation>
+    </message>
+    <message>
+        <source>New</source>
+        <translation>Neu</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>The stroke holds %1 points, the most it can hold; further points are not stored.</source>
+        <translation>Der Strich enthält %1 Punkte, mehr fasst er nicht; weitere Punkte werden nicht gespeichert.</translation>
+    </message>
+</context>
+<context>
+    <name>lumetra::FailureSentence</name>
+    <message>
+        <source>No answer from the tracer on %1 within %2 s. Is it switched on and connected?</source>
+        <translation>Keine Antwort vom Tracer an %1 innerhalb von %2 s. Ist er eingeschaltet und angeschlossen?</translation>
+    </message>
+    <message>
+        <source>Cannot open %1: permission denied. Add your user to the 'dialout' group and log in again.</source>
+        <translation>%1 lässt sich nicht öffnen: Zugriff verweigert. Fügen Sie Ihren Benutzer der Gruppe 'dialout' hinzu und melden Sie sich neu an.</translation>
+    </message>
+    <message>
+        <source>The port %1 does not exist. Choose another port on the Config page.</source>
+        <translation>Den Anschluss %1 gibt es nicht. Wählen Sie auf der Seite Einstellungen einen anderen Anschluss.</translation>
+    </message>
+    <message>
+        <source>The port %1 is in use by another program. Close that program and start tracing again.</source>
+        <translation>Der Anschluss %1 wird von einem anderen Programm benutzt. Schließen Sie dieses Programm und starten Sie das Abtasten erneut.</translation>
+    </message>
+    <message>
+        <source>Cannot open %1: %2. Check the port on the Config page.</source>
+        <translation>%1 lässt sich nicht öffnen: %2. Prüfen Sie den Anschluss auf der Seite Einstellungen.</translation>
+    </message>
+    <message>
+        <source>Cannot open %1. Check the port on the Config page.</source>
+        <translation>%1 lässt sich nicht öffnen. Prüfen Sie den Anschluss auf der Seite Einstellungen.</translation>
+    </message>
+    <message>
+        <source>The tracer at %1 refused the connection. Check the IP address and port on the Config page.</source>
+        <translation>Der Tracer unter %1 hat die Verbindung abgelehnt. Prüfen Sie IP-Adresse und Port auf der Seite Einstellungen.</translation>
+    </message>
+    <message>
+        <source>No connection to the tracer at %1. Is it switched on and on the network?</source>
+        <translation>Keine Verbindung zum Tracer unter %1. Ist er eingeschaltet und im Netzwerk?</translation>
+    </message>
+    <message>
+        <source>No tracer connected to port %1 of this computer. Is the tracer set to send to this computer?</source>
+        <translation>Kein Tracer hat sich mit Port %1 dieses Computers verbunden. Ist der Tracer so eingestellt, dass er an diesen Computer sendet?</translation>
+    </message>
+    <message>
+        <source>The trace ended without a shape. The log above shows what happened.</source>
+        <translation>Das Abtasten endete ohne Form. Das Protokoll oben zeigt, was geschah.</translation>
+    </message>
+    <message>
+        <source>The trace failed: %1 (%2). The log above shows what happened.</source>
+        <translation>Das Abtasten ist fehlgeschlagen: %1 (%2). Das Protokoll oben zeigt, was geschah.</translation>
+    </message>
+</context>
+<context>
+    <name>lumetra::ImportShapeDialog</name>
+    <message>
+        <source>Import shape file</source>
+        <translation>Formdatei importieren</translation>
+    </message>
+    <message>
+        <source>Take</source>
+        <translation>Übernehmen</translation>
+    </message>
+    <message>
+        <source>All shape files (%1)</source>
+        <translation>Alle Formdateien (%1)</translation>
+    </message>
+    <message>
+        <source>The file holds no shapes.</source>
+        <translation>Die Datei enthält keine Formen.</translation>
+    </message>
+</context>
+<context>
+    <name>lumetra::MainWindow</name>
+    <message>
+        <source>Software update</source>
+        <translation>Software-Aktualisierung</translation>
+    </message>
+    <message>
+        <source>There is a new software release available, do you want to update now ?</source>
+        <translation>Eine neue Programmversion ist verfügbar. Möchten Sie jetzt aktualisieren?</translation>
+    </message>
+    <message>
+        <source>Trace</source>
+        <translation>Abtasten</translation>
+    </message>
+    <message>
+        <source>Config</source>
+        <translation>Einstellungen</translation>
+    </message>
+    <message>
+        <source>Tracing</source>
+        <translation>Abtasten</translation>
+    </message>
+    <message>
+        <source>zoom</source>
+        <translation>Vergrößerung</translation>
+    </message>
+    <message>
+        <source>Start Tracing</source>
+        <translation>Abtasten starten</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>Anhalten</translation>
+    </message>
+    <message>
+        <source>Import shapes</source>
+        <translation>Formen importieren</translation>
+    </message>
+    <message>
+        <source>Digitize Shape from tablet</source>
+        <translation>Form vom Tablett digitalisieren</translation>
+    </message>
+    <message>
+        <source>Upload data to webshop</source>
+        <translation>Daten an den Webshop senden</translation>
+    </message>
+    <message>
+        <source>Remote Help</source>
+        <translation>Fernhilfe</translation>
+    </message>
+    <message>
+        <source>Current software release : </source>
+        <translation>Aktuelle Programmversion: </translation>
+    </message>
+    <message>
+        <source>Tracer configuration</source>
+        <translation>Tracer-Einstellungen</translation>
+    </message>
+    <message>
+        <source>device the COM port stands for (section PORTS); empty: the driver's default</source>
+        <translation>Gerät, für das der COM-Anschluss steht (Abschnitt PORTS); leer: die Vorgabe des Treibers</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <translation>Keine</translation>
+    </message>
+    <message>
+        <source>Odd</source>
+        <translation>Ungerade</translation>
+    </message>
+    <message>
+        <source>Even</source>
+        <translation>Gerade</translation>
+    </message>
+    <message>
+        <source>model:</source>
+        <translation>Modell:</translation>
+    </message>
+    <message>
+        <source>device:</source>
+        <translation>Gerät:</translation>
+    </message>
+    <message>
+        <source>port:</source>
+        <translation>Anschluss:</translation>
+    </message>
+    <message>
+        <source>serial devices:</source>
+        <translation>serielle Geräte:</translation>
+    </message>
+    <message>
+        <source>data rate:</source>
+        <translation>Übertragungsrate:</translation>
+    </message>
+    <message>
+        <source>data bits:</source>
+        <translation>Datenbits:</translation>
+    </message>
+    <message>
+        <source>parity:</source>
+        <translation>Parität:</translation>
+    </message>
+    <message>
+        <source>stop bits:</source>
+        <translation>Stoppbits:</translation>
+    </message>
+    <message>
+        <source>flow control:</source>
+        <translation>Flusssteuerung:</translation>
+    </message>
+    <message>
+        <source>IP Address:</source>
+        <translation>IP-Adresse:</translation>
+    </message>
+    <message>
+        <source>Port:</source>
+        <translation>Port:</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Speichern</translation>
+    </message>
+    <message>
+        <source>The settings file was changed by another program. Your changes on the Config page are kept; Save writes them over it.</source>
+        <translation>Die Einstellungsdatei wurde von einem anderen Programm geändert. Ihre Änderungen auf der Seite Einstellungen bleiben erhalten; Speichern schreibt sie darüber.</translation>
+    </message>
+    <message>
+        <source>none found</source>
+        <translation>keine gefunden</translation>
+    </message>
+    <message>
+        <source>%1 pixels per mm</source>
+        <translation>%1 Pixel pro mm</translation>
+    </message>
+    <message>
+        <source>No shape yet</source>
+        <translation>Noch keine Form</translation>
+    </message>
+    <message>
+        <source>A: %1 mm
+B: %2 mm
+DBL: %3 mm
+Circumference R: %4 mm
+Circumference L: %5 mm</source>
+        <translation>A: %1 mm
+B: %2 mm
+DBL: %3 mm
+Umfang R: %4 mm
+Umfang L: %5 mm</translation>
+    </message>
+    <message>
+        <source>Distance between lenses</source>
+        <translation>Stegbreite</translation>
+    </message>
+    <message>
+        <source>Distance between lenses (DBL), more than 0 and less than 30 mm:</source>
+        <translation>Stegbreite (DBL) eingeben, mehr als 0 und weniger als 30 mm:</translation>
+    </message>
+    <message>
+        <source>No remote-help program was found at %1. Install it there, or name the program in the settings file: key "RemoteHelp" in section [WEBSHOP].</source>
+        <translation>Unter %1 wurde kein Fernhilfe-Programm gefunden. Installieren Sie es dort oder nennen Sie das Programm in der Einstellungsdatei: Schlüssel "RemoteHelp" im Abschnitt [WEBSHOP].</translation>
+    </message>
+    <message>
+        <source>Help</source>
+        <translation>Hilfe</translation>
+    </message>
+    <message>
+        <source>About</source>
+        <translation>Über</translation>
+    </message>
+</context>
+<context>
+    <name>lumetra::SourceKinds</name>
+    <message>
+        <source>OMA file</source>
+        <translation>OMA-Datei</translation>
+    </message>
+    <message>
+        <source>Zintrel file</source>
+        <translation>Zintrel-Datei</translation>
+    </message>
+    <message>
+        <source>Quelvar Clone DBF Database</source>
+        <translation>Quelvar-Clone-DBF-Datenbank</translation>
+    </message>
+    <message>
+        <source>Pentoral SQLite Database</source>
+        <translation>Pentoral-SQLite-Datenbank</translation>
+    </message>
+</context>
+<context>
+    <name>lumetra::TraceWorkflow</name>
+    <message>
+        <source>OMA Stopped</source>
+        <translation>OMA angehalten</translation>
+    </message>
+    <message>
+        <source>Error : OMA &lt;stopped&gt;</source>
+        <translation>Fehler: OMA &lt;angehalten&gt;</translation>
+    </message>
+    <message>
+        <source>empty OMA data</source>
+        <translation>leere OMA-Daten</translation>
+    </message>
+    <message>
+        <source>Error : empty OMA Data</source>
+        <translation>Fehler: leere OMA-Daten</translation>
+    </message>
+    <message>
+        <source>no distance between lenses (DBL) from the tracer; the previous shape is kept</source>
+        <translation>keine Stegbreite (DBL) vom Tracer; die vorige Form bleibt erhalten</translation>
+    </message>
+    <message>
+        <source>the trace ended without a shape</source>
+        <translation>das Abtasten endete ohne Form</translation>
+    </message>
+</context>
+<context>
+    <name>lumetra::webshop::AccountsWidget</name>
+    <message>
+        <source>Webshop user credentials</source>
+        <translation>Webshop-Zugangsdaten</translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation>Hinzufügen</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Löschen</translation>
+    </message>
+    <message>
+        <source>Edit</source>
+        <translation>Bearbeiten</translation>
+    </message>
+</context>
+<context>
+    <name>lumetra::webshop::AddUserDialog</name>
+    <message>
+        <source>Add User</source>
+        <translation>Benutzer hinzufügen</translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation>Hinzufügen</translation>
+    </message>
+    <message>
+        <source>Webshop</source>
+        <translation>Webshop</translation>
+    </message>
+    <message>
+        <source>eMail Address:</source>
+        <translation>E-Mail-Adresse:</translation>
+    </message>
+    <message>
+        <source>Password:</source>
+        <translation>Passwort:</translation>
+    </message>
+</context>
+<context>
+    <name>lumetra::webshop::UpdateCheckController</name>
+    <message>
+        <source>Software update</source>
+        <translation>Software-Aktualisierung</translation>
+    </message>
+    <message>
+        <source>There is a new software release available, do you want to update now ?</source>
+        <translation>Eine neue Programmversion ist verfügbar. Möchten Sie jetzt aktualisieren?</translation>
+    </message>
+    <message>
+        <source>update %1 refused: signature check failed</source>
+        <translation>Aktualisierung %1 abgelehnt: Signaturprüfung fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>update %1: the updater could not be started</source>
+        <translation>Aktualisierung %1: das Aktualisierungsprogramm ließ sich nicht starten</translation>
+    </message>
+</context>
+<context>
+    <name>lumetra::webshop::UploadDialog</name>
+    <message>
+        <source>Upload shape to Webshop</source>
+        <translation>Form an den Webshop senden</translation>
+    </message>
+    <message>
+        <source>Upload to Webshop</source>
+        <translation>An den Webshop senden</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Account</source>
+        <translation>Konto</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>Passwort</translation>
+    </message>
+    <message>
+        <source>No password is stored for %1 (there is no secret store). Enter it for this upload; it will not be stored.</source>
+        <translation>Für %1 ist kein Passwort gespeichert (es gibt keinen Schlüsselbund). Geben Sie es für diese Übertragung ein; es wird nicht gespeichert.</translation>
+    </message>
+    <message>
+        <source>Sending the shape to the webshop ...</source>
+        <translation>Die Form wird an den Webshop gesendet ...</translation>
+    </message>
+    <message>
+        <source>Enter a name for the shape.</source>
+        <translation>Geben Sie einen Namen für die Form ein.</translation>
+    </message>
+    <message>
+        <source>Add a webshop account on the Config page first.</source>
+        <translation>Legen Sie zuerst auf der Seite Einstellungen ein Webshop-Konto an.</translation>
+    </message>
+    <message>
+        <source>Choose an account.</source>
+        <translation>Wählen Sie ein Konto.</translation>
+    </message>
+    <message>
+        <source>Not sent: the account has no password.</source>
+        <translation>Nicht gesendet: das Konto hat kein Passwort.</translation>
+    </message>
+    <message>
+        <source>The upload was cancelled.</source>
+        <translation>Die Übertragung wurde abgebrochen.</translation>
+    </message>
+    <message>
+        <source>Shape has been successfully uploaded.</source>
+        <translation>Die Form wurde erfolgreich übertragen.</translation>
+    </message>
+    <message>
+        <source>The webshop answered: %1</source>
+        <translation>Der Webshop antwortete: %1</translation>
+    </message>
+</context>
+</TS>

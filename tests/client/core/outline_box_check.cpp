@@ -1,0 +1,42 @@
+#include "outline_box_check.h"
+
+#include <QRect>
+
+namespace lumetra::test {
+namespace {
+
+bool Lime(QRgb c) { return qGreen(c) >= 160 && qRed(c) <= 96 && qBlue(c) <= 96; }
+bool Red(QRgb c) { return qRed(c) >= 160 && qGreen(c) <= 96 && qBlue(c) <= 96; }
+
+QRect Extent(const QImage& image, QRect area, bool (*test)(QRgb)) {
+    QRect r;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            if (test(image.pixel(x, y))) r |= QRect(x, y, 1, 1);
+        }
+    }
+    return r;
+}
+
+QString Describe(QRect r) { return QStringLiteral("%1,%2 to %3,%4").arg(r.left()).arg(r.top()).arg(r.right()).arg(r.bottom()); }
+
+}  // namespace
+
+QString OutlineOutsideBox(const QImage& image) {
+    const int half = image.width() / 2;
+    QString problems;
+    for (const QRect area : {QRect(0, 0, half, image.height()), QRect(half, 0, image.width() - half, image.height())}) {
+        const QString side = area.left() == 0 ? QStringLiteral("right side") : QStringLiteral("left side");
+        const QRect outline = Extent(image, area, Lime);
+        const QRect box = Extent(image, area, Red);
+        if (outline.isEmpty() || box.isEmpty()) {
+            problems += side + QStringLiteral(": no outline or no box; ");
+        } else if (!box.contains(outline)) {
+            problems += side + QStringLiteral(": outline ") + Describe(outline) + QStringLiteral(" outside box ") +
+                        Describe(box) + QStringLiteral("; ");
+        }
+    }
+    return problems;
+}
+
+}  // namespace lumetra::test
