@@ -399,7 +399,6 @@ void MainWindow::onConfigEdited() {
 }
 
 void MainWindow::onActivated() {
-    SettingsFile& ini = state_.settings;
     // The page follows the file, but never at the cost of the user's edits:
     // it reloads only when the file changed and nothing is being edited.
     if (!configLoaded_) {
