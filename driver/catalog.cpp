@@ -10,7 +10,9 @@
 #include "devices/excelon/huvitz_excelon.h"
 #include "devices/fd80/fd80_trc.h"
 #include "devices/gt1000/gt1000.h"
+#include "devices/nidek/nidek_record.h"
 #include "devices/nidek/nidek_trc.h"
+#include "devices/weco/weco_record.h"
 #include "devices/weco/weco_trc.h"
 #include "devices/x92/ess_x92.h"
 #include "oma/oma_factory.h"
@@ -61,11 +63,14 @@ const BuilderEntry kBuilders[] = {
     {1024, "V1024", E::Scrambled, "Ondex1024.csv", 3, false, false, V1024::Make},
 };
 
+// Texts as long as the data buffer holds in hex digits; the OMA reader keeps
+// one byte of it for the FS a text may lack.
+constexpr std::size_t kHexTextMax = 2 * static_cast<std::size_t>(kBufferSize);
 const ImporterEntry kImporters[] = {
-    {{10, 20, 52}, "NidekTrc", devices::ImportHexAs<devices::NidekTrc>},
-    {{50}, "WecoTrc", devices::ImportHexAs<devices::WecoTrc>},
+    {{10, 20, 52}, "NidekTrc", kHexTextMax, devices::ImportHexAs<devices::NidekTrc, devices::CheckNidekRecord>},
+    {{50}, "WecoTrc", kHexTextMax, devices::ImportHexAs<devices::WecoTrc, devices::weco::CheckWecoRecord>},
     {{21, 31, 33, 36, 37, 38, 39, 43, 44, 51, 53, 60, 71, 72, 73, 74, 75, 76, 77, 80, 100, 101, 102}, "BufferOMA",
-     ImportBufferOMA},
+     kHexTextMax - 2, ImportBufferOMA},
 };
 
 

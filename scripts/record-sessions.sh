@@ -38,6 +38,8 @@ record type60-fr50 60
 record type71-sfn2 71
 record type72-weco3 72
 record type75-server 75 --role server
+# A data answer whose right side carries 3 of the 100 radii its TRCFMT announces.
+record type13-short-radii 13 --fault short-radii
 
 record_vendor() {  # name, tracer type, vendorsim family, vendorsim options...
   local name=$1 type=$2 family=$3; shift 3

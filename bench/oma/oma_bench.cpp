@@ -71,15 +71,22 @@ std::string PackedMessage() {
 }
 
 void ParseBench(benchmark::State& state, const std::string& message) {
-    OMAParser parser;
-    if (parser.ParseMessage(message) != 3 || parser.radiiCount != kPoints) {
+    auto parser = std::make_unique<OMAParser>();
+    if (parser->ParseMessage(message) != 3 || parser->radiiCount != kPoints) {
         state.SkipWithError("message does not parse to 1000 radii");
         return;
     }
+    int parsed = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(parser.ParseMessage(message));
-        // The format list grows with every message until Reset; keep it short.
-        parser.formats.clear();
+        benchmark::DoNotOptimize(parser->ParseMessage(message));
+        // A parser serves one job, which takes a bounded number of format
+        // records: a new job now and then.
+        if (++parsed == 100) {
+            state.PauseTiming();
+            parser = std::make_unique<OMAParser>();
+            parsed = 0;
+            state.ResumeTiming();
+        }
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(message.size()));
 }

@@ -12,6 +12,11 @@
 namespace lumetra::oma {
 namespace {
 
+// Values taken from one R= or A= line. A line may carry a whole side (other
+// writers put 400 or 1000 values on one line); no side has more points than
+// an OMA record can hold, so more values than that are never needed.
+constexpr int kValuesPerLine = 4096;
+
 void AppendPadded(std::string& digits, long long value) {
     char text[24];
     const auto end = std::to_chars(text, text + sizeof text, value).ptr;
@@ -124,17 +129,17 @@ SideTexts ReadSideTexts(const std::vector<std::string_view>& lines, SideReader r
         if (angleLine) {
             std::string& angles = left ? s.anglesL : s.anglesR;
             if (s.format == "1") {
-                SplitFields(value, ";", fields, 100);
+                SplitFields(value, ";", fields, kValuesPerLine);
                 for (std::string_view field : fields) AppendPadText(angles, field, 5, true);
             } else if (s.format == "5" && normalize) {
-                SplitFields(value, ";", fields, 100);
+                SplitFields(value, ";", fields, kValuesPerLine);
                 for (std::string_view field : fields) angles += PadText(std::to_string(ParseInt(field)), 5, true);
             }
             continue;
         }
         std::string& digits = left ? s.digitsL : s.digitsR;
         if (s.format == "1") {
-            SplitFields(value, ";", fields, 100);
+            SplitFields(value, ";", fields, kValuesPerLine);
             for (std::string_view field : fields) {
                 if (left || !normalize) {
                     AppendPadText(digits, field, 4, true);
@@ -175,7 +180,7 @@ SideTexts ReadSideTexts(const std::vector<std::string_view>& lines, SideReader r
                 ++read;
             }
         } else if (s.format == "5" && normalize) {
-            SplitFields(value, ";", fields, 100);
+            SplitFields(value, ";", fields, kValuesPerLine);
             for (std::string_view field : fields) {
                 AppendPadded(digits, static_cast<long long>(std::nearbyint(ParseInt(field) / 10.0)));
             }

@@ -54,15 +54,17 @@ std::string AnsiToUtf8(std::string_view ansi) {
     return out;
 }
 
-std::string Utf8ToAnsi(std::string_view s) {
-    std::string out;
-    out.reserve(s.size());
+namespace {
+
+// Calls emit with each character of the UTF-8 text as Windows-1252.
+template <typename Emit>
+void WalkUtf8AsAnsi(std::string_view s, Emit emit) {
     std::size_t i = 0;
     while (i < s.size()) {
         auto b0 = static_cast<unsigned char>(s[i]);
         int extra = b0 < 0x80 ? 0 : (b0 >> 5) == 6 ? 1 : (b0 >> 4) == 14 ? 2 : (b0 >> 3) == 30 ? 3 : -1;
         if (extra < 0 || i + static_cast<std::size_t>(extra) >= s.size()) {
-            out += '?';
+            emit('?');
             ++i;
             continue;
         }
@@ -77,14 +79,28 @@ std::string Utf8ToAnsi(std::string_view s) {
             cp = (cp << 6) | (b & 0x3F);
         }
         if (!ok) {
-            out += '?';
+            emit('?');
             ++i;
             continue;
         }
-        out += ToAnsi(cp);
+        emit(ToAnsi(cp));
         i += static_cast<std::size_t>(extra) + 1;
     }
+}
+
+}  // namespace
+
+std::string Utf8ToAnsi(std::string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    WalkUtf8AsAnsi(s, [&out](char c) { out += c; });
     return out;
+}
+
+std::size_t Utf8ToAnsiLength(std::string_view s) {
+    std::size_t n = 0;
+    WalkUtf8AsAnsi(s, [&n](char) { ++n; });
+    return n;
 }
 
 std::string Utf16LeToUtf8(std::string_view bytes) {

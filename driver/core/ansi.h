@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -8,6 +9,8 @@ namespace ondex {
 std::string AnsiToUtf8(std::string_view ansi);
 // Characters without a Windows-1252 form become '?'; malformed UTF-8 bytes too.
 std::string Utf8ToAnsi(std::string_view utf8);
+// The length Utf8ToAnsi would give, without building the text.
+std::size_t Utf8ToAnsiLength(std::string_view utf8);
 // UTF-16LE bytes (an odd trailing byte is dropped, unpaired surrogates become
 // U+FFFD) to UTF-8.
 std::string Utf16LeToUtf8(std::string_view bytes);

@@ -459,7 +459,7 @@ std::string COndexPlusCtrl::GetData(short type) {
     }
 }
 
-short COndexPlusCtrl::SetData(short type, const std::string& data) {
+short COndexPlusCtrl::SetData(short type, std::string_view data) {
     std::lock_guard lock(g_driverLock);
     // An import would replace the driver that the running job reports to.
     if (m_job && m_job->active && !m_job->done) {
@@ -471,10 +471,16 @@ short COndexPlusCtrl::SetData(short type, const std::string& data) {
         FireTraceEvent(-2, "Unsupported format type.");
         return -22;
     }
+    // The size first: a text beyond the importer's buffer is refused before
+    // it costs a converted copy, and the current driver stays.
+    if (Utf8ToAnsiLength(data) > entry->maxText) {
+        FireTraceEvent(-310, "Input string ecxeeds expected size.");
+        return -310;
+    }
     try {
         ImportContext ctx{*this, m_debugLevel, type};
-        // The importer replaces the current driver before it imports: a failed
-        // import leaves its reader, without valid data.
+        // The importer replaces the current driver when the import succeeds;
+        // a failed one leaves the driver that was there.
         return static_cast<short>(entry->import(ctx, Utf8ToAnsi(data), m_driver));
     } catch (...) {
         FireTraceEvent(-87, "ERROR -87.");

@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -77,7 +78,7 @@ public:
     short Start();
     short Stop();
     std::string GetData(short type);
-    short SetData(short type, const std::string& data);
+    short SetData(short type, std::string_view data);
     std::string GetIPTracers();
 
     void OnTraceEvent(TraceEventHandler handler);

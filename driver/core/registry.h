@@ -50,6 +50,9 @@ struct ImportContext {
 struct ImporterEntry {
     std::vector<int> formatTypes;
     const char* className;
+    // Longest text (in 8-bit characters) the importer can take: SetData
+    // refuses a longer one before converting it.
+    std::size_t maxText;
     // Creates the importing driver, configured as the control hands it over,
     // stores it in `holder` (the control's current driver) and imports 8-bit
     // text into it; the result is SetData's.

@@ -59,6 +59,10 @@ int BufferOMA::ScanBuffer(std::string_view hex) {
             Notify(-304, "ANS_JOB expected ...");
             return 0;
         }
+        if (std::string why = MalformedShape(); !why.empty()) {
+            Notify(kOmaMalformedShape, why);
+            return kOmaMalformedShape;
+        }
         len = static_cast<int>(std::min<std::size_t>(hex.size(), kBufferSize));
         std::memcpy(out, hex.data(), static_cast<std::size_t>(len));
         dataValid = true;
@@ -70,7 +74,9 @@ int BufferOMA::ScanBuffer(std::string_view hex) {
             return -99;
         }
         if (e.source == DriverError::Source::Link) throw;
-        if (e.code != kCancelCode) {
+        if (!e.text.empty()) {
+            Notify(e.code, e.text);
+        } else if (e.code != kCancelCode) {
             char text[64];
             std::snprintf(text, sizeof text, "Syntax error %d in OMA protokoll ...", e.code);
             Notify(e.code, text);

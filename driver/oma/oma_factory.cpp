@@ -8,8 +8,10 @@ int ImportBufferOMA(const ImportContext& ctx, std::string_view ansiText, std::sh
     ctx.control.FireTraceEvent(301, "Generate OMA Reader.");
     auto reader = std::make_shared<BufferOMA>(ctx.control);
     reader->debugLevel = ctx.debugLevel;
-    holder = reader;
-    return reader->ScanBuffer(ansiText);
+    // A text that fails keeps nothing: the control's shape stays as it was.
+    const int result = reader->ScanBuffer(ansiText);
+    if (result == 0) holder = reader;
+    return result;
 }
 
 }  // namespace ondex

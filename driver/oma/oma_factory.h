@@ -21,7 +21,9 @@ std::unique_ptr<TRACER> MakeCrcOffByMarker() {
 }
 
 // SetData for the OMA format types: 301 "Generate OMA Reader.", then the
-// reader, which reports 302 and scans the hex text.
+// reader, which reports 302 and scans the hex text. The reader becomes the
+// control's driver only when the scan returns 0; a failed one leaves the
+// driver (and shape) the control held.
 int ImportBufferOMA(const ImportContext& ctx, std::string_view ansiText, std::shared_ptr<TRACER>& holder);
 
 }  // namespace ondex

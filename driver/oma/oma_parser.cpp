@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "oma/label_table.h"
 #include "oma/oma_scanner.h"
@@ -72,8 +73,7 @@ void OmaParserBase::ResetCommon() {
     radiusIndex = zIndex = 0;
     radiiCount = zValuesCount = 0;
     maxTrcCount = maxTrcFormat = maxZCount = maxZFormat = 0;
-    formats.clear();
-    current_ = -1;
+    hasFormat_ = false;
 }
 
 int OmaParserBase::ParseMessage(std::string_view text) {
@@ -93,6 +93,8 @@ int OmaParserBase::ParseBytes(const char* data, std::size_t size) {
     OmaScanner s(data, size);
     OmaScanner::Token t = s.Next(false);
     if (t.kind != OmaScanner::Kind::Sep || t.sep != kFS) return -1;
+    formatsInMessage_ = 0;
+    OnMessage();
     int result = 99;
     for (;;) {
         RecordResult r = ParseRecord(s);
@@ -161,6 +163,14 @@ OmaParserBase::RecordResult OmaParserBase::ParseRecord(OmaScanner& s) {
 }
 
 void OmaParserBase::ReadFormat(OmaScanner& s, int kind) {
+    // Only the current record is kept; the counts end a flood of them.
+    if (++formatsInMessage_ > kOmaMaxFormatsPerMessage)
+        throw DriverError::Code(kOmaFormatFlood, "OMA message with more than " +
+                                                     std::to_string(kOmaMaxFormatsPerMessage) +
+                                                     " format records (TRCFMT, ZFMT).");
+    if (++formatsInJob_ > kOmaMaxFormatsPerJob)
+        throw DriverError::Code(kOmaFormatFlood, "More than " + std::to_string(kOmaMaxFormatsPerJob) +
+                                                     " OMA format records (TRCFMT, ZFMT) in one job.");
     FormatRecord f;
     f.kind = kind;
     f.format = s.ReadInt();
@@ -197,8 +207,8 @@ void OmaParserBase::ReadFormat(OmaScanner& s, int kind) {
         maxZFormat = std::max(maxZFormat, f.format);
         maxZCount = std::max(maxZCount, f.count);
     }
-    formats.push_back(f);
-    current_ = static_cast<int>(formats.size()) - 1;
+    current_ = f;
+    hasFormat_ = true;
     OnFormat(f);
 }
 
@@ -326,6 +336,13 @@ void OMAParser::Reset() {
     dbl = 0;
     ftyp = 0;
     rightSeen = leftSeen = false;
+    tally[0] = tally[1] = {};
+}
+
+void OMAParser::OnMessage() { tally[0].inMessage = tally[1].inMessage = false; }
+
+void OMAParser::OnFormat(const FormatRecord& f) {
+    if (f.kind == 1 && (side == 0 || side == 1)) tally[side] = {f.count, 0, true};
 }
 
 std::string OMAParser::MakeRecord(std::string_view label, std::string_view value) {
@@ -442,18 +459,25 @@ void OMAParser::ReadPoints(OmaScanner& s, bool isRadius) {
     std::vector<int>& values = isRadius ? (side == 0 ? radiiR : radiiL) : (side == 0 ? zValuesR : zValuesL);
     int& index = isRadius ? radiusIndex : zIndex;
     int& count = isRadius ? radiiCount : zValuesCount;
-    const int n = f->count;
+    ReadValues(s, values, index, count, *f, isRadius);
+    // The index counts what the side holds since its TRCFMT, also when this
+    // record could not be read.
+    if (isRadius) tally[side] = {tally[side].announced, index, true};
+}
 
-    if (f->format == 1) {
+void OMAParser::ReadValues(OmaScanner& s, std::vector<int>& values, int& index, int& count, const FormatRecord& f,
+                           bool isRadius) {
+    const int n = f.count;
+    if (f.format == 1) {
         ReadAscii(s, values, index, count, false, isRadius);
         return;
     }
-    if (f->format < 2 || f->format > 4 || n < 0 || n > kOmaMaxPoints) {
+    if (f.format < 2 || f.format > 4 || n < 0 || n > kOmaMaxPoints) {
         s.SkipLine();
         return;
     }
     std::uint8_t bytes[2 * kOmaMaxPoints + 1];
-    if (f->format == 2) {
+    if (f.format == 2) {
         bool complete = false;
         int got = ReadBinary(s, bytes, 2 * n, complete);
         if (got < 0 || (!isRadius && !complete)) return;
@@ -464,7 +488,7 @@ void OMAParser::ReadPoints(OmaScanner& s, bool isRadius) {
             values[k++] = v;
         }
         count = index = k;
-    } else if (f->format == 3) {
+    } else if (f.format == 3) {
         bool complete = false;
         int got = ReadBinary(s, bytes, n + 1, complete);
         if (got < 0) return;

@@ -14,6 +14,15 @@ class OmaScanner;
 // Entries per side of the radius, Z and angle arrays of a parser.
 inline constexpr int kOmaMaxPoints = 4096;
 
+// Format records (TRCFMT, ZFMT) taken in one message and in one job (the
+// parser's lifetime). A message describes at most the outline and Z formats
+// of both sides; the outputs use only the current record and the maxima, so
+// more records mean a tracer gone astray, and the job fails with
+// kOmaFormatFlood and the text of the bound it passed.
+inline constexpr int kOmaMaxFormatsPerMessage = 16;
+inline constexpr int kOmaMaxFormatsPerJob = 256;
+inline constexpr int kOmaFormatFlood = -321;
+
 // One parsed "TRCFMT" (kind 1) or "ZFMT" (kind 2) record.
 struct FormatRecord {
     int kind = 0;
@@ -44,7 +53,8 @@ public:
     int ParseMessage(std::string_view text);
     int ParseMessage(const std::uint8_t* data, int length);
 
-    const FormatRecord* currentFormat() const { return current_ < 0 ? nullptr : &formats[current_]; }
+    // The last format record parsed since Reset; null when there was none.
+    const FormatRecord* currentFormat() const { return hasFormat_ ? &current_ : nullptr; }
 
     int side = -1;  // 0 right, 1 left, -1 none yet
     int reqKind = 99;
@@ -59,7 +69,6 @@ public:
     int radiusIndex = 0, zIndex = 0;
     int radiiCount = 0, zValuesCount = 0;
     int maxTrcCount = 0, maxTrcFormat = 0, maxZCount = 0, maxZFormat = 0;
-    std::vector<FormatRecord> formats;
 
 protected:
     // What a label does; one table per label set maps names to these.
@@ -115,6 +124,8 @@ protected:
     virtual bool AppendsEnd() const { return true; }
     // Called for a new TRCFMT / ZFMT record once it is current.
     virtual void OnFormat(const FormatRecord&) {}
+    // Called when a message starts, before its first record.
+    virtual void OnMessage() {}
 
     void ReadFormat(OmaScanner& s, int kind);
     // Reads a binary block after '='. Returns the bytes read, or -1 when a
@@ -133,7 +144,10 @@ private:
     RecordResult ParseRecord(OmaScanner& s);
     int ParseBytes(const char* data, std::size_t size);
 
-    int current_ = -1;
+    FormatRecord current_;
+    bool hasFormat_ = false;
+    int formatsInMessage_ = 0;
+    int formatsInJob_ = 0;  // not cleared by Reset
     std::string work_;
 };
 
@@ -159,6 +173,15 @@ public:
     static int LabelCount();
 
     bool rightSeen = false, leftSeen = false;
+    // The radius list of one side as the last message left it: the count its
+    // TRCFMT announced and the count stored since; inMessage when the last
+    // message announced or carried radii of that side.
+    struct RadiusTally {
+        int announced = 0;
+        int received = 0;
+        bool inMessage = false;
+    };
+    RadiusTally tally[2];  // right, left
     SidePair circ, circ3d, ztilt, fcrv;
     float dbl = 0;
     int ftyp = 0;
@@ -167,9 +190,14 @@ public:
 protected:
     Action Lookup(std::string_view label) const override;
     void Interpret(Action action, OmaScanner& s) override;
+    void OnFormat(const FormatRecord& f) override;
+    void OnMessage() override;
 
 private:
     void ReadPoints(OmaScanner& s, bool isRadius);
+    // Radii or Z values of one record in the encoding of `f`.
+    void ReadValues(OmaScanner& s, std::vector<int>& values, int& index, int& count, const FormatRecord& f,
+                    bool isRadius);
 };
 
 }  // namespace ondex

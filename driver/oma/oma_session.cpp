@@ -42,6 +42,11 @@ int OmaHostDriver::Trace() {
         if (p.announcesStartup) Notify(99, "Session startup...");
         std::string message = RunSession();
         progress("::GetForm past session");
+        // A data answer whose radii contradict its own format records is no
+        // shape: the job fails and keeps nothing of it.
+        if (parser.ansKind == 2) {
+            if (std::string why = MalformedShape(); !why.empty()) throw DriverError::Code(kOmaMalformedShape, why);
+        }
         len = static_cast<int>(std::min<std::size_t>(message.size(), kBufferSize));
         std::memcpy(buf.get(), message.data(), static_cast<std::size_t>(len));
         dataValid = true;
@@ -64,7 +69,7 @@ int OmaHostDriver::ReportFailure(const DriverError& e) {
     switch (cancelled ? DriverError::Source::Code : e.source) {
         case DriverError::Source::Code: {
             const int code = cancelled ? kCancelCode : e.code;
-            Notify(code, Formatted(p.codeFailureFormat, code));
+            Notify(code, cancelled || e.text.empty() ? Formatted(p.codeFailureFormat, code) : e.text);
             return code;
         }
         case DriverError::Source::Link: Notify(e.code, Formatted("Sio Error %d", e.code)); return e.code;
@@ -107,6 +112,13 @@ std::string OmaHostDriver::ReadTestFile() {
     testFileRead = true;
     content.resize(std::min(content.size(), content.find('\0')));
     return content;
+}
+
+void OmaHostDriver::SendLastAnswer(const std::string& text) {
+    // The shape is in: a tracer that does not acknowledge this answer must
+    // not hold the job for a whole read time-out, nor cost the shape.
+    link->SetTimeouts(0, std::min(profile_.readTimeoutTenths, kLastAckTenths));
+    if (!SendMessage(text)) Notify(27, "No acknowledgement of the last answer: the shape is kept.");
 }
 
 void OmaHostDriver::DumpMessage(const std::string& message) {
@@ -167,7 +179,10 @@ std::string OmaHostDriver::RunSession() {
             const std::span<const AnswerRecord> answers[] = {p.iniSession, p.lastAnswer, p.iniRequested,
                                                              p.jobRequested};
             std::string text = BuildAnswer(answers[situation]);
-            if (!testMode) SendMessage(text);
+            if (!testMode) {
+                if (situation == 1) SendLastAnswer(text);
+                else SendMessage(text);
+            }
             if (situation == 1) {
                 progress("::Session ready");
                 return received;

@@ -88,11 +88,18 @@ public:
 
     const OmaSessionProfile& profile() const { return profile_; }
 
+    // Longest wait for the tracer's acknowledgement of the last answer, in
+    // 100 ms; the read time-out applies when it is shorter.
+    static constexpr int kLastAckTenths = 30;
+
     // GENOMA: the test file was read in place of a device message.
     bool testFileRead = false;
 
 protected:
     std::string BuildAnswer(std::span<const AnswerRecord> records);
+    // Sends the answer to the data answer, waiting at most kLastAckTenths
+    // for its acknowledgement; a missing one is reported, not a failure.
+    void SendLastAnswer(const std::string& text);
     // Reports a failure of the session as this variant words it; returns Trace's result.
     int ReportFailure(const DriverError& e);
 

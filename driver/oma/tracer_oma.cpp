@@ -96,12 +96,12 @@ void TracerOMA::WireWrite(std::string_view wireBytes) {
     RequireLink().Write(reinterpret_cast<const std::uint8_t*>(wireBytes.data()), static_cast<int>(wireBytes.size()));
 }
 
-void TracerOMA::SendMessage(const std::string& message) {
+bool TracerOMA::SendMessage(const std::string& message) {
     const OmaFramer framer = Framer();
     for (int attempt = 0; attempt < kMaxSendAttempts; ++attempt) {
         Notify(20, "Send message to tracer");
         pendingReply = 0;
-        if (testMode) return;
+        if (testMode) return false;
         if (useCRC) Notify(20, "Send CRC to tracer");
         const std::string wire = framer.Encode(message);
         // All but the GS, a short pause, the GS: the end of the message.
@@ -117,7 +117,7 @@ void TracerOMA::SendMessage(const std::string& message) {
         reply = framer.Plain(reply);
         if (reply == kACK) {
             Notify(28, "ACK got!");
-            return;
+            return true;
         }
         if (reply == kNAK) {
             Notify(29, "NAK got!");
@@ -128,8 +128,9 @@ void TracerOMA::SendMessage(const std::string& message) {
         char reported[16];
         std::snprintf(reported, sizeof reported, "got: 0x%02X", reply);
         Notify(28, reported);
-        return;
+        return false;
     }
+    return false;
 }
 
 std::string TracerOMA::ReceiveMessage() {
@@ -158,6 +159,26 @@ std::string TracerOMA::ReceiveMessage() {
             return framer.message();
         }
     }
+}
+
+std::string TracerOMA::MalformedShape() const {
+    const char* const names[] = {"right", "left"};
+    const OMAParser::RadiusTally* const t = parser.tally;
+    std::string why;
+    for (int side = 0; side < 2 && why.empty(); ++side) {
+        if (t[side].inMessage && t[side].received != t[side].announced) {
+            why = std::string(names[side]) + " side has " + std::to_string(t[side].received) +
+                  " radii, its TRCFMT announced " + std::to_string(t[side].announced);
+        }
+    }
+    if (why.empty() && t[0].inMessage && t[1].inMessage && t[0].received != t[1].received) {
+        // The shape record holds one radius count for both sides.
+        why = "right side has " + std::to_string(t[0].received) + " radii, left side " +
+              std::to_string(t[1].received);
+    }
+    if (why.empty() && !(t[0].inMessage && t[0].received > 0) && !(t[1].inMessage && t[1].received > 0))
+        why = "the answer holds no radii";
+    return why.empty() ? why : "Malformed shape: " + why + ".";
 }
 
 int TracerOMA::GetShape(ShapeRecord& shape) { return FillShape(shape, ShapeRules::Full); }
@@ -208,17 +229,9 @@ int TracerOMA::FillShape(ShapeRecord& shape, ShapeRules rules) {
     shape.fcrvL = p.fcrv.left;
     shape.traceKind = TraceKind(p.currentFormat());
 
-    if (rules == ShapeRules::Simple) {
-        shape.hboxR = p.hbox.right;
-        shape.hboxL = p.hbox.left;
-        shape.vboxR = p.vbox.right;
-        shape.vboxL = p.vbox.left;
-        shape.sides = 3;
-        return 0;
-    }
-
-    // Box sizes the tracer did not send come from the outline; they stay in
-    // the parser so that a later call sees the same values.
+    // Box sizes the tracer did not send (or sent as 0) come from the outline,
+    // under both rules: a box of 0 is of no use to a lab. They stay in the
+    // parser so that a later call sees the same values.
     if (p.hbox.right < 1) p.hbox.right = exR.Width();
     if (p.vbox.right < 1) p.vbox.right = exR.Height();
     if (p.hbox.left < 1) p.hbox.left = exL.Width();
@@ -227,6 +240,10 @@ int TracerOMA::FillShape(ShapeRecord& shape, ShapeRules rules) {
     shape.hboxL = p.hbox.left;
     shape.vboxR = p.vbox.right;
     shape.vboxL = p.vbox.left;
+    if (rules == ShapeRules::Simple) {
+        shape.sides = 3;
+        return 0;
+    }
     shape.sides = (right ? 1 : 0) | (left ? 2 : 0);
 
     if (m > 30) {

@@ -9,6 +9,11 @@
 
 namespace ondex {
 
+// Event code and result of a data answer whose radii contradict its own
+// format records (a side with fewer or more radii than its TRCFMT announced,
+// sides of different lengths, or no radii at all); the text names what.
+inline constexpr int kOmaMalformedShape = -320;
+
 // Base of every OMA device driver: carries one OMA message at a time over the
 // link (framing, CRC record, acknowledgement) and turns the parsed job into a
 // shape record. Failures inside a job are thrown as DriverError: a code
@@ -22,7 +27,8 @@ public:
     // Frames the records (FS, text, RS, CRC record, GS), waits for the
     // acknowledgement and resends on NAK, at most 5 times. A reply other than
     // ACK/NAK is kept in pendingReply as the first byte of the next message.
-    virtual void SendMessage(const std::string& text);
+    // True when the tracer acknowledged the message.
+    virtual bool SendMessage(const std::string& text);
     // One message from FS to GS inclusive, acknowledged with ACK.
     virtual std::string ReceiveMessage();
     // label + "=" + value + CR LF
@@ -40,9 +46,13 @@ public:
     static constexpr int kScrambledType = 46;
     static constexpr std::uint8_t kWireMask = 0x48;
 
+    // Why the shape of the last parsed message is not whole; empty when it is.
+    std::string MalformedShape() const;
+
 protected:
-    // Rules of GetShape: the full one derives missing boxes, curve and tilt
-    // from the outline; the simple one copies what was received.
+    // Rules of GetShape: both derive missing boxes from the outline; the
+    // full one also derives curve and tilt and fills one side's missing
+    // values from the other.
     enum class ShapeRules { Full, Simple };
     int FillShape(ShapeRecord& shape, ShapeRules rules);
 

@@ -20,6 +20,7 @@ struct Options {
     std::string shapeFile;
     std::string sides = "both";
     std::string fault = "none";
+    std::string box = "sent";
     bool noZ = false;
     int sessions = 1;
     SimConfig config;
@@ -38,12 +39,19 @@ void AddSessionOptions(CLI::App& app, Options& o) {
     app.add_option("--z-count", o.config.zCount, "Z values announced per side")->check(CLI::Range(8, 4096));
     app.add_flag("--no-z", o.noZ, "send no Z data");
     app.add_option("--job", o.config.job, "job number");
+    app.add_option("--box", o.box, "box sent with the shape: sent (measured), none (no HBOX/VBOX), zero (0.00)")
+        ->check(CLI::IsMember({"sent", "none", "zero"}));
     app.add_option("--dbl", o.config.dbl, "distance between lenses sent, mm (0: the tracer measured none)")
         ->check(CLI::Range(0.0, 99.0));
     app.add_option("--fault", o.fault, "misbehaviour")
-        ->check(CLI::IsMember({"none", "silence", "garbage", "nak", "drop", "no-gs", "bad-crc", "slow"}));
+        ->check(CLI::IsMember({"none", "silence", "garbage", "nak", "drop", "no-gs", "bad-crc", "slow", "short-radii",
+                               "no-final-ack", "format-flood"}));
     app.add_option("--nak", o.config.nakCount, "messages refused with --fault nak")->check(CLI::Range(0, 100));
     app.add_option("--byte-delay-ms", o.config.byteDelayMs, "pause between bytes with --fault slow")->check(CLI::Range(0, 5000));
+    app.add_option("--flood-messages", o.config.floodMessages, "messages sent with --fault format-flood")
+        ->check(CLI::Range(1, 1000000));
+    app.add_option("--flood-records", o.config.floodRecords, "format records a message with --fault format-flood")
+        ->check(CLI::Range(1, 2000));
     app.add_flag("--scrambled", o.config.scrambled, "scrambled wire of tracer type 46");
     app.add_option("--sessions", o.sessions, "sessions to serve, 0 for no end")->check(CLI::Range(0, 1000000));
     app.add_option("--reply-timeout", o.config.replyTimeoutMs, "longest wait for the host, ms")->check(CLI::Range(1, 3600000));
@@ -56,6 +64,7 @@ bool Prepare(Options& o) {
     ParseRole(o.role, o.config.role);
     ParseSides(o.sides, o.config.sides);
     ParseFault(o.fault, o.config.fault);
+    ParseBox(o.box, o.config.box);
     o.config.withZ = !o.noZ;
     return true;
 }

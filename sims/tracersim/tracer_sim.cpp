@@ -1,5 +1,6 @@
 #include "tracer_sim.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <sstream>
@@ -51,7 +52,8 @@ const std::string kGarbage = std::string("\r\n?? noise 0123 \x7F\xFF") + std::st
 bool ParseFault(const std::string& name, Fault& fault) {
     static const std::pair<const char*, Fault> kNames[] = {
         {"none", Fault::None}, {"silence", Fault::Silence}, {"garbage", Fault::Garbage}, {"nak", Fault::Nak},
-        {"drop", Fault::Drop}, {"no-gs", Fault::NoGs},     {"bad-crc", Fault::BadCrc},   {"slow", Fault::Slow}};
+        {"drop", Fault::Drop}, {"no-gs", Fault::NoGs},     {"bad-crc", Fault::BadCrc},   {"slow", Fault::Slow},
+        {"short-radii", Fault::ShortRadii}, {"no-final-ack", Fault::NoFinalAck}, {"format-flood", Fault::FormatFlood}};
     for (const auto& [text, value] : kNames) {
         if (name == text) {
             fault = value;
@@ -64,6 +66,14 @@ bool ParseFault(const std::string& name, Fault& fault) {
 bool ParseRole(const std::string& name, Role& role) {
     if (name == "tracer") role = Role::TracerDriven;
     else if (name == "server") role = Role::HostDriven;
+    else return false;
+    return true;
+}
+
+bool ParseBox(const std::string& name, Box& box) {
+    if (name == "sent") box = Box::Sent;
+    else if (name == "none") box = Box::None;
+    else if (name == "zero") box = Box::Zero;
     else return false;
     return true;
 }
@@ -108,10 +118,14 @@ SessionResult TracerSim::Run(Transport& link) {
 }
 
 void TracerSim::RunTracerDriven(Transport& link, SessionResult& result) {
+    // The operator presses send once the host has opened the line: what
+    // went out before would be lost to the host's flush on open.
+    if (!link.WaitForPeer(config_.replyTimeoutMs)) throw Failure{"the host did not open the line"};
     Send(link, Record("REQ", "INI") + Record("DEV", "TRC") + Record("VEN", "SIMTRC") + Record("MODEL", "TS-1") +
                     Record("OMAV", "3.00"),
-         true);
+         true, &result);
     Receive(link, result);
+    if (config_.fault == Fault::FormatFlood) Flood(link);
 
     std::string ini = Record("ANS", "INI") + Record("DEV", "TRC") + Record("DEF", "Request;7") +
                       Record("TRCFMT", std::to_string(config_.format) + ";" + std::to_string(config_.count) + ";E;B");
@@ -122,8 +136,22 @@ void TracerSim::RunTracerDriven(Transport& link, SessionResult& result) {
     const std::string answer = Receive(link, result);
 
     Send(link, ShapeMessage(answer, config_.job, result));
-    Receive(link, result);
+    const bool acknowledge = config_.fault != Fault::NoFinalAck;
+    Receive(link, result, acknowledge);
     result.completed = true;
+    if (!acknowledge) {
+        // A tracer that keeps its line: the host ends the exchange.
+        Note("the host's last answer stays unacknowledged");
+        link.WaitForHangUp(config_.replyTimeoutMs);
+    }
+}
+
+void TracerSim::Flood(Transport& link) {
+    std::string records = Record("REM", "format flood");
+    for (int i = 0; i < config_.floodRecords; ++i) records += Record("TRCFMT", "1;400;E;B");
+    Note("flooding: " + std::to_string(config_.floodMessages) + " messages of " +
+         std::to_string(config_.floodRecords) + " format records");
+    for (int i = 0; i < config_.floodMessages; ++i) Send(link, records);
 }
 
 void TracerSim::RunHostDriven(Transport& link, SessionResult& result) {
@@ -155,16 +183,25 @@ std::string TracerSim::ShapeMessage(const std::string& requested, const std::str
     const bool right = config_.sides != Sides::Left;
     const bool left = config_.sides == Sides::Left || config_.sides == Sides::Both;
     const double width = BoxWidth(radii), height = BoxHeight(radii), circ = Circumference(radii);
-    s.hbox = Decimal(width) + ";" + Decimal(width);
-    s.vbox = Decimal(height) + ";" + Decimal(height);
+    if (config_.box != Box::None) {
+        const bool zero = config_.box == Box::Zero;
+        s.hbox = Decimal(zero ? 0 : width) + ";" + Decimal(zero ? 0 : width);
+        s.vbox = Decimal(zero ? 0 : height) + ";" + Decimal(zero ? 0 : height);
+    }
     s.dbl = Decimal(config_.dbl);
 
-    std::string records = Record("ANS", "TRC") + Record("JOB", job) + Record("HBOX", s.hbox) +
-                          Record("VBOX", s.vbox) + Record("DBL", s.dbl) +
-                          Record("CIRC", Decimal(circ) + ";" + Decimal(circ)) + Record("FTYP", "1");
+    std::string records = Record("ANS", "TRC") + Record("JOB", job);
+    if (config_.box != Box::None) records += Record("HBOX", s.hbox) + Record("VBOX", s.vbox);
+    records += Record("DBL", s.dbl) + Record("CIRC", Decimal(circ) + ";" + Decimal(circ)) + Record("FTYP", "1");
+    bool first = true;
     const auto side = [&](const char* label, const std::vector<int>& r, const std::vector<int>& zs) {
         records += Record("TRCFMT", std::to_string(s.format) + ";" + std::to_string(s.count) + ";E;" + label + ";F");
-        records += DataRecords("R", s.format, r);
+        if (first && config_.fault == Fault::ShortRadii) {
+            records += DataRecords("R", s.format, std::vector<int>(r.begin(), r.begin() + std::min<std::size_t>(3, r.size())));
+        } else {
+            records += DataRecords("R", s.format, r);
+        }
+        first = false;
         if (zWanted) {
             records += Record("ZFMT", std::to_string(s.zFormat) + ";" + std::to_string(s.zCount) + ";E;" + label + ";F");
             records += DataRecords("Z", s.zFormat, zs);
@@ -217,7 +254,7 @@ int TracerSim::Get(Transport& link, int timeoutMs) const {
     return b ^ kScrambleByte;
 }
 
-void TracerSim::Send(Transport& link, const std::string& records, bool repeat) {
+void TracerSim::Send(Transport& link, const std::string& records, bool repeat, SessionResult* result) {
     const std::string wire = Frame(records);
     const bool shape = records.rfind("ANS=TRC", 0) == 0;
     if (shape && config_.fault == Fault::Drop) {
@@ -237,6 +274,8 @@ void TracerSim::Send(Transport& link, const std::string& records, bool repeat) {
     for (;;) {
         const int b = Get(link, repeat ? repeatMs : -1);
         if (b == Transport::kTimeout && repeat && (waitedMs += repeatMs) < config_.replyTimeoutMs) {
+            Note("no acknowledgement of the opening message; sending it again");
+            if (result) ++result->openingRepeats;
             Put(link, wire);
             continue;
         }
@@ -250,7 +289,7 @@ void TracerSim::Send(Transport& link, const std::string& records, bool repeat) {
     }
 }
 
-std::string TracerSim::Receive(Transport& link, SessionResult& result) {
+std::string TracerSim::Receive(Transport& link, SessionResult& result, bool acknowledge) {
     for (;;) {
         std::string message;
         for (;;) {
@@ -276,7 +315,7 @@ std::string TracerSim::Receive(Transport& link, SessionResult& result) {
             Put(link, std::string(1, kNAK));
             continue;
         }
-        Put(link, std::string(1, kACK));
+        if (acknowledge) Put(link, std::string(1, kACK));
         const std::string records = body.substr(0, body.size() - 1);
         result.received.push_back(records);
         Note("host message: " + records.substr(0, records.find('\r')));

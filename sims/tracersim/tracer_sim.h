@@ -22,6 +22,9 @@ enum class Fault {
     NoGs,      // sends an endless shape message without GS
     BadCrc,    // every CRC record it sends is wrong
     Slow,      // sends byte by byte with byteDelayMs between bytes
+    ShortRadii,   // the first side of the shape carries 3 radii, whatever its TRCFMT announces
+    NoFinalAck,   // never acknowledges the host's answer to the shape
+    FormatFlood,  // after the first exchange, floodMessages messages of floodRecords TRCFMT records
 };
 
 bool ParseFault(const std::string& name, Fault& fault);
@@ -31,6 +34,10 @@ bool ParseRole(const std::string& name, Role& role);
 // outline labelled "B".
 enum class Sides { Right, Left, Both, Single };
 bool ParseSides(const std::string& name, Sides& sides);
+
+// The box the tracer reports with the shape: measured, none at all, or 0.
+enum class Box { Sent, None, Zero };
+bool ParseBox(const std::string& name, Box& box);
 
 struct SimConfig {
     Role role = Role::TracerDriven;
@@ -43,10 +50,13 @@ struct SimConfig {
     int zFormat = 1;
     int zCount = 400;
     std::string job = "4711";
+    Box box = Box::Sent;
     double dbl = 18.5;
     Fault fault = Fault::None;
     int nakCount = 1;
     int byteDelayMs = 1;
+    int floodMessages = 100;
+    int floodRecords = 40;
     bool scrambled = false;
     // Longest wait for any byte of the host.
     int replyTimeoutMs = 40000;
@@ -62,13 +72,14 @@ struct SentShape {
     std::vector<int> left;
     std::vector<int> zRight;
     std::vector<int> zLeft;
-    std::string hbox;  // record values as sent
+    std::string hbox;  // record values as sent; empty when none was sent
     std::string vbox;
     std::string dbl;
 };
 
 struct SessionResult {
     bool completed = false;  // the shape message went out and was acknowledged
+    int openingRepeats = 0;  // times the opening message went out again, unanswered
     std::string error;       // why the session ended otherwise
     std::vector<std::string> received;  // the host's messages: records between FS and RS
     SentShape shape;
@@ -93,9 +104,12 @@ private:
     // Frames and sends one message, then waits for the host's acknowledgement.
     // The opening message is repeated every 2 s until the host takes it:
     // the host may open its line only after the tracer started sending.
-    void Send(Transport& link, const std::string& records, bool repeat = false);
-    // Receives one message of the host, checks its CRC and acknowledges it.
-    std::string Receive(Transport& link, SessionResult& result);
+    void Send(Transport& link, const std::string& records, bool repeat = false, SessionResult* result = nullptr);
+    // Receives one message of the host, checks its CRC and acknowledges it
+    // (unless told not to).
+    std::string Receive(Transport& link, SessionResult& result, bool acknowledge = true);
+    // Sends format records without any request or answer, as a tracer gone astray.
+    void Flood(Transport& link);
     std::string Frame(const std::string& records) const;
     void Put(Transport& link, const std::string& wire) const;
     int Get(Transport& link, int timeoutMs = -1) const;

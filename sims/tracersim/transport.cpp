@@ -11,6 +11,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <stdexcept>
@@ -20,6 +21,9 @@ namespace tracersim {
 namespace {
 
 using SteadyClock = std::chrono::steady_clock;
+
+// Time a host takes from opening a pseudo-terminal to having set it up.
+constexpr int kHostSetupMs = 200;
 
 int MsLeft(SteadyClock::time_point end) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - SteadyClock::now()).count();
@@ -45,6 +49,19 @@ Transport::~Transport() {
 void Transport::Interrupt() {
     const std::uint64_t one = 1;
     [[maybe_unused]] ssize_t k = write(interruptFd_, &one, sizeof one);
+}
+
+bool Transport::Interrupted() const {
+    pollfd f{interruptFd_, POLLIN, 0};
+    return poll(&f, 1, 0) > 0;
+}
+
+bool Transport::WaitForPeer(int) { return Fd() >= 0; }
+
+void Transport::WaitForHangUp(int timeoutMs) {
+    const auto end = SteadyClock::now() + std::chrono::milliseconds(timeoutMs);
+    while (ReadByte(MsLeft(end)) >= 0) {
+    }
 }
 
 int Transport::ReadByte(int timeoutMs) {
@@ -105,6 +122,51 @@ PtyTransport::PtyTransport() {
 PtyTransport::~PtyTransport() {
     Drop();
     if (slave_ >= 0) close(slave_);
+}
+
+bool PtyTransport::HungUp() const {
+    pollfd f{master_, 0, 0};
+    return poll(&f, 1, 0) > 0 && (f.revents & POLLHUP) != 0;
+}
+
+void PtyTransport::ReleaseSlave() {
+    if (slave_ >= 0) close(slave_);
+    slave_ = -1;
+}
+
+void PtyTransport::HoldSlave() {
+    if (slave_ < 0 && master_ >= 0) slave_ = open(slavePath_.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+}
+
+void PtyTransport::AwaitHangUp(int timeoutMs) const {
+    const auto end = SteadyClock::now() + std::chrono::milliseconds(timeoutMs);
+    while (master_ >= 0 && !HungUp() && !Interrupted() && MsLeft(end) > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
+
+bool PtyTransport::WaitForPeer(int timeoutMs) {
+    ReleaseSlave();
+    if (hostSeen_) AwaitHangUp(std::min(timeoutMs, 2000));
+    const auto end = SteadyClock::now() + std::chrono::milliseconds(timeoutMs);
+    bool opened = false;
+    while (master_ >= 0 && !Interrupted()) {
+        if (!HungUp()) {
+            opened = hostSeen_ = true;
+            break;
+        }
+        if (MsLeft(end) == 0) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    HoldSlave();
+    // The host sets the line up and flushes it right after opening it.
+    if (opened) std::this_thread::sleep_for(std::chrono::milliseconds(kHostSetupMs));
+    return opened;
+}
+
+void PtyTransport::WaitForHangUp(int timeoutMs) {
+    ReleaseSlave();
+    AwaitHangUp(timeoutMs);
+    HoldSlave();
 }
 
 void PtyTransport::Drop() {

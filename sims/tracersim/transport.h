@@ -16,6 +16,12 @@ public:
     virtual void Drop() = 0;
     // Makes every wait end at once; may be called from any thread.
     void Interrupt();
+    // Waits until the host has the line open; false when it did not open it
+    // within timeoutMs. A connection is open once it exists.
+    virtual bool WaitForPeer(int timeoutMs);
+    // Waits until the host has closed the line, at most timeoutMs; whatever
+    // it sends meanwhile is read and dropped.
+    virtual void WaitForHangUp(int timeoutMs);
 
     static constexpr int kTimeout = -1;
     static constexpr int kClosed = -2;
@@ -26,6 +32,7 @@ protected:
     virtual int Fd() const = 0;
     // A pseudo-terminal master reads nothing while no slave is open: wait then.
     virtual bool WaitWhenHungUp() const { return false; }
+    bool Interrupted() const;
 
 private:
     int interruptFd_ = -1;
@@ -41,14 +48,27 @@ public:
     ~PtyTransport() override;
     const std::string& SlavePath() const { return slavePath_; }
     void Drop() override;
+    // The master sees the host open and close the slave only while the
+    // transport lets go of its own slave handle, which it does during these
+    // waits. After a session, the next wait for the host first lets that host
+    // close its line (at most 2 s).
+    bool WaitForPeer(int timeoutMs) override;
+    void WaitForHangUp(int timeoutMs) override;
 
 protected:
     int Fd() const override { return master_; }
     bool WaitWhenHungUp() const override { return true; }
 
 private:
+    bool HungUp() const;
+    // With the own slave handle closed: waits for the host's hang-up.
+    void AwaitHangUp(int timeoutMs) const;
+    void ReleaseSlave();
+    void HoldSlave();
+
     int master_ = -1;
     int slave_ = -1;
+    bool hostSeen_ = false;
     std::string slavePath_;
 };
 

@@ -149,13 +149,13 @@ TEST(NidekImport, SetDataTakesTheRecordAsHex) {
     }
 }
 
-TEST(NidekImport, TooLongATextIsRefusedWithoutData) {
+TEST(NidekImport, TooLongATextIsRefusedWithoutADriver) {
     ondex::test::ScopedTempDir dir;
     Host host;
     EXPECT_EQ(host.SetData(10, std::string(100002, '4')), -310);
     host.Dispatch();
     EXPECT_EQ(host.Count(-310, "Input string ecxeeds expected size."), 1) << host.Dump();
-    EXPECT_EQ(host.GetData(0), "Tracefunction stopped with error -99!");
+    EXPECT_EQ(host.GetData(0), "No valid tracer object");
 }
 
 class NidekLanJob : public ::testing::Test {};

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -135,8 +134,19 @@ bool HoldsShape(OndexControl* c) {
     return false;
 }
 
+// SetData takes at most 100000 characters (four bytes each at most in
+// UTF-8): a longer standard input is refused before it is read whole.
+constexpr std::size_t kInputMax = 1 << 20;
+
 int RunSetData(OndexControl* c, const Options& o) {
-    std::string input{std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>()};
+    std::string input(kInputMax + 1, '\0');
+    std::cin.read(input.data(), static_cast<std::streamsize>(input.size()));
+    input.resize(static_cast<std::size_t>(std::cin.gcount()));
+    if (input.size() > kInputMax) {
+        std::fprintf(stderr, "ondex: standard input is longer than %zu bytes; SetData takes at most 100000 characters\n",
+                     kInputMax);
+        return 1;
+    }
     while (!input.empty() && (input.back() == '\n' || input.back() == '\r')) input.pop_back();
     bool failedEvent = false;
     ondex_on_event(c, PrintAndJudgeEvent, &failedEvent);

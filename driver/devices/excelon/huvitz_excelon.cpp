@@ -31,6 +31,10 @@ int Huvitz_Excelon::Report(const DriverError& e) {
     char text[64];
     switch (e.source) {
         case DriverError::Source::Code:
+            if (!e.text.empty()) {
+                Notify(e.code, e.text);
+                return e.code;
+            }
             std::snprintf(text, sizeof text, "Syntax error %d in OMA protokoll ...", e.code);
             Notify(e.code, text);
             return -e.code;

@@ -27,6 +27,19 @@ const Directions& Dir() {
 }
 }  // namespace
 
+std::string CheckNidekRecord(std::span<const std::uint8_t> record) {
+    if (record.size() != kRecordSize) {
+        return std::to_string(kRecordSize) + " bytes expected, " + std::to_string(record.size()) + " received";
+    }
+    const RecordView r(record.data(), kRecordSize);
+    int radius = r.WordBE(kFirstRadius);
+    for (int i = 0; i < kRadii; ++i) {
+        if (i > 0) radius += r.Diff(kDiffs - 1 + i);
+        if (radius <= 0) return "radius " + std::to_string(i) + " is not positive";
+    }
+    return {};
+}
+
 void DecodeNidekRecord(const RecordView& r, const NidekRecordRules& rules, int tracerType, ShapeRecord& s) {
     s = ShapeRecord{};
     s.zCount = 0;

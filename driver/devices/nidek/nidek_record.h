@@ -3,6 +3,10 @@
 // its decoding into the shape record. The serial and the LAN tracers send the
 // same layout but their decoding differs in small, deliberate ways; each
 // variant is a row of rules.
+#include <cstdint>
+#include <span>
+#include <string>
+
 #include "core/shape_record.h"
 #include "devices/common/record_bytes.h"
 
@@ -50,6 +54,10 @@ inline constexpr int kRadii = 1000;
 inline constexpr int kKind = 0, kTilt = 2, kCurve = 3, kFrameDistance = 4, kFirstRadius = 6, kDiffs = 8;
 inline constexpr int kCircR = 1012, kCircL = 1014, kDbl = 1030;
 }  // namespace nidek
+
+// Why `record` is no serial Nidek record as SetData takes it (1152 bytes
+// whose 1000 radii all stay positive); empty when it is one.
+std::string CheckNidekRecord(std::span<const std::uint8_t> record);
 
 // Fills `shape` (cleared first) from the record.
 void DecodeNidekRecord(const RecordView& record, const NidekRecordRules& rules, int tracerType, ShapeRecord& shape);

@@ -303,6 +303,16 @@ void SplineResample(const std::array<double, kSamples>& y, int outputs, double* 
     }
 }
 
+std::string CheckWecoRecord(std::span<const std::uint8_t> record) {
+    if (record.size() != kRecordSize) {
+        return std::to_string(kRecordSize) + " bytes expected, " + std::to_string(record.size()) + " received";
+    }
+    const RecordView r(record.data(), kRecordSize);
+    if (r.Byte(kStart) != '\r' || r.Byte(kHeaderCheck) != '2') return "no CR and header mark '2' at its start";
+    if ((Hex4(r, kRightControl) & 0xFFF) == 0 && (Hex4(r, kLeftControl) & 0xFFF) == 0) return "neither eye was traced";
+    return {};
+}
+
 void DecodeWecoRecord(const RecordView& r, int tracerType, ShapeRecord& s) {
     s = ShapeRecord{};
     s.tracerType = tracerType;

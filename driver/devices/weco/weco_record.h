@@ -3,6 +3,9 @@
 // control word, box size, circumference and coded values; and its decoding
 // into the shape record.
 #include <array>
+#include <cstdint>
+#include <span>
+#include <string>
 
 #include "core/shape_record.h"
 #include "devices/common/record_bytes.h"
@@ -46,6 +49,10 @@ void RemoveOffset(const std::array<double, kSamples>& samples, double offsetMm, 
 // p * 2 pi / 128), read at `outputs` equal directions: the radii of samples
 // that carry no offset.
 void SplineResample(const std::array<double, kSamples>& samples, int outputs, double* out);
+
+// Why `record` is no Weco record as SetData takes it (925 bytes starting
+// with CR and the header mark, at least one eye traced); empty when it is one.
+std::string CheckWecoRecord(std::span<const std::uint8_t> record);
 
 void DecodeWecoRecord(const RecordView& record, int tracerType, ShapeRecord& shape);
 

@@ -140,5 +140,33 @@ TEST(ImportChain, PublicOmaFilesGiveTheBoxOfTheirOwnRadii) {
     EXPECT_EQ(files, 8);
 }
 
+// Other OMA writers put a whole side on one R= line: the radii give the
+// same shape whatever the layout of their lines.
+TEST(ImportChain, RadiusLinesOfAnyLengthGiveTheSameShape) {
+    for (const char* name : {"R1000_1.oma", "R360_3.oma"}) {
+        SCOPED_TRACE(name);
+        const std::string text = ReadTextFile(std::string(LUMETRA_TEST_DATA_DIR) + "/oma-public/lens_protocol/" + name);
+        std::string joined;
+        std::size_t longest = 0;
+        bool inRadii = false;
+        std::istringstream lines(text);
+        for (std::string line; std::getline(lines, line, '\r');) {
+            while (!line.empty() && line.front() == '\n') line.erase(0, 1);
+            const bool radii = line.rfind("R=", 0) == 0;
+            if (radii && inRadii) joined += ";" + line.substr(2);
+            else joined += (joined.empty() ? "" : "\r\n") + line;
+            inRadii = radii;
+            if (radii) longest = std::max(longest, joined.size() - joined.rfind('\n'));
+        }
+        ASSERT_GT(longest, 1400u) << "a side on one line";
+        ImportedShape tenALine, wholeSide;
+        ASSERT_TRUE(ImportOmaShape(text, tenALine));
+        ASSERT_TRUE(ImportOmaShape(joined, wholeSide));
+        EXPECT_EQ(wholeSide.webOmaText, tenALine.webOmaText);
+        EXPECT_DOUBLE_EQ(wholeSide.boxWidth, tenALine.boxWidth);
+        EXPECT_DOUBLE_EQ(wholeSide.boxHeight, tenALine.boxHeight);
+    }
+}
+
 }  // namespace
 }  // namespace lumetra

@@ -67,7 +67,7 @@ TEST_F(BriotSrvTest, RequestsIniDescribesItselfAndRequestsTheTrace) {
 }
 
 TEST_F(BriotSrvTest, ImmediateDataAnswerEndsAfterOneExchange) {
-    peer->Send(ACK).Send(TracerMessage(Rec("ANS", "TRC")));
+    peer->Send(ACK).Send(TracerMessage(kSmallAnswer));
     ASSERT_EQ(driver.Trace(), 0);
     EXPECT_EQ(peer->written, DriverFrame(Rec("REQ", "INI")) + ACK);
 }
@@ -81,7 +81,7 @@ TEST_F(BriotSrvTest, RequestFromTheTracerIsAProtocolError) {
 
 TEST_F(BriotSrvTest, MakerAddressComesFromTheEnvironment) {
     ondex::test::SetEnv(kMakerAddressVariable, "https://example.org/");
-    peer->Send(ACK).Send(TracerMessage(Rec("ANS", "INI"))).Send(ACK).Send(TracerMessage(Rec("ANS", "TRC")));
+    peer->Send(ACK).Send(TracerMessage(Rec("ANS", "INI"))).Send(ACK).Send(TracerMessage(kSmallAnswer));
     ASSERT_EQ(driver.Trace(), 0);
     ondex::test::UnsetEnv(kMakerAddressVariable);
     EXPECT_NE(peer->written.find("MNAME=\"https://example.org/\"\r\n"), std::string::npos);

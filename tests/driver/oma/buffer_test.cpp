@@ -16,6 +16,11 @@ namespace {
 
 std::string Hex(const std::string& bytes) { return PlainHex(bytes); }
 
+std::string Lower(std::string hex) {
+    for (char& c : hex) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return hex;
+}
+
 std::string Circle(int n, int r) {
     std::string values;
     for (int i = 0; i < n; ++i) values += (i ? ";" : "") + std::to_string(r);
@@ -34,8 +39,17 @@ TEST(BufferOma, ScanOutcomes) {
         bool valid;
     } cases[] = {
         {"data answer", Hex(kShape), 0, {9, "Data successfully scanned."}, true},
-        {"lower-case digits", "1c414e533d5452430d0a1d", 0, {9, "Data successfully scanned."}, true},
-        {"no FS in front", Hex("ANS=TRC\r\n"), 0, {9, "Data successfully scanned."}, true},
+        {"lower-case digits", Lower(Hex(kShape)), 0, {9, "Data successfully scanned."}, true},
+        {"no FS in front", Hex("ANS=TRC\r\nTRCFMT=1;2;E;R\r\nR=2500;2400\r\n"), 0, {9, "Data successfully scanned."},
+         true},
+        {"short radius list", Hex("\x1c" "ANS=TRC\r\nTRCFMT=1;400;E;R\r\nR=2500;2400;2500\r\n\x1d"), -320,
+         {-320, "Malformed shape: right side has 3 radii, its TRCFMT announced 400."}, false},
+        {"sides of different lengths",
+         Hex("\x1c" "ANS=TRC\r\nTRCFMT=1;2;E;R\r\nR=2500;2400\r\nTRCFMT=1;3;E;L\r\nR=2500;2400;2300\r\n\x1d"), -320,
+         {-320, "Malformed shape: right side has 2 radii, left side 3."}, false},
+        {"format without radii", Hex("\x1c" "ANS=TRC\r\nTRCFMT=1;2;E;R\r\nR=2500;2400\r\nTRCFMT=1;2;E;L\r\n\x1d"), -320,
+         {-320, "Malformed shape: left side has 0 radii, its TRCFMT announced 2."}, false},
+        {"no radii", "1c414e533d5452430d0a1d", -320, {-320, "Malformed shape: the answer holds no radii."}, false},
         {"request, no FS", Hex("REQ=INI\r\n"), 0, {-305, "RESPOND_PACKET expected ..."}, false},
         {"INI answer", Hex("\x1c" "ANS=INI\r\n\x1d"), 0, {-304, "ANS_JOB expected ..."}, false},
         {"unterminated quote", Hex("\x1c" "JOB=\"x\r\n\x1d"), 9876, {9876, "Syntax error 9876 in OMA protokoll ..."},
@@ -64,14 +78,14 @@ TEST(BufferOma, ScanOutcomes) {
 TEST(BufferOma, PairsWithoutLeadingDigitRepeatThePreviousByte) {
     EventLog log;
     BufferOMA reader(log);
-    ASSERT_EQ(reader.ScanBuffer(Hex("\x1c" "ANS=TRC\r\nJOB=4") + "x!" + Hex("\r\n\x1d")), 0);
+    ASSERT_EQ(reader.ScanBuffer(Hex("\x1c" "ANS=TRC\r\nTRCFMT=1;1;E;R\r\nR=2500\r\nJOB=4") + "x!" + Hex("\r\n\x1d")), 0);
     EXPECT_EQ(reader.parser.jobValue, "44");
 }
 
 TEST(BufferOma, LargestTextThatFits) {
     EventLog log;
     BufferOMA reader(log);
-    std::string hex = Hex("\x1c" "ANS=TRC\r\n");
+    std::string hex = Hex("\x1c" "ANS=TRC\r\nTRCFMT=1;1;E;R\r\nR=2500\r\n");
     while (hex.size() < 2 * 49999) hex += "20";  // spaces up to 49999 bytes
     EXPECT_EQ(reader.ScanBuffer(hex), 0);
     EXPECT_EQ(reader.len, 50000) << "the kept text is cut at the buffer size";
@@ -148,6 +162,17 @@ TEST_F(ControlImport, EveryOmaFormatTypeImports) {
 TEST_F(ControlImport, ImportOfANonDataMessageLeavesNoShape) {
     EXPECT_EQ(control->SetData(53, Hex("\x1c" "ANS=INI\r\n\x1d")), 0);
     EXPECT_EQ(control->GetData(0), "Tracefunction stopped with error -99!");
+}
+
+TEST_F(ControlImport, AFailedImportKeepsTheShapeItFound) {
+    ASSERT_EQ(control->SetData(53, Hex(kShape)), 0);
+    for (const std::string& text : {Hex("\x1c" "ANS=TRC\r\nTRCFMT=1;400;E;R\r\nR=2500\r\n\x1d"),
+                                    Hex("\x1c" "ANS=TRC\r\nJOB=\"x\r\n\x1d")}) {
+        events.clear();
+        EXPECT_NE(control->SetData(53, text), 0);
+        EXPECT_EQ(Codes().front(), 301);
+        EXPECT_EQ(control->GetData(0), Compact("500040001825", 2500));
+    }
 }
 
 TEST_F(ControlImport, StoredTextPathOfStart) {

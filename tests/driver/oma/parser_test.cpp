@@ -248,6 +248,64 @@ TEST(OmaParser, StateSurvivesMessagesUntilReset) {
     EXPECT_EQ(p.drillText, "DRILL=1;2\r\n");
 }
 
+// Format records are bounded per message and per job (the parser's life,
+// across Reset) in both label sets; up to the bounds they are taken.
+TEST(OmaParser, FormatRecordsAreBoundedPerMessageAndPerJob) {
+    std::string sixteen;
+    for (int i = 0; i < 16; ++i) sixteen += i % 2 ? "ZFMT=1;40;E;B\r" : "TRCFMT=1;40;E;B\r";
+    auto expectFlood = [](auto& parser, const std::string& message, const std::string& text) {
+        try {
+            parser.ParseMessage(message);
+            ADD_FAILURE() << "no failure for " << text;
+        } catch (const DriverError& e) {
+            EXPECT_EQ(e.code, kOmaFormatFlood);
+            EXPECT_EQ(e.text, text);
+        }
+    };
+    const std::string perMessage = "OMA message with more than 16 format records (TRCFMT, ZFMT).";
+    const std::string perJob = "More than 256 OMA format records (TRCFMT, ZFMT) in one job.";
+    {
+        OMAParser p;
+        for (int i = 0; i < 16; ++i) {
+            p.ParseMessage(Msg(sixteen));
+            if (i % 3 == 1) p.Reset();
+        }
+        EXPECT_EQ(p.maxTrcCount, 40);
+        expectFlood(p, Msg("TRCFMT=1;40;E;B\r\n"), perJob);
+        OMAParser q;
+        expectFlood(q, Msg(sixteen + "TRCFMT=1;40;E;B\r\n"), perMessage);
+    }
+    {
+        ExcelonParser p;
+        for (int i = 0; i < 16; ++i) p.ParseMessage("\x1c" + sixteen + "\x1d");
+        expectFlood(p, "\x1cTRCFMT=1;40;E;R\r\x1d", perJob);
+        ExcelonParser q;
+        expectFlood(q, "\x1c" + sixteen + "TRCFMT=1;40;E;R\r\x1d", perMessage);
+    }
+}
+
+// What each side of the last message announced and received, as the job
+// judges a data answer by it.
+TEST(OmaParser, RadiusTallyOfTheLastMessage) {
+    OMAParser p;
+    p.ParseMessage(Msg("ANS=INI\r\nTRCFMT=1;400;E;B\r\n"));
+    EXPECT_TRUE(p.tally[0].inMessage);
+    EXPECT_EQ(p.tally[0].announced, 400);
+    EXPECT_EQ(p.tally[0].received, 0);
+    // Radii under the format in force; the left side is not part of this message.
+    p.ParseMessage(Msg("ANS=TRC\r\nR=1;2\r\nR=3\r\n"));
+    EXPECT_TRUE(p.tally[0].inMessage);
+    EXPECT_EQ(p.tally[0].announced, 400);
+    EXPECT_EQ(p.tally[0].received, 3);
+    EXPECT_FALSE(p.tally[1].inMessage);
+    // A binary record that cannot be read leaves its side with nothing.
+    p.ParseMessage(Msg("ANS=TRC\r\nTRCFMT=1;2;E;R\r\nR=5;6\r\nTRCFMT=2;3;E;L\r\nR=\x01\x01\x11\x01\r\n"));
+    EXPECT_EQ(p.tally[0].received, 2);
+    EXPECT_TRUE(p.tally[1].inMessage);
+    EXPECT_EQ(p.tally[1].announced, 3);
+    EXPECT_EQ(p.tally[1].received, 0);
+}
+
 TEST(OmaParser, DrillLinesAreCutAt80Characters) {
     OMAParser p;
     p.ParseMessage(Msg("DRILLE=" + std::string(100, 'x') + "\r\nDBL=4\r\n"));

@@ -27,6 +27,7 @@ public:
     bool SetTimeouts(int intervalMs, int tenths) override {
         peer_->timeoutInterval = intervalMs;
         peer_->timeoutTenths = tenths;
+        peer_->tenthsSet.push_back(tenths);
         return true;
     }
     void Purge() override {}

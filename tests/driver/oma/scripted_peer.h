@@ -36,6 +36,7 @@ public:
     int cancels = 0;
     int dryReads = 0;
     int timeoutInterval = -1, timeoutTenths = -1;
+    std::vector<int> tenthsSet;  // every total read time-out set, in order
     LinkParams params;
 
     int ReadByte(std::uint8_t& byte);
@@ -86,6 +87,8 @@ public:
 
 // An OMA message as a tracer sends it: FS, records, GS.
 std::string TracerMessage(const std::string& records);
+// The records of a data answer with a small whole shape (4 radii).
+inline const std::string kSmallAnswer = "ANS=TRC\r\nTRCFMT=1;4;E;B\r\nR=2500;2500;2500;2500\r\n";
 // A message as the driver frames it: FS, records, RS, CRC record when
 // withCrc, GS.
 std::string DriverFrame(const std::string& records, bool withCrc = true);

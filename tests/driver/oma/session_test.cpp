@@ -113,7 +113,8 @@ TEST_F(SessionTest, EveryVariantAnswersEachSituationWithItsOwnRecords) {
         EXPECT_EQ(Buffer(*driver), kM4);
         EXPECT_TRUE(driver->dataValid);
         EXPECT_EQ(peer->timeoutInterval, 0);
-        EXPECT_EQ(peer->timeoutTenths, v.tenths);
+        // The read time-out, then at most 3 s for the acknowledgement of the last answer.
+        EXPECT_EQ(peer->tenthsSet, (std::vector<int>{v.tenths, std::min(v.tenths, 30)}));
         EXPECT_EQ(peer->cancels, 1) << "the link is closed at the end";
 
         std::vector<EventLog::Event> session;
@@ -160,7 +161,7 @@ TEST_F(SessionTest, CrcMarkersSwitchTheRightDriversOff) {
         if (c.marker) fresh.Write(c.marker, "");
         peer = std::make_shared<ScriptedPeer>();
         PeerScope local(peer);
-        peer->Send(TracerMessage(Rec("ANS", "TRC"))).Send(ACK);
+        peer->Send(TracerMessage(kSmallAnswer)).Send(ACK);
         auto driver = MakeDriver(c.tracerType, log);
         ASSERT_EQ(driver->Trace(), 0);
         EXPECT_EQ(peer->written.find("CRC=") != std::string::npos, c.crc);
@@ -317,7 +318,7 @@ TEST_F(SessionTest, OversizedMessageFailsWithTheLengthText) {
 }
 
 TEST_F(SessionTest, ProgressAndStartupEventsOfTheirVariants) {
-    peer->Send(TracerMessage(Rec("ANS", "TRC"))).Send(ACK);
+    peer->Send(TracerMessage(kSmallAnswer)).Send(ACK);
     auto etess = MakeDriver(37, log);
     ASSERT_EQ(etess->Trace(), 0);
     std::vector<std::string> progress;
@@ -327,7 +328,7 @@ TEST_F(SessionTest, ProgressAndStartupEventsOfTheirVariants) {
                                                   "eTess::Session past getMessage", "eTess::Session ready",
                                                   "eTess::GetForm past session"}));
 
-    peer->Send(TracerMessage(Rec("ANS", "TRC"))).Send(ACK);
+    peer->Send(TracerMessage(kSmallAnswer)).Send(ACK);
     log.events.clear();
     auto briot = MakeDriver(71, log);
     ASSERT_EQ(briot->Trace(), 0);

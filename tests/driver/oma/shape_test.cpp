@@ -165,7 +165,6 @@ TEST(OmaShape, GenericDriverCopiesWhatWasSent) {
     const ShapeRecord& s = *job.shape;
     ASSERT_EQ(job.rc, 0);
     EXPECT_EQ(s.sides, 3);
-    EXPECT_FLOAT_EQ(s.hboxR, 0);
     EXPECT_FLOAT_EQ(s.fcrvR, 0);
     EXPECT_FLOAT_EQ(s.circ3dR, 151);
     EXPECT_FLOAT_EQ(s.circ3dL, 152);
@@ -173,6 +172,31 @@ TEST(OmaShape, GenericDriverCopiesWhatWasSent) {
     EXPECT_EQ(s.ftyp, 0);
     EXPECT_EQ(s.radiusL[20], 2500) << "mirrored all the same";
     EXPECT_EQ(s.radius128[0], 2500);
+}
+
+// The generic types copy what the tracer sent, except a box it did not send
+// (or sent as 0): that comes from the outline, as for the other types.
+TEST(OmaShape, GenericTypesTakeAMissingBoxFromTheOutline) {
+    const std::string circle = "TRCFMT=1;40;E;R\r\nR=" + Values(40, [](int) { return 2500; }) + "\r\n";
+    struct Case {
+        std::string box;
+        float hboxR, hboxL, vboxR, vboxL;
+    } cases[] = {
+        {"", 50, 50, 50, 50},
+        {"HBOX=0;0\r\nVBOX=0.00;0.00\r\n", 50, 50, 50, 50},
+        {"HBOX=48.5;47\r\nVBOX=30;0\r\n", 48.5f, 47, 30, 50},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.box);
+        Job<GENOMA> generic({Msg("ANS=TRC\r\n" + c.box + circle)});
+        Job<INDOOMA> indo({Msg("ANS=TRC\r\n" + c.box + circle)});
+        for (const ShapeRecord* s : {generic.shape.get(), indo.shape.get()}) {
+            EXPECT_NEAR(s->hboxR, c.hboxR, 1e-4);
+            EXPECT_NEAR(s->hboxL, c.hboxL, 1e-4);
+            EXPECT_NEAR(s->vboxR, c.vboxR, 1e-4);
+            EXPECT_NEAR(s->vboxL, c.vboxL, 1e-4);
+        }
+    }
 }
 
 std::string ReadFixture(const std::string& name) {

@@ -89,6 +89,8 @@ TEST(OndexCli, ExitStatusAndEvents) {
 
 TEST(OndexCli, SetDataExitStatusFollowsTheImport) {
     const std::string noRadii = "\x1C" "ANS=TRC\r\nHBOX=0\r\n\x1E\x1D";
+    // Differential binary radii (format 3): a first radius of 0 and steps of 0.
+    const std::string zeroRadii = "\x1C" "ANS=TRC\r\nTRCFMT=3;3;E;R\r\nR=" + std::string(4, '\0') + "\r\n\x1E\x1D";
     struct Case {
         const char* name;
         std::string input;
@@ -99,7 +101,8 @@ TEST(OndexCli, SetDataExitStatusFollowsTheImport) {
         {"garbage", "\x01\x7F\xFE random bytes", 1, "event -305 "},
         {"plain text", "this is no shape", 1, "event -305 "},
         {"lone hex digit", "A", 1, "event -305 "},
-        {"no radii", Hex(noRadii), 1, "ondex: the imported text holds no shape\n"},
+        {"no radii", Hex(noRadii), 1, "event -320 Malformed shape: the answer holds no radii.\n"},
+        {"radii of 0", Hex(zeroRadii), 1, "ondex: the imported text holds no shape\n"},
         {"a good message", Hex(kAnswer), 0, "event 9 Data successfully scanned.\n"},
     };
     for (const Case& k : cases) {
