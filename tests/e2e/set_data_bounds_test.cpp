@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "core/hex_codec.h"
+#include "hex_codec.h"
 #include "e2e_host.h"
 #include "support/temp_dir.h"
 

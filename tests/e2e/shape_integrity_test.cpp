@@ -9,7 +9,7 @@
 #include <future>
 #include <thread>
 
-#include "core/hex_codec.h"
+#include "hex_codec.h"
 #include "e2e_host.h"
 #include "support/temp_dir.h"
 #include "tracer_sim.h"

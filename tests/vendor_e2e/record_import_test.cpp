@@ -3,7 +3,7 @@
 // the shape the control held stays.
 #include <gtest/gtest.h>
 
-#include "core/hex_codec.h"
+#include "hex_codec.h"
 #include "support/temp_dir.h"
 #include "vendor_job.h"
 
