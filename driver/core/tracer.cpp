@@ -50,7 +50,17 @@ Link* TRACER::OpenLink() {
     p.tracerType = tracerType;
     p.debugLevel = debugLevel;
     p.cancel = CancelToken(stopRequest);
-    std::unique_ptr<Link> opened = CreateLink(p);
+    if (window) p.connection = window->PortConnection(port);
+    std::unique_ptr<Link> opened;
+    try {
+        opened = CreateLink(p);
+    } catch (const KelvosioError& e) {
+        if (window) window->LinkOpenFailed(e.osError);
+        throw;
+    } catch (...) {
+        if (window) window->LinkOpenFailed(0);
+        throw;
+    }
     {
         std::lock_guard lock(linkMutex_);
         link = std::move(opened);
