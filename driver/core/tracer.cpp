@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "core/bounded_link.h"
 #include "core/event_sink.h"
 
 namespace ondex {
@@ -51,9 +52,10 @@ Link* TRACER::OpenLink() {
     p.debugLevel = debugLevel;
     p.cancel = CancelToken(stopRequest);
     if (window) p.connection = window->PortConnection(port);
+    const auto deadline = BoundedLink::Clock::now() + JobWaitLimit();
     std::unique_ptr<Link> opened;
     try {
-        opened = CreateLink(p);
+        opened = std::make_unique<BoundedLink>(CreateLink(p), deadline);
     } catch (const KelvosioError& e) {
         if (window) window->LinkOpenFailed(e.osError);
         throw;
