@@ -28,6 +28,9 @@ void OndexHost::onEvent(void* user, int code, const char* text) {
 }
 
 void OndexHost::put(int dispid, long long value) { ondex_put(control_, dispid, value); }
+bool OndexHost::setPortPath(int port, const std::string& connection) {
+    return ondex_set_port_path(control_, port, connection.c_str()) == 0;
+}
 void OndexHost::start() { ondex_start(control_); }
 void OndexHost::stop() { ondex_stop(control_); }
 bool OndexHost::running() const { return ondex_running(control_) != 0; }
