@@ -22,8 +22,8 @@ struct Good {
 TEST(ConnectionTest, ValidTextsGiveTheirConnection) {
     const Good cases[] = {
         {"serial:/dev/ttyUSB0", Kind::Serial, "/dev/ttyUSB0", 0, 0, 0, 0},
-        {"serial:/dev/serial/by-id/usb-FTDI_A50285BI-if00-port0", Kind::Serial,
-         "/dev/serial/by-id/usb-FTDI_A50285BI-if00-port0", 0, 0, 0, 0},
+        {"serial:/dev/serial/by-id/usb-Serial_Adapter_A50285BI-if00-port0", Kind::Serial,
+         "/dev/serial/by-id/usb-Serial_Adapter_A50285BI-if00-port0", 0, 0, 0, 0},
         {"serial:COM3", Kind::Serial, "COM3", 0, 0, 0, 0},
         {"serial:\\\\.\\COM12", Kind::Serial, "\\\\.\\COM12", 0, 0, 0, 0},
         {"serial:/dev/odd:name", Kind::Serial, "/dev/odd:name", 0, 0, 0, 0},
