@@ -1,12 +1,15 @@
 #include "breloondex.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string>
 
 #include "catalog.h"
+#include "core/connection.h"
 #include "core/control.h"
+#include "core/system_error.h"
 
 struct OndexControl {
     ondex::COndexPlusCtrl control;
@@ -86,6 +89,43 @@ char* ondex_get_ip_tracers(OndexControl* c) {
 }
 
 void ondex_free(char* p) { std::free(p); }
+
+int ondex_set_port_path(OndexControl* c, int port, const char* connection) {
+    return Guarded(c, -1, [&](ondex::COndexPlusCtrl& k) {
+        return k.SetPortConnection(port, connection ? connection : "") ? 0 : -1;
+    });
+}
+
+char* ondex_get_port_path(OndexControl* c, int port) {
+    return Guarded(c, static_cast<char*>(nullptr), [&](ondex::COndexPlusCtrl& k) {
+        const auto text = k.PortConnectionText(port);
+        return text ? Duplicate(*text) : nullptr;
+    });
+}
+
+char* ondex_check_port_path(const char* connection) {
+    try {
+        std::string error;
+        if (ondex::ParseConnection(connection ? connection : "", &error)) return nullptr;
+        return Duplicate(error);
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+int ondex_last_os_error(OndexControl* c, char* text, size_t size) {
+    if (text && size > 0) *text = '\0';
+    return Guarded(c, 0, [&](ondex::COndexPlusCtrl& k) {
+        const int error = k.LastOsError();
+        if (text && size > 0 && error != 0) {
+            const std::string described = ondex::SystemErrorText(error);
+            const std::size_t n = std::min(described.size(), size - 1);
+            std::memcpy(text, described.data(), n);
+            text[n] = '\0';
+        }
+        return error;
+    });
+}
 
 void ondex_on_event(OndexControl* c, OndexEventFn fn, void* user) {
     Guarded(c, 0, [&](ondex::COndexPlusCtrl& k) {

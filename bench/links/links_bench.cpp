@@ -13,10 +13,13 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <thread>
 
-#include "links/kelvosio.h"
+#include "core/bounded_link.h"
+#include "links/serial_link.h"
+#include "links/tcp_link.h"
 
 namespace {
 
@@ -104,7 +107,7 @@ void BM_ReceiveOverPty(benchmark::State& state) {
         p.port = 5;
         p.rate = 115200;
         p.debugLevel = traced ? 1 : 0;
-        ondex::Kelvosio link(p);
+        ondex::SerialLink link(p);
         link.SetTimeouts(0, 10);
         Run(state, link, master);
     }
@@ -114,6 +117,7 @@ void BM_ReceiveOverPty(benchmark::State& state) {
 }
 BENCHMARK(BM_ReceiveOverPty)->Arg(0)->Arg(1)->ArgName("trace")->UseRealTime()->Unit(benchmark::kMillisecond);
 
+// Arg 1: through the job's wait limit, as every job's link is.
 void BM_ReceiveOverTcp(benchmark::State& state) {
     const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in a{};
@@ -128,14 +132,18 @@ void BM_ReceiveOverTcp(benchmark::State& state) {
         p.port = 99;
         p.ipAddress = INADDR_LOOPBACK;
         p.ipPort = ntohs(a.sin_port);
-        ondex::Kelvosio link(p);
+        std::unique_ptr<ondex::Link> link = std::make_unique<ondex::TcpLink>(p);
+        if (state.range(0) != 0) {
+            link = std::make_unique<ondex::BoundedLink>(std::move(link),
+                                                        ondex::BoundedLink::Clock::now() + ondex::JobWaitLimit());
+        }
         const int peer = accept(listener, nullptr, nullptr);
-        Run(state, link, peer);
+        Run(state, *link, peer);
         close(peer);
     }
     close(listener);
 }
-BENCHMARK(BM_ReceiveOverTcp)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReceiveOverTcp)->Arg(0)->Arg(1)->ArgName("bounded")->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

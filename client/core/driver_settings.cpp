@@ -67,6 +67,14 @@ DriverSettings ReadDriverSettings(SettingsFile& settings) {
     return s;
 }
 
+std::string DriverSettings::connection() const {
+    if (devicePath.empty()) return {};
+    for (const char* scheme : {"serial:", "tcp:", "usb:", "gt3:"}) {
+        if (devicePath.starts_with(scheme)) return devicePath;
+    }
+    return "serial:" + devicePath;
+}
+
 std::vector<std::pair<int, long long>> DriverSettings::properties() const {
     std::vector<std::pair<int, long long>> out{{kTracerTyp, tracerTyp}};
     if (!network) {

@@ -27,6 +27,11 @@ struct DriverSettings {
     // Device path the section "PORTS" maps the port text to (COM ports only).
     std::string devicePath;
 
+    // Where the port is, as the driver's connection string: the PORTS value
+    // when it is one already ("tcp:...", "usb:..."), else the serial line
+    // of the device it names; empty when the section names nothing.
+    std::string connection() const;
+
     // (DISPID, value) in the order the properties are set.
     std::vector<std::pair<int, long long>> properties() const;
 };

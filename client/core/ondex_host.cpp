@@ -4,11 +4,6 @@
 
 #include <QSocketNotifier>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-
 namespace lumetra {
 
 OndexHost::OndexHost(QObject* parent) : TraceControl(parent), control_(ondex_create()) {
@@ -33,20 +28,17 @@ void OndexHost::onEvent(void* user, int code, const char* text) {
 }
 
 void OndexHost::put(int dispid, long long value) { ondex_put(control_, dispid, value); }
+bool OndexHost::setPortPath(int port, const std::string& connection) {
+    return ondex_set_port_path(control_, port, connection.c_str()) == 0;
+}
 void OndexHost::start() { ondex_start(control_); }
 void OndexHost::stop() { ondex_stop(control_); }
 bool OndexHost::running() const { return ondex_running(control_) != 0; }
 void OndexHost::dispatchPending() { ondex_dispatch(control_, 0); }
 
-int OndexHost::lastOpenError(const std::string& device) const {
-    // Until the control reports the error of its own open, the device is
-    // looked at again: missing, or not readable and writable for this user.
-    // Only the path is examined; the port is not opened a second time.
-    if (device.empty()) return 0;
-    struct stat st {};
-    if (::stat(device.c_str(), &st) != 0) return errno;
-    if (::access(device.c_str(), R_OK | W_OK) != 0) return errno;
-    return 0;
+int OndexHost::lastOpenError(const std::string& /*device*/) const {
+    // The control keeps the system's error of the open that failed in its job.
+    return ondex_last_os_error(control_, nullptr, 0);
 }
 
 std::string OndexHost::getData(int type) {

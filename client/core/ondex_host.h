@@ -16,6 +16,7 @@ public:
     ~OndexHost() override;
 
     void put(int dispid, long long value) override;
+    bool setPortPath(int port, const std::string& connection) override;
     void start() override;
     void stop() override;
     std::string getData(int type) override;

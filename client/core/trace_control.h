@@ -14,6 +14,10 @@ public:
     using QObject::QObject;
 
     virtual void put(int dispid, long long value) = 0;
+    // Where port number `port` is for the next job, as a connection string
+    // ("serial:/dev/ttyUSB0", "tcp:192.168.1.20:5000", ...); empty: what the
+    // number stands for. False when the control refuses the text.
+    virtual bool setPortPath(int port, const std::string& connection) = 0;
     virtual void start() = 0;
     virtual void stop() = 0;
     // Empty when the control gives nothing.

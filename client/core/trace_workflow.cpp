@@ -9,8 +9,6 @@
 #include "shape/file_tools.h"
 #include "shape/numbers.h"
 
-#include <cstdlib>
-
 namespace lumetra {
 namespace {
 
@@ -35,6 +33,17 @@ TraceWorkflow::TraceWorkflow(TraceControl& host, SettingsFile& settings, Current
 void TraceWorkflow::log(const std::string& text) const { AppendLogLine(logPath_, text); }
 
 void TraceWorkflow::start() {
+    const DriverSettings settings = ReadDriverSettings(settings_);
+    // The section PORTS reaches the driver through its interface, as the
+    // port's connection (or none, for the port's own device). A mapping the
+    // driver refuses starts nothing.
+    if (!settings.network && !host_.setPortPath(settings.port, settings.connection())) {
+        failure_ = QStringLiteral("the section PORTS names no usable device for this port: ") +
+                   QString::fromStdString(settings.devicePath);
+        emit memoLine(failure_);
+        emit finished(false);
+        return;
+    }
     ++generation_;
     fetching_ = false;
     shapeReceived_ = false;
@@ -51,7 +60,6 @@ void TraceWorkflow::start() {
     shape_.shapeOmaHex.clear();
     emit shapeChanged();
 
-    const DriverSettings settings = ReadDriverSettings(settings_);
     facts_ = {};
     facts_.port = settings_.readString("MAIN", "TracerPort", "");
     facts_.network = settings.network;
@@ -65,17 +73,6 @@ void TraceWorkflow::start() {
         // Where the driver looks for COM n when the settings map it nowhere.
         facts_.device =
             settings.devicePath.empty() ? "/dev/ttyS" + std::to_string(settings.port - 1) : settings.devicePath;
-    }
-    // The driver finds the device of COM n in BRELOONDEX_COM<n>. Its Start
-    // would stop a running job anyway; stop it before the environment changes
-    // under the job's thread.
-    if (!settings.devicePath.empty()) {
-        const std::string name = "BRELOONDEX_COM" + std::to_string(settings.port);
-        const char* current = std::getenv(name.c_str());
-        if (!current || settings.devicePath != current) {
-            if (host_.running()) host_.stop();
-            ::setenv(name.c_str(), settings.devicePath.c_str(), 1);
-        }
     }
     for (const auto& [dispid, value] : settings.properties()) host_.put(dispid, value);
     log("Start Tracing ....");

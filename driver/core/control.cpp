@@ -190,6 +190,7 @@ void COndexPlusCtrl::RunStoredText() {
 
 short COndexPlusCtrl::Start() {
     g_stopRequested = false;
+    lastOsError_ = 0;
     FireTraceEvent(0, "Tracer started");
     if (Running()) {
         Stop();

@@ -13,6 +13,7 @@
 #include "breloondex.h"
 #include "core/event_queue.h"
 #include "core/event_sink.h"
+#include "core/port_map.h"
 #include "core/tracer.h"
 
 namespace ondex {
@@ -94,6 +95,17 @@ public:
     void PostTraceEvent(int code, const std::string& text) override;
     void FireTraceEvent(int code, const std::string& text) override;
 
+    // Where port `port` is for the jobs that follow (PortMap::Set).
+    bool SetPortConnection(int port, std::string_view text, std::string* error = nullptr) {
+        return ports_.Set(port, text, error);
+    }
+    std::optional<std::string> PortConnectionText(int port) const { return ports_.Text(port); }
+    std::optional<Connection> PortConnection(int port) const override { return ports_.Find(port); }
+    // The operating system's error behind the last link that failed to open
+    // since Start (0: none failed, or none for a system reason).
+    int LastOsError() const { return lastOsError_; }
+    void LinkOpenFailed(int osError) override { lastOsError_ = osError; }
+
     int DebugLevel() const { return m_debugLevel; }
     // True while this control's job runs on its thread (and Stop has not
     // given up on it).
@@ -131,6 +143,8 @@ private:
     std::vector<Worker> m_workers;
     EventQueue queue_;
     TraceEventHandler handler_;
+    PortMap ports_;
+    std::atomic<int> lastOsError_{0};
 };
 
 }  // namespace ondex

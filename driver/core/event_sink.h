@@ -1,10 +1,14 @@
 #pragma once
+#include <optional>
 #include <string>
+
+#include "core/connection.h"
 
 namespace ondex {
 
 // What drivers and builders see of the control: the two ways an event reaches
-// the host. Texts are 8-bit (Windows-1252), as everywhere inside the driver.
+// the host, and what the host said about the job's links. Texts are 8-bit
+// (Windows-1252), as everywhere inside the driver.
 class EventSink {
 public:
     virtual ~EventSink() = default;
@@ -12,6 +16,14 @@ public:
     virtual void PostTraceEvent(int code, const std::string& text) = 0;
     // Host thread only: logged and raised at once.
     virtual void FireTraceEvent(int code, const std::string& text) = 0;
+    // Any thread: where port `port` is, when the host said so.
+    virtual std::optional<Connection> PortConnection(int port) const {
+        (void)port;
+        return std::nullopt;
+    }
+    // Any thread: a link failed to open; `osError` is the operating system's
+    // error behind it (0: none).
+    virtual void LinkOpenFailed(int osError) { (void)osError; }
 };
 
 }  // namespace ondex

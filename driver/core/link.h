@@ -4,8 +4,10 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "core/connection.h"
 #include "core/driver_error.h"
 
 namespace ondex {
@@ -13,11 +15,14 @@ namespace ondex {
 // The driver error of a failed link operation. code: negative own codes, a
 // negated socket error, or the system error number; port: the COM number or
 // the TCP step; kind: 1 open, 2 reading line settings, 3 configuring, 6 write,
-// 7 read.
+// 7 read; osError: the operating system's error behind the failure (errno,
+// or the Win32 or Winsock error), 0 when there is none.
 struct KelvosioError : DriverError {
-    KelvosioError(int code_, int port_, int kind_) : DriverError(Source::Link, code_, {}), port(port_), kind(kind_) {}
+    KelvosioError(int code_, int port_, int kind_, int osError_ = 0)
+        : DriverError(Source::Link, code_, {}), port(port_), kind(kind_), osError(osError_) {}
     int port;
     int kind;
+    int osError;
 };
 
 // The stop request of the job a link belongs to, as the link sees it: links
@@ -47,6 +52,9 @@ struct LinkParams {
     int tracerType = -1;
     int debugLevel = 0;
     CancelToken cancel;
+    // Where the port is when the host said so; otherwise the port number
+    // (and the IP settings for 98 and 99) decide.
+    std::optional<Connection> connection;
 };
 
 // The blocking byte link every protocol talks through; protocol code never

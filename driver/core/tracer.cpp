@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "core/bounded_link.h"
 #include "core/event_sink.h"
 
 namespace ondex {
@@ -50,7 +51,18 @@ Link* TRACER::OpenLink() {
     p.tracerType = tracerType;
     p.debugLevel = debugLevel;
     p.cancel = CancelToken(stopRequest);
-    std::unique_ptr<Link> opened = CreateLink(p);
+    if (window) p.connection = window->PortConnection(port);
+    const auto deadline = BoundedLink::Clock::now() + JobWaitLimit();
+    std::unique_ptr<Link> opened;
+    try {
+        opened = std::make_unique<BoundedLink>(CreateLink(p), deadline);
+    } catch (const KelvosioError& e) {
+        if (window) window->LinkOpenFailed(e.osError);
+        throw;
+    } catch (...) {
+        if (window) window->LinkOpenFailed(0);
+        throw;
+    }
     {
         std::lock_guard lock(linkMutex_);
         link = std::move(opened);

@@ -42,8 +42,10 @@ public:
 
     void SetParams(int port, int rate, int charLength, int parity, int stopLength, int flowCtrl,
                    std::uint32_t ipAddress, std::uint32_t ipPort);
-    // Reports 5 "Opening serial port.", creates the link and keeps it in `link`.
-    // Throws whatever the link throws; nothing is stored then. When a stop
+    // Reports 5 "Opening serial port.", creates the link (where the host's
+    // connection for the port says, else as the port number says), holds its
+    // reads to the job's wait limit (BoundedLink) and keeps it in `link`. Throws whatever the link throws, after telling the
+    // control why it failed; nothing is stored then. When a stop
     // was requested before or while the link opened, the link is closed again
     // and the cancel code is thrown.
     Link* OpenLink();

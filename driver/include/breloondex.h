@@ -5,6 +5,8 @@
 #ifndef BRELOONDEX_H
 #define BRELOONDEX_H
 
+#include <stddef.h>
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -62,6 +64,36 @@ ONDEX_API int ondex_set_data(OndexControl*, int type, const char* data);
 /* Blocks about 7 s while it listens. Free with ondex_free. */
 ONDEX_API char* ondex_get_ip_tracers(OndexControl*);
 ONDEX_API void ondex_free(char*);
+
+/* Where port number `port` (1 to 99, the Port property) is, for the jobs
+ * that start afterwards, as a connection string:
+ *   "serial:DEVICE"   a serial line: "serial:/dev/ttyUSB0", "serial:COM3"
+ *   "tcp:HOST:PORT"   the tracer at a dotted IPv4 address: "tcp:192.168.1.20:5000";
+ *                     "tcp::PORT" (or the host 0.0.0.0) listens for the tracer
+ *   "usb:VID:PID"     the GT5000 on USB with these ids in hex: "usb:1047:0101"
+ *   "gt3:" or "gt3:LIBRARY"  the GT3000 through its maker's library
+ * A port with a connection opens it whatever its number says; a port without
+ * one keeps its meaning (COM n, 93, 95, 98, 99; on Linux COM n is the device
+ * in the environment variable BRELOONDEX_COM<n>, else /dev/ttyS<n-1>).
+ * NULL or "" removes the port's connection. Returns 0, or -1 (nothing
+ * changes) for a port outside 1 to 99 or a text that is no connection
+ * string. */
+ONDEX_API int ondex_set_port_path(OndexControl*, int port, const char* connection);
+/* The connection string set for the port, or NULL. Free with ondex_free. */
+ONDEX_API char* ondex_get_port_path(OndexControl*, int port);
+/* Why a connection string is refused: a short English phrase, or NULL when
+ * the text is one. Needs no control. Free with ondex_free. */
+ONDEX_API char* ondex_check_port_path(const char* connection);
+
+/* The operating system's error behind the last link of this control's jobs
+ * that failed to open since the last ondex_start: errno on POSIX, the Win32
+ * or Winsock error on Windows, so that a host can say "permission denied" or
+ * "no such device" where the job's event says only that the port could not
+ * be opened. 0 when no link failed to open, or none for a system reason.
+ * When `text` is not NULL and `size` above 0, the system's description of
+ * the error in the locale's language ("" for 0) is copied there, cut to
+ * size - 1 bytes and ended with a NUL. */
+ONDEX_API int ondex_last_os_error(OndexControl*, char* text, size_t size);
 
 typedef void (*OndexEventFn)(void* user, int code, const char* text);
 /* Called for every event raised, on the thread that raises it. */

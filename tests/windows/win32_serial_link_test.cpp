@@ -3,7 +3,8 @@
 #include <cstdlib>
 #include <thread>
 
-#include "links/kelvosio.h"
+#include "links/device_link.h"
+#include "links/serial_link.h"
 #include "support/temp_dir.h"
 #include "win32_test_support.h"
 
@@ -82,7 +83,7 @@ TEST_F(Win32SerialLinkTest, IllegalPortsAreRefusedWithTheirCodeAndTraceLine) {
     for (const auto& [port, code] : {std::pair{0, -100}, std::pair{100, -200}, std::pair{-3, -97}}) {
         SCOPED_TRACE(port);
         std::remove(test::kTraceName);
-        const KelvosioError e = test::LinkErrorOf([&] { Kelvosio link(Serial(port)); });
+        const KelvosioError e = test::LinkErrorOf([&] { SerialLink link(Serial(port)); });
         EXPECT_EQ(e.code, code);
         EXPECT_EQ(e.port, port);
         EXPECT_EQ(e.kind, 1);
@@ -91,7 +92,7 @@ TEST_F(Win32SerialLinkTest, IllegalPortsAreRefusedWithTheirCodeAndTraceLine) {
 }
 
 TEST_F(Win32SerialLinkTest, MissingComPortIsAnInvalidHandle) {
-    const KelvosioError e = test::LinkErrorOf([&] { Kelvosio link(Serial(47)); });
+    const KelvosioError e = test::LinkErrorOf([&] { SerialLink link(Serial(47)); });
     EXPECT_EQ(e.code, -110);
     EXPECT_EQ(e.port, 47);
     EXPECT_EQ(e.kind, 1);
@@ -103,18 +104,18 @@ TEST_F(Win32SerialLinkTest, RefusedLineSettingsThrowTheNegatedSystemError) {
     if (!pair.Available()) GTEST_SKIP() << "no COM port pair (ONDEX_TEST_COM_PAIR)";
     LinkParams p = Serial(pair.linkPort());
     p.parity = 7;
-    const KelvosioError e = test::LinkErrorOf([&] { Kelvosio link(p); });
+    const KelvosioError e = test::LinkErrorOf([&] { SerialLink link(p); });
     EXPECT_EQ(e.code, -ERROR_INVALID_PARAMETER);
     EXPECT_EQ(e.kind, 3);
     // The port was closed again: the next job can open it.
-    EXPECT_NO_THROW(Kelvosio(Serial(pair.linkPort())));
+    EXPECT_NO_THROW(SerialLink(Serial(pair.linkPort())));
 }
 
 TEST_F(Win32SerialLinkTest, BytesPassBothWaysAndTheTraceRecordsThemInOrder) {
     ComPair pair;
     if (!pair.Available()) GTEST_SKIP() << "no COM port pair (ONDEX_TEST_COM_PAIR)";
     {
-        Kelvosio link(Serial(pair.linkPort()));
+        SerialLink link(Serial(pair.linkPort()));
         link.WriteString("REQ=INI\r");
         EXPECT_EQ(pair.Receive(8), "REQ=INI\r");
         std::string all;
@@ -133,7 +134,7 @@ TEST_F(Win32SerialLinkTest, BytesPassBothWaysAndTheTraceRecordsThemInOrder) {
 TEST_F(Win32SerialLinkTest, ReadEndsAtTheTotalTimeoutWithWhatCame) {
     ComPair pair;
     if (!pair.Available()) GTEST_SKIP() << "no COM port pair (ONDEX_TEST_COM_PAIR)";
-    Kelvosio link(Serial(pair.linkPort()));
+    SerialLink link(Serial(pair.linkPort()));
     link.SetTimeouts(0, 4);
     pair.Send("AB");
     std::uint8_t block[8];
@@ -149,7 +150,7 @@ TEST_F(Win32SerialLinkTest, ReadEndsAtTheTotalTimeoutWithWhatCame) {
 TEST_F(Win32SerialLinkTest, CancelFromAnotherThreadEndsABlockedReadAtOnce) {
     ComPair pair;
     if (!pair.Available()) GTEST_SKIP() << "no COM port pair (ONDEX_TEST_COM_PAIR)";
-    Kelvosio link(Serial(pair.linkPort()));
+    SerialLink link(Serial(pair.linkPort()));
     link.SetTimeouts(0, 300);
     const auto [e, seconds] = test::ReadCancelledAfter(link, 200);
     EXPECT_LT(seconds, 3.0);
@@ -164,23 +165,23 @@ TEST_F(Win32SerialLinkTest, CancelFromAnotherThreadEndsABlockedReadAtOnce) {
 TEST_F(Win32SerialLinkTest, EveryWayOutGivesBackTheHandles) {
     ComPair pair;
     if (!pair.Available()) GTEST_SKIP() << "no COM port pair (ONDEX_TEST_COM_PAIR)";
-    { Kelvosio warm(Serial(pair.linkPort())); }
+    { SerialLink warm(Serial(pair.linkPort())); }
     const DWORD before = test::HandleCount();
-    { Kelvosio closed(Serial(pair.linkPort())); }
+    { SerialLink closed(Serial(pair.linkPort())); }
     {
-        Kelvosio cancelled(Serial(pair.linkPort()));
+        SerialLink cancelled(Serial(pair.linkPort()));
         cancelled.Cancel();
     }
     LinkParams refused = Serial(pair.linkPort());
     refused.stopLength = 5;
-    EXPECT_THROW(Kelvosio{refused}, KelvosioError);
-    EXPECT_THROW(Kelvosio(Serial(47)), KelvosioError);
+    EXPECT_THROW(SerialLink{refused}, KelvosioError);
+    EXPECT_THROW(SerialLink(Serial(47)), KelvosioError);
     EXPECT_EQ(test::HandleCount(), before);
 }
 
 TEST_F(Win32SerialLinkTest, UsbPortsFailAsWithoutTheirDevice) {
     try {
-        Kelvosio link(Serial(93));
+        OpenDeviceLink(Serial(93));
         ADD_FAILURE() << "port 93 opened";
     } catch (const char* text) {
         EXPECT_STREQ(text, "GT3_USB.DLL not found");

@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "links/link_tuning.h"
-#include "links/kelvosio.h"
+#include "links/tcp_link.h"
 #include "support/temp_dir.h"
 #include "win32_test_support.h"
 
@@ -46,8 +46,7 @@ protected:
 TEST_F(Win32TcpLinkTest, ActiveRoleConnectsAndCarriesBytesBothWays) {
     test::Listener server;
     {
-        Kelvosio link(Tcp(99, kLoopback, server.port()));
-        EXPECT_TRUE(link.IsTcp());
+        TcpLink link(Tcp(99, kLoopback, server.port()));
         const SOCKET peer = server.Accept();
         ASSERT_NE(peer, INVALID_SOCKET);
         link.WriteString("REQ=INI");
@@ -65,7 +64,7 @@ TEST_F(Win32TcpLinkTest, ActiveRoleConnectsAndCarriesBytesBothWays) {
 
 TEST_F(Win32TcpLinkTest, ActiveRoleWithoutListenerFailsWithTheNegatedSocketError) {
     const std::uint16_t port = test::FreeTcpPort();
-    const KelvosioError e = test::LinkErrorOf([&] { Kelvosio link(Tcp(99, kLoopback, port)); });
+    const KelvosioError e = test::LinkErrorOf([&] { TcpLink link(Tcp(99, kLoopback, port)); });
     EXPECT_EQ(e.code, -WSAECONNREFUSED);
     EXPECT_EQ(e.port, 99);
     EXPECT_EQ(e.kind, 1);
@@ -80,7 +79,7 @@ TEST_F(Win32TcpLinkTest, PassiveRoleAcceptsOneTracerOnBothPortSelectors) {
         SOCKET peer = INVALID_SOCKET;
         std::thread tracer([&] { peer = test::ConnectTo(port); });
         {
-            Kelvosio link(Tcp(selector, 0, port));
+            TcpLink link(Tcp(selector, 0, port));
             tracer.join();
             ASSERT_NE(peer, INVALID_SOCKET);
             EXPECT_TRUE(link.Connected());
@@ -104,7 +103,7 @@ TEST_F(Win32TcpLinkTest, PassiveWaitEndsSoonAfterStopAndTheLinkThenFails) {
     });
     const auto start = std::chrono::steady_clock::now();
     {
-        Kelvosio link(Tcp(98, 0, port));
+        TcpLink link(Tcp(98, 0, port));
         const double elapsed = SecondsSince(start);
         stopper.join();
         EXPECT_LT(elapsed, 2.5);
@@ -122,7 +121,7 @@ TEST_F(Win32TcpLinkTest, PassiveWaitEndsSoonAfterStopAndTheLinkThenFails) {
 
 TEST_F(Win32TcpLinkTest, PassiveWaitWithoutTracerTimesOut) {
     SetTcpTiming({3, 50, 10, 1000});
-    const KelvosioError e = test::LinkErrorOf([&] { Kelvosio link(Tcp(98, 0, test::FreeTcpPort())); });
+    const KelvosioError e = test::LinkErrorOf([&] { TcpLink link(Tcp(98, 0, test::FreeTcpPort())); });
     EXPECT_EQ(e.code, -4243);
     EXPECT_EQ(e.port, 98);
     EXPECT_EQ(e.kind, 1);
@@ -134,16 +133,16 @@ TEST_F(Win32TcpLinkTest, EveryWayOutReleasesItsHandles) {
     test::Listener server;
     const std::uint16_t refused = test::FreeTcpPort();
     // One link first, so that Winsock's own lasting handles exist before counting.
-    { Kelvosio warm(Tcp(99, kLoopback, server.port())); }
+    { TcpLink warm(Tcp(99, kLoopback, server.port())); }
     closesocket(server.Accept());
     const DWORD before = test::HandleCount();
-    EXPECT_THROW(Kelvosio(Tcp(99, kLoopback, refused)), KelvosioError);
-    EXPECT_THROW(Kelvosio(Tcp(98, 0, test::FreeTcpPort())), KelvosioError);
+    EXPECT_THROW(TcpLink(Tcp(99, kLoopback, refused)), KelvosioError);
+    EXPECT_THROW(TcpLink(Tcp(98, 0, test::FreeTcpPort())), KelvosioError);
     g_jobStop = true;
-    { Kelvosio cancelledWait(Tcp(98, 0, test::FreeTcpPort())); }
+    { TcpLink cancelledWait(Tcp(98, 0, test::FreeTcpPort())); }
     g_jobStop = false;
     {
-        Kelvosio link(Tcp(99, kLoopback, server.port()));
+        TcpLink link(Tcp(99, kLoopback, server.port()));
         closesocket(server.Accept());
         link.Cancel();
     }
@@ -152,7 +151,7 @@ TEST_F(Win32TcpLinkTest, EveryWayOutReleasesItsHandles) {
 
 TEST_F(Win32TcpLinkTest, ClosedPeerGivesZeroBytesThenAReadError) {
     test::Listener server;
-    Kelvosio link(Tcp(99, kLoopback, server.port()));
+    TcpLink link(Tcp(99, kLoopback, server.port()));
     const SOCKET peer = server.Accept();
     test::SendBytes(peer, "A");
     closesocket(peer);
@@ -166,7 +165,7 @@ TEST_F(Win32TcpLinkTest, ClosedPeerGivesZeroBytesThenAReadError) {
 
 TEST_F(Win32TcpLinkTest, CancelEndsABlockedReceiveAtOnce) {
     test::Listener server;
-    Kelvosio link(Tcp(99, kLoopback, server.port()));
+    TcpLink link(Tcp(99, kLoopback, server.port()));
     const SOCKET peer = server.Accept();
     const auto [e, seconds] = test::ReadCancelledAfter(link, 150);
     EXPECT_LT(seconds, 3.0);

@@ -17,7 +17,7 @@ namespace {
 
 struct Options {
     std::optional<int> type, port, rate, charLength, parity, stopLength, flow, ipPort;
-    std::optional<std::string> ip;
+    std::optional<std::string> ip, link;
     std::string record;
     std::vector<int> gets;
     bool decode = false;
@@ -63,6 +63,16 @@ bool ApplyProperties(OndexControl* c, const Options& o) {
             return false;
         }
         ondex_put(c, ONDEX_DISPID_IP_ADDRESS, *address);
+    }
+    if (o.link) {
+        const int port = static_cast<int>(ondex_get(c, ONDEX_DISPID_PORT));
+        if (ondex_set_port_path(c, port, o.link->c_str()) != 0) {
+            char* why = ondex_check_port_path(o.link->c_str());
+            std::cerr << "ondex: --link '" << *o.link << "': "
+                      << (why ? why : "needs a port from 1 to 99 (--port)") << "\n";
+            ondex_free(why);
+            return false;
+        }
     }
     return true;
 }
@@ -183,6 +193,9 @@ int main(int argc, char** argv) {
     app.add_option("--flow", o.flow, "FlowCtrl: bit 0 DSR/DTR, bit 1 CTS/RTS, bit 2 XON/XOFF")->check(shortRange);
     app.add_option("--ip", o.ip, "IPAddress of the tracer, dotted");
     app.add_option("--ip-port", o.ipPort, "IPPort: TCP port")->check(CLI::Range(0, 65535));
+    app.add_option("--link", o.link,
+                   "where the port is: serial:DEVICE, tcp:HOST:PORT, usb:VID:PID or gt3:[LIBRARY] "
+                   "(for the port of --port, default 1)");
     app.add_option("--record", o.record, "write the link's bytes as they pass to this recorded session file");
 
     auto* trace = app.add_subcommand("trace", "run one trace job and print the requested outputs");

@@ -3,7 +3,6 @@
 #include <termios.h>
 
 #include <cerrno>
-#include <cstdlib>
 
 namespace ondex {
 namespace {
@@ -33,12 +32,6 @@ bool RateToCode(int rate, speed_t& code) {
 }
 
 }  // namespace
-
-std::string SerialDevicePath(int port) {
-    const std::string variable = "BRELOONDEX_COM" + std::to_string(port);
-    if (const char* mapped = std::getenv(variable.c_str()); mapped && *mapped) return mapped;
-    return "/dev/ttyS" + std::to_string(port - 1);
-}
 
 int MakeLineSettings(const LinkParams& params, termios& tio) {
     cfmakeraw(&tio);

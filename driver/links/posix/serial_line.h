@@ -1,15 +1,9 @@
 #pragma once
 #include <termios.h>
 
-#include <string>
-
 #include "core/link.h"
 
 namespace ondex {
-
-// Device file of COM port n: the value of BRELOONDEX_COM<n> when set,
-// otherwise /dev/ttyS<n-1>.
-std::string SerialDevicePath(int port);
 
 // Turns the settings into raw-mode terminal settings on top of `tio`.
 // Returns 0 or EINVAL for a value the line cannot take.

@@ -9,6 +9,8 @@
 #include "tracer_sim.h"
 #include "transport.h"
 
+#include <cstdlib>
+
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -300,8 +302,14 @@ public:
     std::map<int, std::string> outputs;
     std::vector<int> fetched;
     std::vector<std::pair<int, long long>> properties;
+    std::vector<std::pair<int, std::string>> portPaths;
+    bool refusesPortPaths = false;
 
     void put(int dispid, long long value) override { properties.emplace_back(dispid, value); }
+    bool setPortPath(int port, const std::string& connection) override {
+        portPaths.emplace_back(port, connection);
+        return !refusesPortPaths;
+    }
     void start() override {
         running_ = true;
         QTimer::singleShot(10, this, [this] {
@@ -395,6 +403,49 @@ TEST_F(WindowTest, FailedOpenIsSaidInPlainWords) {
     EXPECT_EQ(MemoLines(), QStringList({"Sio Error -110 ( -110 ) "}));
 }
 
+// The section PORTS reaches the control through its interface before the
+// job starts; the process environment stays as it was.
+TEST_F(WindowTest, PortsSectionIsHandedToTheControl) {
+    struct Case {
+        std::string ports;  // the PORTS lines
+        std::string port;   // TracerPort
+        std::vector<std::pair<int, std::string>> handed;
+    };
+    const Case cases[] = {
+        {"COM3=/dev/ttyUSB0\r\n", "COM3", {{3, "serial:/dev/ttyUSB0"}}},
+        {"COM2=tcp:192.168.1.20:5000\r\n", "COM2", {{2, "tcp:192.168.1.20:5000"}}},
+        {"COM3=/dev/ttyUSB0\r\n", "COM1", {{1, ""}}},
+        {"", "USB GT5000", {{95, ""}}},
+        {"TCPIP=/dev/ttyUSB0\r\n", "TCPIP", {}},
+    };
+    for (const Case& c : cases) {
+        dir_.Write("Lumetra.ini", "[MAIN]\r\nNOUPDATECHECK=1\r\nTracerPort=" + c.port + "\r\n[PORTS]\r\n" + c.ports);
+        auto* control = new ScriptedControl;
+        control->events = {{-999, "Tracefunction stopped with error!"}};
+        MainWindow& w = Open(control);
+        QSignalSpy finished(&w.traceWorkflow(), &TraceWorkflow::finished);
+        QTest::mouseClick(w.traceButton(), Qt::LeftButton);
+        ASSERT_TRUE(finished.wait(5000)) << c.port;
+        EXPECT_EQ(control->portPaths, c.handed) << c.port;
+        EXPECT_EQ(std::getenv("BRELOONDEX_COM3"), nullptr) << c.port;
+        EXPECT_EQ(std::getenv("BRELOONDEX_COM2"), nullptr) << c.port;
+    }
+}
+
+TEST_F(WindowTest, RefusedPortsEntryStartsNoJob) {
+    dir_.Write("Lumetra.ini", "[MAIN]\r\nNOUPDATECHECK=1\r\nTracerPort=COM3\r\n[PORTS]\r\nCOM3=tcp:nowhere\r\n");
+    auto* control = new ScriptedControl;
+    control->refusesPortPaths = true;
+    MainWindow& w = Open(control);
+    QSignalSpy finished(&w.traceWorkflow(), &TraceWorkflow::finished);
+    QTest::mouseClick(w.traceButton(), Qt::LeftButton);
+    ASSERT_TRUE(finished.count() == 1 || finished.wait(5000));
+    EXPECT_FALSE(finished.at(0).at(0).toBool());
+    EXPECT_TRUE(control->properties.empty()) << "the job was set up";
+    EXPECT_TRUE(w.traceWorkflow().failure().contains("tcp:nowhere")) << w.traceWorkflow().failure().toStdString();
+    EXPECT_TRUE(MemoLines().contains(w.traceWorkflow().failure()));
+}
+
 // The real driver against the simulated tracer on a pseudo-terminal that the
 // section PORTS maps to COM4.
 class SimulatorTest : public WindowTest {
@@ -414,7 +465,6 @@ protected:
     void TearDown() override {
         window_.reset();
         if (sim_.valid()) EndSimulator();
-        ::unsetenv("BRELOONDEX_COM4");
     }
 
     std::unique_ptr<tracersim::PtyTransport> link_ = std::make_unique<tracersim::PtyTransport>();
@@ -433,6 +483,7 @@ TEST_F(SimulatorTest, TraceFillsMemoShapeAndView) {
     EXPECT_TRUE(w.busyIndicator()->isVisible());
     ASSERT_TRUE(finished.wait(30000)) << w.memo()->toPlainText().toStdString();
     EXPECT_TRUE(finished.at(0).at(0).toBool()) << w.traceWorkflow().failure().toStdString();
+    EXPECT_EQ(std::getenv("BRELOONDEX_COM4"), nullptr) << "the device went through the control, not the environment";
     EXPECT_FALSE(w.stopButton()->isEnabled());
     EXPECT_FALSE(w.busyIndicator()->isVisible());
     const tracersim::SessionResult sent = EndSimulator();

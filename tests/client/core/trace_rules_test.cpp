@@ -87,8 +87,14 @@ TEST(DriverSettings, PortsSectionNamesTheDeviceOfAComPort) {
     ini.writeString("PORTS", "com2", "/dev/serial/by-id/usb-FTDI-port0");
     ini.writeString("PORTS", "COM3", "/dev/ttyACM0");
     EXPECT_EQ(ReadDriverSettings(ini).devicePath, "/dev/serial/by-id/usb-FTDI-port0");
+    EXPECT_EQ(ReadDriverSettings(ini).connection(), "serial:/dev/serial/by-id/usb-FTDI-port0");
+    ini.writeString("PORTS", "COM2", "tcp:192.168.1.20:5000");
+    EXPECT_EQ(ReadDriverSettings(ini).connection(), "tcp:192.168.1.20:5000");
+    ini.writeString("PORTS", "COM2", "usb:1047:0101");
+    EXPECT_EQ(ReadDriverSettings(ini).connection(), "usb:1047:0101");
     ini.writeString("MAIN", "TracerPort", "COM4");
     EXPECT_EQ(ReadDriverSettings(ini).devicePath, "");
+    EXPECT_EQ(ReadDriverSettings(ini).connection(), "");
     ini.writeString("MAIN", "TracerPort", "TCPIP");
     ini.writeString("PORTS", "TCPIP", "/dev/ttyS0");
     EXPECT_EQ(ReadDriverSettings(ini).devicePath, "");

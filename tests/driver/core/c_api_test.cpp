@@ -1,6 +1,7 @@
 // The C interface, used as a host program uses it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -85,6 +86,72 @@ TEST(CInterface, DispatchIdsAreTheProperties) {
     EXPECT_EQ(ondex_put(c, ONDEX_DISPID_IP_PORT_ALT, 5000), 0);
     EXPECT_EQ(ondex_get(c, ONDEX_DISPID_IP_PORT), 5000);
     EXPECT_EQ(ondex_put(c, ONDEX_DISPID_START, 1), -1) << "a method is no property";
+    ondex_destroy(c);
+}
+
+TEST(CInterface, PortPathsAreCheckedKeptAndRemoved) {
+    OndexControl* c = ondex_create();
+    EXPECT_EQ(ondex_get_port_path(c, 3), nullptr);
+    EXPECT_EQ(ondex_set_port_path(c, 3, "serial:/dev/ttyUSB0"), 0);
+    EXPECT_EQ(ondex_set_port_path(c, 99, "tcp:192.168.1.20:5000"), 0);
+    EXPECT_EQ(Take(ondex_get_port_path(c, 3)), "serial:/dev/ttyUSB0");
+    // Refused texts and port numbers change nothing.
+    EXPECT_EQ(ondex_set_port_path(c, 3, "tcp:tracer:5000"), -1);
+    EXPECT_EQ(ondex_set_port_path(c, 3, "/dev/ttyUSB1"), -1);
+    EXPECT_EQ(ondex_set_port_path(c, 0, "serial:/dev/ttyUSB1"), -1);
+    EXPECT_EQ(ondex_set_port_path(c, 100, "serial:/dev/ttyUSB1"), -1);
+    EXPECT_EQ(ondex_set_port_path(nullptr, 3, "serial:/dev/ttyUSB1"), -1);
+    EXPECT_EQ(Take(ondex_get_port_path(c, 3)), "serial:/dev/ttyUSB0");
+    EXPECT_EQ(ondex_get_port_path(c, 100), nullptr);
+    EXPECT_EQ(ondex_set_port_path(c, 3, nullptr), 0);
+    EXPECT_EQ(ondex_get_port_path(c, 3), nullptr);
+    EXPECT_EQ(ondex_set_port_path(c, 99, ""), 0);
+    EXPECT_EQ(ondex_get_port_path(c, 99), nullptr);
+
+    EXPECT_EQ(ondex_check_port_path("usb:1047:0101"), nullptr);
+    EXPECT_NE(Take(ondex_check_port_path("usb:1047")).find("VID:PID"), std::string::npos);
+    EXPECT_NE(Take(ondex_check_port_path(nullptr)).find("serial:"), std::string::npos);
+    ondex_destroy(c);
+}
+
+int RunToEnd(OndexControl* c) {
+    const int started = ondex_start(c);
+    while (ondex_running(c)) ondex_dispatch(c, 10);
+    ondex_dispatch(c, 0);
+    return started;
+}
+
+// The job's event keeps the driver's own words; the host asks for the
+// system's reason behind them.
+TEST(CInterface, AFailedOpenGivesTheSystemErrorBesideTheEvent) {
+    ondex::test::ScopedTempDir dir;
+    OndexControl* c = ondex_create();
+    Events events;
+    ondex_on_event(c, Collect, &events);
+    ondex_put(c, ONDEX_DISPID_TRACER_TYP, 10);
+    ondex_put(c, ONDEX_DISPID_PORT, 5);
+    ASSERT_EQ(ondex_set_port_path(c, 5, "serial:no-such-tty"), 0);
+    char text[128] = "untouched";
+    EXPECT_EQ(ondex_last_os_error(c, text, sizeof text), 0);
+    EXPECT_STREQ(text, "");
+
+    EXPECT_EQ(RunToEnd(c), 0);
+    EXPECT_NE(std::find(events.begin(), events.end(), std::pair<int, std::string>{-110, "Sio Error -110"}), events.end());
+    EXPECT_EQ(ondex_last_os_error(c, text, sizeof text), 2);  // ENOENT, ERROR_FILE_NOT_FOUND
+#ifndef _WIN32
+    EXPECT_STREQ(text, "No such file or directory");
+#endif
+    char small[4] = "xyz";
+    EXPECT_EQ(ondex_last_os_error(c, small, sizeof small), 2);
+    EXPECT_EQ(std::string(small), std::string(text).substr(0, 3));
+    EXPECT_EQ(ondex_last_os_error(c, nullptr, 0), 2);
+    EXPECT_EQ(ondex_last_os_error(nullptr, text, sizeof text), 0);
+    EXPECT_STREQ(text, "");
+
+    // The next job starts afresh.
+    ondex_put(c, ONDEX_DISPID_TRACER_TYP, 1000);
+    RunToEnd(c);
+    EXPECT_EQ(ondex_last_os_error(c, nullptr, 0), 0);
     ondex_destroy(c);
 }
 

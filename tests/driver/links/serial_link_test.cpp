@@ -9,8 +9,8 @@
 #include "core/link.h"
 #include "link_test_support.h"
 #include "links/device_link.h"
-#include "links/kelvosio.h"
 #include "links/posix/serial_line.h"
+#include "links/serial_link.h"
 #include "support/temp_dir.h"
 
 namespace ondex {
@@ -30,7 +30,7 @@ LinkParams Serial(int port, int debugLevel = 0) {
 }
 
 KelvosioError OpenError(const LinkParams& params) {
-    return test::LinkErrorOf([&] { Kelvosio link(params); });
+    return test::LinkErrorOf([&] { SerialLink link(params); });
 }
 
 
@@ -69,6 +69,37 @@ TEST_F(SerialLinkTest, MissingDeviceIsAnInvalidHandle) {
     EXPECT_EQ(e.kind, 1);
     const std::string trace = dir.Read(test::kTraceName);
     EXPECT_EQ(trace, "Kelvosio open\r\nERROR:Invalid handle\r\n");
+}
+
+// The host's serial connection names the device whatever BRELOONDEX_COM<n>
+// says, and a failed open keeps the system's reason beside the link's code.
+TEST_F(SerialLinkTest, HostConnectionNamesTheDeviceAndFailuresKeepTheSystemError) {
+    PtyPort pty(kPort);
+    setenv("BRELOONDEX_COM5", "/dev/null", 1);
+    LinkParams p = Serial(5);
+    p.connection = ParseConnection("serial:" + pty.path());
+    {
+        const auto link = OpenDeviceLink(p);
+        link->WriteString("DEV");
+        EXPECT_EQ(pty.Receive(3, 2000), "DEV");
+    }
+    unsetenv("BRELOONDEX_COM5");
+
+    struct Case {
+        std::string device;
+        int code, kind, osError;
+    };
+    const Case cases[] = {{dir.path() + "/no-such-tty", -110, 1, ENOENT},
+                          {dir.path(), -110, 1, EISDIR},
+                          {"/dev/null", -ENOTTY, 2, ENOTTY}};
+    for (const Case& c : cases) {
+        p.connection = ParseConnection("serial:" + c.device);
+        const KelvosioError e = OpenError(p);
+        EXPECT_EQ(e.code, c.code) << c.device;
+        EXPECT_EQ(e.port, 5) << c.device;
+        EXPECT_EQ(e.kind, c.kind) << c.device;
+        EXPECT_EQ(e.osError, c.osError) << c.device;
+    }
 }
 
 TEST_F(SerialLinkTest, DeviceThatIsNoTerminalFailsReadingTheLineSettings) {
@@ -148,7 +179,7 @@ TEST_F(SerialLinkTest, OpenedLineCarriesTheSettings) {
     p.rate = 115200;
     p.stopLength = 2;
     p.flowCtrl = 6;
-    Kelvosio link(p);
+    SerialLink link(p);
     termios tio{};
     ASSERT_EQ(tcgetattr(pty.slave(), &tio), 0);
     EXPECT_EQ(cfgetospeed(&tio), static_cast<speed_t>(B115200));
@@ -161,7 +192,7 @@ TEST_F(SerialLinkTest, OpenedLineCarriesTheSettings) {
 TEST_F(SerialLinkTest, BytesPassBothWaysAndTheTraceRecordsThemInOrder) {
     PtyPort pty(kPort);
     {
-        Kelvosio link(Serial(kPort, 1));
+        SerialLink link(Serial(kPort, 1));
         link.WriteString("REQ=INI\r\n");
         EXPECT_EQ(pty.Receive(9, 2000), "REQ=INI\r\n");
         pty.Send("ANS\x1D");
@@ -178,7 +209,7 @@ TEST_F(SerialLinkTest, BytesPassBothWaysAndTheTraceRecordsThemInOrder) {
 
 TEST_F(SerialLinkTest, ReadEndsAtTheTotalTimeoutWithWhatCame) {
     PtyPort pty(kPort);
-    Kelvosio link(Serial(kPort));
+    SerialLink link(Serial(kPort));
     link.SetTimeouts(0, 2);
     pty.Send("ab");
     std::uint8_t block[10];
@@ -193,7 +224,7 @@ TEST_F(SerialLinkTest, ReadEndsAtTheTotalTimeoutWithWhatCame) {
 
 TEST_F(SerialLinkTest, IntervalTimeoutEndsAReadAfterAGapBetweenBytes) {
     PtyPort pty(kPort);
-    Kelvosio link(Serial(kPort));
+    SerialLink link(Serial(kPort));
     link.SetTimeouts(50, 0);  // no total limit: only the gap after a byte ends the read
     pty.Send("xyz");
     std::uint8_t block[10];
@@ -206,14 +237,14 @@ TEST_F(SerialLinkTest, HugeTotalTimeoutKeepsTheReadWaiting) {
     // 42949673 tenths are about 50 days; the product with 100 must not wrap
     // round to a few milliseconds.
     PtyPort pty(kPort);
-    Kelvosio link(Serial(kPort));
+    SerialLink link(Serial(kPort));
     link.SetTimeouts(0, 42949673);
     EXPECT_EQ(test::ReadCancelledAfter(link, 300).error.code, ECANCELED);
 }
 
 TEST_F(SerialLinkTest, PurgeDropsBytesAlreadyReadAhead) {
     PtyPort pty(kPort);
-    Kelvosio link(Serial(kPort));
+    SerialLink link(Serial(kPort));
     link.SetTimeouts(0, 2);
     pty.Send("0123456789");
     std::uint8_t byte = 0;
@@ -227,7 +258,7 @@ TEST_F(SerialLinkTest, PurgeDropsBytesAlreadyReadAhead) {
 
 TEST_F(SerialLinkTest, CancelFromAnotherThreadEndsABlockedReadAtOnce) {
     PtyPort pty(kPort);
-    Kelvosio link(Serial(kPort, 1));
+    SerialLink link(Serial(kPort, 1));
     link.SetTimeouts(0, 300);
     const auto [read, seconds] = test::ReadCancelledAfter(link, 150);
     EXPECT_EQ(read.code, ECANCELED);
@@ -247,7 +278,7 @@ TEST_F(SerialLinkTest, CancelFromAnotherThreadEndsABlockedReadAtOnce) {
 
 TEST_F(SerialLinkTest, CancelEndsAWriteBlockedOnAFullLine) {
     PtyPort pty(kPort);
-    Kelvosio link(Serial(kPort));
+    SerialLink link(Serial(kPort));
     std::thread stopper([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(150));
         link.Cancel();
@@ -264,7 +295,7 @@ TEST_F(SerialLinkTest, CancelEndsAWriteBlockedOnAFullLine) {
 
 TEST_F(SerialLinkTest, HungUpLineIsAReadError) {
     PtyPort pty(kPort);
-    Kelvosio link(Serial(kPort));
+    SerialLink link(Serial(kPort));
     link.SetTimeouts(0, 300);
     pty.CloseMaster();
     std::uint8_t byte = 0;
@@ -287,7 +318,7 @@ TEST_F(SerialLinkTest, ClosedLinkReleasesItsDescriptors) {
 TEST_F(SerialLinkTest, SecondOpenOfAHeldPortFails) {
     if (geteuid() == 0) GTEST_SKIP() << "exclusive terminal access does not bind the superuser";
     PtyPort pty(kPort);
-    Kelvosio first(Serial(kPort));
+    SerialLink first(Serial(kPort));
     EXPECT_EQ(OpenError(Serial(kPort)).code, -110);
 }
 

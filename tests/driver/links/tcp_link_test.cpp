@@ -5,12 +5,15 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <fstream>
 #include <thread>
 
 #include "core/control.h"
 #include "link_test_support.h"
-#include "links/kelvosio.h"
+#include "links/device_link.h"
 #include "links/link_tuning.h"
+#include "links/tcp_link.h"
 #include "support/temp_dir.h"
 
 namespace ondex {
@@ -113,8 +116,7 @@ protected:
 TEST_F(TcpLinkTest, ActiveRoleConnectsAndCarriesBytesBothWays) {
     Listener server;
     {
-        Kelvosio link(Tcp(99, kLoopback, server.port()));
-        EXPECT_TRUE(link.IsTcp());
+        TcpLink link(Tcp(99, kLoopback, server.port()));
         const int peer = server.Accept();
         ASSERT_GE(peer, 0);
         link.WriteString("REQ=INI");
@@ -132,8 +134,9 @@ TEST_F(TcpLinkTest, ActiveRoleConnectsAndCarriesBytesBothWays) {
 
 TEST_F(TcpLinkTest, ActiveRoleWithoutListenerFailsToConnect) {
     const std::uint16_t port = FreePort();
-    const KelvosioError e = test::LinkErrorOf([&] { Kelvosio link(Tcp(99, kLoopback, port)); });
+    const KelvosioError e = test::LinkErrorOf([&] { TcpLink link(Tcp(99, kLoopback, port)); });
     EXPECT_EQ(e.code, -ECONNREFUSED);
+    EXPECT_EQ(e.osError, ECONNREFUSED);
     EXPECT_EQ(e.port, 99);
     EXPECT_EQ(e.kind, 1);
     const std::string trace = dir.Read(test::kTraceName);
@@ -148,7 +151,7 @@ TEST_F(TcpLinkTest, PassiveRoleAcceptsOneTracerOnBothPortSelectors) {
         int peer = -1;
         std::thread tracer([&] { peer = ConnectTo(port); });
         {
-            Kelvosio link(Tcp(selector, 0, port));
+            TcpLink link(Tcp(selector, 0, port));
             tracer.join();
             ASSERT_GE(peer, 0);
             EXPECT_TRUE(link.Connected());
@@ -172,7 +175,7 @@ TEST_F(TcpLinkTest, PassiveWaitEndsSoonAfterStopAndTheLinkThenFails) {
     });
     const auto start = std::chrono::steady_clock::now();
     {
-        Kelvosio link(Tcp(98, 0, port));
+        TcpLink link(Tcp(98, 0, port));
         const double elapsed = SecondsSince(start);
         stopper.join();
         EXPECT_LT(elapsed, 2.5);
@@ -192,7 +195,7 @@ TEST_F(TcpLinkTest, PassiveWaitEndsSoonAfterStopAndTheLinkThenFails) {
 
 TEST_F(TcpLinkTest, PassiveWaitWithoutTracerTimesOut) {
     SetTcpTiming({3, 50, 10, 1000});
-    const KelvosioError e = test::LinkErrorOf([&] { Kelvosio link(Tcp(98, 0, FreePort())); });
+    const KelvosioError e = test::LinkErrorOf([&] { TcpLink link(Tcp(98, 0, FreePort())); });
     EXPECT_EQ(e.code, -4243);
     EXPECT_EQ(e.port, 98);
     EXPECT_EQ(e.kind, 1);
@@ -202,7 +205,7 @@ TEST_F(TcpLinkTest, PassiveWaitWithoutTracerTimesOut) {
 
 TEST_F(TcpLinkTest, PassiveRoleOnATakenPortFailsToBind) {
     Listener other;
-    const KelvosioError e = test::LinkErrorOf([&] { Kelvosio link(Tcp(98, 0, other.port())); });
+    const KelvosioError e = test::LinkErrorOf([&] { TcpLink link(Tcp(98, 0, other.port())); });
     EXPECT_EQ(e.code, -EADDRINUSE);
     EXPECT_EQ(e.port, 98);
     EXPECT_NE(dir.Read(test::kTraceName).find("Could not bind\r\n"), std::string::npos);
@@ -214,25 +217,25 @@ TEST_F(TcpLinkTest, EveryWayOutReleasesTheDescriptors) {
     Listener taken;
     const std::uint16_t refused = FreePort();
     const int before = test::OpenDescriptorCount();
-    EXPECT_THROW(Kelvosio(Tcp(99, kLoopback, refused)), KelvosioError);
-    EXPECT_THROW(Kelvosio(Tcp(98, 0, FreePort())), KelvosioError);
-    EXPECT_THROW(Kelvosio(Tcp(98, 0, taken.port())), KelvosioError);
+    EXPECT_THROW(TcpLink(Tcp(99, kLoopback, refused)), KelvosioError);
+    EXPECT_THROW(TcpLink(Tcp(98, 0, FreePort())), KelvosioError);
+    EXPECT_THROW(TcpLink(Tcp(98, 0, taken.port())), KelvosioError);
     g_jobStop = true;
-    { Kelvosio cancelledWait(Tcp(98, 0, FreePort())); }
+    { TcpLink cancelledWait(Tcp(98, 0, FreePort())); }
     g_jobStop = false;
     {
-        Kelvosio link(Tcp(99, kLoopback, server.port()));
+        TcpLink link(Tcp(99, kLoopback, server.port()));
         close(server.Accept());
         link.Cancel();
     }
-    { Kelvosio link(Tcp(99, kLoopback, server.port())); }
+    { TcpLink link(Tcp(99, kLoopback, server.port())); }
     close(server.Accept());
     EXPECT_EQ(test::OpenDescriptorCount(), before);
 }
 
 TEST_F(TcpLinkTest, ClosedPeerGivesZeroBytesThenAReadError) {
     Listener server;
-    Kelvosio link(Tcp(99, kLoopback, server.port()));
+    TcpLink link(Tcp(99, kLoopback, server.port()));
     const int peer = server.Accept();
     send(peer, "A", 1, 0);
     close(peer);
@@ -244,25 +247,105 @@ TEST_F(TcpLinkTest, ClosedPeerGivesZeroBytesThenAReadError) {
     EXPECT_EQ(e.kind, 7);
 }
 
-TEST_F(TcpLinkTest, ReadWaitsPastTheReadTimeoutForData) {
+// Reads keep the read time-outs as on a serial line: a silent tracer cannot
+// hold a read for ever.
+TEST_F(TcpLinkTest, ReadsKeepTheTotalAndIntervalTimeouts) {
     Listener server;
-    Kelvosio link(Tcp(99, kLoopback, server.port()));
-    link.SetTimeouts(0, 1);
+    TcpLink link(Tcp(99, kLoopback, server.port()));
     const int peer = server.Accept();
-    std::thread late([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(400));
-        send(peer, "L", 1, 0);
-    });
+    link.SetTimeouts(0, 3);
+    send(peer, "ab", 2, 0);
+    std::uint8_t block[10];
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(link.Read(block, 10), 2);
+    EXPECT_GE(SecondsSince(start), 0.28);
+    EXPECT_LT(SecondsSince(start), 2.0);
     std::uint8_t byte = 0;
-    EXPECT_EQ(link.ReadByte(byte), 1);
-    EXPECT_EQ(byte, 'L');
-    late.join();
+    start = std::chrono::steady_clock::now();
+    EXPECT_EQ(link.ReadByte(byte), -1);
+    EXPECT_GE(SecondsSince(start), 0.28);
+    EXPECT_LT(SecondsSince(start), 2.0);
+
+    // No total limit: the first byte is awaited, then a gap ends the read.
+    link.SetTimeouts(50, 0);
+    std::thread tracer([&] {
+        send(peer, "x", 1, 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        send(peer, "y", 1, 0);
+    });
+    start = std::chrono::steady_clock::now();
+    EXPECT_EQ(link.Read(block, 10), 1);
+    EXPECT_LT(SecondsSince(start), 0.35);
+    EXPECT_EQ(link.Read(block, 10), 1);
+    EXPECT_EQ(block[0], 'y');
+    tracer.join();
     close(peer);
+}
+
+// The timer column of /proc/net/tcp for the connection from local port
+// `from` to `to`: 2 while a keep-alive timer runs; -1 when not listed.
+int TimerOf(std::uint16_t from, std::uint16_t to) {
+    std::ifstream table("/proc/net/tcp");
+    std::string line;
+    std::getline(table, line);
+    while (std::getline(table, line)) {
+        unsigned local = 0, remote = 0, timer = 0;
+        if (std::sscanf(line.c_str(), " %*d: %*x:%x %*x:%x %*x %*x:%*x %x:", &local, &remote, &timer) == 3 &&
+            local == from && remote == to)
+            return static_cast<int>(timer);
+    }
+    return -1;
+}
+
+TEST_F(TcpLinkTest, ConnectionsSendKeepAliveProbes) {
+    Listener server;
+    TcpLink link(Tcp(99, kLoopback, server.port()));
+    const int peer = server.Accept();
+    sockaddr_in caller{};
+    socklen_t size = sizeof caller;
+    ASSERT_EQ(getpeername(peer, reinterpret_cast<sockaddr*>(&caller), &size), 0);
+    const std::uint16_t linkPort = ntohs(caller.sin_port);
+    EXPECT_EQ(TimerOf(linkPort, server.port()), 2) << "the link's end keeps a keep-alive timer";
+    EXPECT_EQ(TimerOf(server.port(), linkPort), 0) << "the test's end has none";
+    close(peer);
+}
+
+// The host's TCP connection for a port number decides the role and the
+// address, whatever IPAddress and IPPort say.
+TEST_F(TcpLinkTest, HostConnectionChoosesTheRoleAndTheAddress) {
+    Listener server;
+    LinkParams p = Tcp(3, 0, 0);
+    p.connection = ParseConnection("tcp:127.0.0.1:" + std::to_string(server.port()));
+    {
+        const auto link = OpenDeviceLink(p);
+        const int peer = server.Accept();
+        ASSERT_GE(peer, 0);
+        link->WriteString("A");
+        EXPECT_EQ(Recv(peer, 1), "A");
+        close(peer);
+    }
+    const std::uint16_t port = FreePort();
+    p.connection = ParseConnection("tcp::" + std::to_string(port));
+    int peer = -1;
+    std::thread tracer([&] { peer = ConnectTo(port); });
+    {
+        const auto link = OpenDeviceLink(p);
+        tracer.join();
+        ASSERT_GE(peer, 0);
+        send(peer, "B", 1, 0);
+        std::uint8_t byte = 0;
+        EXPECT_EQ(link->ReadByte(byte), 1);
+        EXPECT_EQ(byte, 'B');
+    }
+    close(peer);
+    const std::string trace = dir.Read(test::kTraceName);
+    EXPECT_NE(trace.find("open TCPIP ACT\r\nIP : 2130706433\r\n"), std::string::npos) << trace;
+    EXPECT_NE(trace.find("open TCPIP PAS\r\nPort : " + std::to_string(port) + "\r\n"), std::string::npos) << trace;
 }
 
 TEST_F(TcpLinkTest, CancelEndsABlockedReceiveAtOnce) {
     Listener server;
-    Kelvosio link(Tcp(99, kLoopback, server.port()));
+    TcpLink link(Tcp(99, kLoopback, server.port()));
     const int peer = server.Accept();
     const auto [e, seconds] = test::ReadCancelledAfter(link, 150);
     EXPECT_LT(seconds, 3.0);

@@ -79,6 +79,10 @@ TEST(OndexCli, ExitStatusAndEvents) {
         {"--type 1000 trace --get 0", 1, "event -2 Unsupported tracertype.\n"},
         {"--type 1000 trace", 1, "event 99 1000 COM1,19200,8,0,0,0 ver:4.42 Brelo debug=0\n"},
         {"set-data 35 --get 0", 1, "event -2 Unsupported format type.\n"},
+        {"--link tcp:nowhere:1 trace", 2, "dotted IPv4"},
+        {"--port 0 --link serial:/dev/ttyUSB0 trace", 2, "from 1 to 99"},
+        // The link opens the device it names: /dev/null is no terminal.
+        {"--type 10 --port 4 --link serial:/dev/null trace", 1, "event -25 Sio Error -25\n"},
     };
     for (const Case& k : cases) {
         CliRun r = RunOndex(k.args);

@@ -34,9 +34,10 @@ bool Bind(void* library, const char* name, Fn& fn) {
 
 }  // namespace
 
-Gt3Port::Gt3Port() {
-    const char* name = std::getenv(kGt3LibraryVariable);
-    library_ = dlopen(name && *name ? name : kGt3DefaultLibrary, RTLD_NOW | RTLD_LOCAL);
+Gt3Port::Gt3Port(const std::string& library) {
+    const char* setting = std::getenv(kGt3LibraryVariable);
+    const std::string name = !library.empty() ? library : setting && *setting ? setting : kGt3DefaultLibrary;
+    library_ = dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!library_) {
         SetError("GT3_USB.DLL not found");
         return;

@@ -1,7 +1,8 @@
 #pragma once
 // The GT3000's USB port, through the tracer maker's library loaded at run
-// time. The library's file name is the setting BRELOONDEX_GT3_LIBRARY
-// (default "libgt3_usb.so", found on the library path).
+// time: the file the host's connection names ("gt3:LIBRARY"), else the
+// setting BRELOONDEX_GT3_LIBRARY, else "libgt3_usb.so" (found on the
+// library path).
 #include <array>
 #include <cstdint>
 #include <string>
@@ -24,8 +25,9 @@ struct Gt3Calls {
 
 class Gt3Port final : public UsbPort {
 public:
-    // Loads the library, binds its calls and opens the device; ok() tells.
-    Gt3Port();
+    // Loads the library (empty: the setting or the default), binds its calls
+    // and opens the device; ok() tells.
+    explicit Gt3Port(const std::string& library = {});
     ~Gt3Port() override;
     void Close() override;
     int Read(std::uint8_t* buffer, int n) override;

@@ -60,12 +60,8 @@ private:
 
 BulkOpener SetBulkOpener(BulkOpener opener) { return g_opener.exchange(opener ? opener : OpenLibusbDevice); }
 
-std::unique_ptr<BulkDevice> OpenLibusbDevice(std::string& error, bool& notFound) {
-    std::uint16_t vendor = kGt5DefaultVendor, product = kGt5DefaultProduct;
-    if (const char* ids = std::getenv(kGt5IdVariable); ids && *ids && !ParseIds(ids, vendor, product)) {
-        notFound = true;
-        return nullptr;
-    }
+std::unique_ptr<BulkDevice> OpenLibusbDevice(const UsbIds& ids, std::string& error, bool& notFound) {
+    const std::uint16_t vendor = ids.vendor, product = ids.product;
     libusb_context* ctx = nullptr;
     // Without a working USB library no device can be found.
     if (libusb_init(&ctx) != 0) {
@@ -120,12 +116,20 @@ std::unique_ptr<BulkDevice> OpenLibusbDevice(std::string& error, bool& notFound)
     return std::make_unique<LibusbDevice>(ctx, handle, in, out);
 }
 
-Gt5Port::Gt5Port(bool model46, bool logging)
+Gt5Port::Gt5Port(bool model46, bool logging, std::optional<UsbIds> ids)
     : model46_(model46),
       logging_(logging),
       collector_(model46 ? 0x1C ^ kScramble : 0x1C, model46 ? 0x1D ^ kScramble : 0x1D) {
+    if (!ids) {
+        ids = UsbIds{};
+        // Ids that cannot be read name no device.
+        if (const char* setting = std::getenv(kGt5IdVariable); setting && *setting && !ParseIds(setting, ids->vendor, ids->product)) {
+            notFound_ = true;
+            return;
+        }
+    }
     std::string error;
-    device_ = g_opener.load()(error, notFound_);
+    device_ = g_opener.load()(*ids, error, notFound_);
     if (!device_) {
         if (!notFound_) SetError(error);
         return;

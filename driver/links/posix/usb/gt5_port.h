@@ -1,9 +1,11 @@
 #pragma once
 // The GT5000's USB port: interface 0 of the device with the vendor and
-// product ids of the setting BRELOONDEX_GT5_USB_ID ("vvvv:pppp", hex), its
-// bulk in and out endpoints, and a 1000 ms time-out on the in pipe.
+// product ids of the host's connection ("usb:VID:PID"), else of the setting
+// BRELOONDEX_GT5_USB_ID ("vvvv:pppp", hex), else 1047:0101; its bulk in and
+// out endpoints, and a 1000 ms time-out on the in pipe.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "links/posix/usb/usb_port.h"
@@ -24,19 +26,25 @@ public:
     virtual int WriteOut(const std::uint8_t* data, int n, std::string& error) = 0;
 };
 
-// Opens the device: nullptr with the failing step's text in `error`, or
-// `notFound` set when no such device is plugged in.
-using BulkOpener = std::unique_ptr<BulkDevice> (*)(std::string& error, bool& notFound);
+struct UsbIds {
+    std::uint16_t vendor = kGt5DefaultVendor;
+    std::uint16_t product = kGt5DefaultProduct;
+};
+
+// Opens the device with the ids: nullptr with the failing step's text in
+// `error`, or `notFound` set when no such device is plugged in.
+using BulkOpener = std::unique_ptr<BulkDevice> (*)(const UsbIds& ids, std::string& error, bool& notFound);
 
 // The libusb opener of the real device.
-std::unique_ptr<BulkDevice> OpenLibusbDevice(std::string& error, bool& notFound);
+std::unique_ptr<BulkDevice> OpenLibusbDevice(const UsbIds& ids, std::string& error, bool& notFound);
 
 // Replaces the opener (tests); returns the previous one.
 BulkOpener SetBulkOpener(BulkOpener opener);
 
 class Gt5Port final : public UsbPort {
 public:
-    Gt5Port(bool model46, bool logging);
+    // Without ids: those of the setting, else the default ones.
+    Gt5Port(bool model46, bool logging, std::optional<UsbIds> ids = std::nullopt);
     ~Gt5Port() override;
     // No device with the ids: the link fails with "Can't create usb driver5".
     bool notFound() const { return notFound_; }

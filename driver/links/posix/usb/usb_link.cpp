@@ -24,13 +24,16 @@ UsbLink::UsbLink(const LinkParams& params) {
         trace_.Open();
         trace_.Text("Kelvosio open\r\n");
     }
-    if (params.port == kGt3Port) {
-        auto port = std::make_unique<Gt3Port>();
+    const std::optional<Connection>& named = params.connection;
+    if (named ? named->kind == Connection::Kind::Gt3 : params.port == kGt3Port) {
+        auto port = std::make_unique<Gt3Port>(named ? named->path : std::string());
         if (!port->ok()) Fail(port->errorText());
         port_ = std::move(port);
         return;
     }
-    auto port = std::make_unique<Gt5Port>(params.tracerType == 46, params.debugLevel > 0);
+    std::optional<UsbIds> ids;
+    if (named) ids = UsbIds{named->vendor, named->product};
+    auto port = std::make_unique<Gt5Port>(params.tracerType == 46, params.debugLevel > 0, ids);
     if (port->notFound()) {
         trace_.Close();
         throw kNoGt5;

@@ -66,8 +66,8 @@ struct FakeBulk final : BulkDevice {
     }
 };
 
-std::unique_ptr<BulkDevice> OpenFake(std::string&, bool&) { return std::make_unique<FakeBulk>(); }
-std::unique_ptr<BulkDevice> OpenUnclaimable(std::string& error, bool&) {
+std::unique_ptr<BulkDevice> OpenFake(const UsbIds&, std::string&, bool&) { return std::make_unique<FakeBulk>(); }
+std::unique_ptr<BulkDevice> OpenUnclaimable(const UsbIds&, std::string& error, bool&) {
     error = "USB Port init failed";
     return nullptr;
 }

@@ -1,32 +1,17 @@
-#include <winsock2.h>
 #include <windows.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
-#include "links/kelvosio.h"
+#include "links/serial_link.h"
 
 namespace ondex {
 namespace {
 
 constexpr DWORD kBufferBytes = 8192;
 constexpr WORD kFlowLimit = 4000;
-
-// The USB tracers need the maker's library or a WinUSB device, neither of
-// which this build carries: opening fails as it does when they are missing.
-[[noreturn]] void FailUsb(LinkTrace& trace, int port) {
-    const char* text = port == 93 ? "GT3_USB.DLL not found" : "Can't create usb driver5";
-    if (port == 93) {
-        if (std::FILE* f = std::fopen("USB_LastError.log", "w+")) {
-            std::fprintf(f, "%s\r\n", text);
-            std::fclose(f);
-        }
-    }
-    trace.Text(std::string("ERROR:") + text + "\r\n");
-    trace.Close();
-    throw text;
-}
 
 // Line settings of the link: everything the device control block holds.
 bool MakeDcb(const LinkParams& params, DCB& dcb) {
@@ -64,45 +49,52 @@ bool MakeDcb(const LinkParams& params, DCB& dcb) {
     return true;
 }
 
+// The device name CreateFile takes: "COM12" and the like get the device
+// namespace prefix that numbers above 9 need; a full name stays as it is.
+std::wstring DevicePath(const std::string& device) {
+    const std::string full = device.rfind("\\\\", 0) == 0 ? device : "\\\\.\\" + device;
+    const int n = MultiByteToWideChar(CP_UTF8, 0, full.data(), static_cast<int>(full.size()), nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(n > 0 ? n : 0), L'\0');
+    if (n > 0) MultiByteToWideChar(CP_UTF8, 0, full.data(), static_cast<int>(full.size()), wide.data(), n);
+    return wide;
+}
+
 }  // namespace
 
-void Kelvosio::CloseAll() {
+void SerialLink::CloseAll() {
     if (handle_) CloseHandle(handle_);
     handle_ = nullptr;
-    if (socket_ != INVALID_SOCKET) closesocket(socket_);
-    socket_ = INVALID_SOCKET;
     for (void** event : {&readEvent_, &writeEvent_, &cancelEvent_}) {
         if (*event) CloseHandle(*event);
         *event = nullptr;
     }
-    if (socketsStarted_) WSACleanup();
-    socketsStarted_ = false;
 }
 
-void Kelvosio::FailOpen(const std::string& traceLine, int code, int port, int kind) {
+void SerialLink::FailOpen(const std::string& traceLine, int code, int kind, int osError) {
     trace_.Text(traceLine);
     trace_.Close();
     CloseAll();
-    throw KelvosioError{code, port, kind};
+    throw KelvosioError{code, portNumber_, kind, osError};
 }
 
-void Kelvosio::OpenSerial(const LinkParams& params) {
+SerialLink::SerialLink(const LinkParams& params) : Kelvosio(params) {
     const int port = params.port;
-    if (port == 93 || port == 95) FailUsb(trace_, port);
-    if (port < 1 || port > 99) FailOpen("ERROR:illegal port\r\n", -100 - port, port, 1);
+    if (port < 1 || port > 99) FailOpen("ERROR:illegal port\r\n", -100 - port, 1, 0);
 
-    const std::wstring name = L"\\\\.\\COM" + std::to_wstring(port);
+    const std::wstring name = DevicePath(params.connection ? params.connection->path : SerialDevicePath(port));
     HANDLE h = CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                            FILE_FLAG_OVERLAPPED, nullptr);
+    const int openError = h == INVALID_HANDLE_VALUE ? static_cast<int>(GetLastError()) : 0;
     handle_ = h == INVALID_HANDLE_VALUE ? nullptr : h;
     readEvent_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     writeEvent_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     cancelEvent_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     if (!readEvent_ || !writeEvent_ || !cancelEvent_) {
+        const int error = static_cast<int>(GetLastError());
         trace_.Text("ERROR: cant create ovEvent\r\n");
-        FailOpen("ERROR:Invalid handle\r\n", -110, port, 1);
+        FailOpen("ERROR:Invalid handle\r\n", -110, 1, error);
     }
-    if (!handle_) FailOpen("ERROR:Invalid handle\r\n", -110, port, 1);
+    if (!handle_) FailOpen("ERROR:Invalid handle\r\n", -110, 1, openError);
 
     char line[32];
     DCB dcb{};
@@ -110,24 +102,24 @@ void Kelvosio::OpenSerial(const LinkParams& params) {
     if (!GetCommState(handle_, &dcb)) {
         const int error = static_cast<int>(GetLastError());
         std::snprintf(line, sizeof line, "ERROR:%d\r\n", error);
-        FailOpen(line, -error, port, 2);
+        FailOpen(line, -error, 2, error);
     }
     if (!MakeDcb(params, dcb)) {
         constexpr int kInvalid = ERROR_INVALID_PARAMETER;
         std::snprintf(line, sizeof line, "ERROR:%d\r\n", kInvalid);
-        FailOpen(line, -kInvalid, port, 3);
+        FailOpen(line, -kInvalid, 3, kInvalid);
     }
     if (!SetCommState(handle_, &dcb)) {
         const int error = static_cast<int>(GetLastError());
         std::snprintf(line, sizeof line, "ERROR:%d\r\n", error);
-        FailOpen(line, -error, port, 3);
+        FailOpen(line, -error, 3, error);
     }
-    if (!SetCommMask(handle_, 0)) FailOpen("ERROR:mask\r\n", -112, port, 3);
-    if (!SetupComm(handle_, kBufferBytes, kBufferBytes)) FailOpen("ERROR:buffers\r\n", -113, port, 3);
+    if (!SetCommMask(handle_, 0)) FailOpen("ERROR:mask\r\n", -112, 3, static_cast<int>(GetLastError()));
+    if (!SetupComm(handle_, kBufferBytes, kBufferBytes)) FailOpen("ERROR:buffers\r\n", -113, 3, static_cast<int>(GetLastError()));
     if (!PurgeComm(handle_, PURGE_TXABORT | PURGE_RXABORT | PURGE_TXCLEAR | PURGE_RXCLEAR)) {
-        FailOpen("ERROR:purge\r\n", -114, port, 3);
+        FailOpen("ERROR:purge\r\n", -114, 3, static_cast<int>(GetLastError()));
     }
-    if (!SetTimeouts(0, 100)) FailOpen("ERROR:timeouts\r\n", -111, port, 3);
+    if (!SetTimeouts(0, 100)) FailOpen("ERROR:timeouts\r\n", -111, 3, static_cast<int>(GetLastError()));
     // A pseudo-terminal behind a COM port of Wine has no modem lines; the
     // data path works without them.
     const bool dtr = EscapeCommFunction(handle_, SETDTR);
@@ -135,23 +127,23 @@ void Kelvosio::OpenSerial(const LinkParams& params) {
     if (!dtr || !rts) trace_.Text("DTR/RTS not available on this device\r\n");
 }
 
-bool Kelvosio::Connected() {
+bool SerialLink::Connected() {
     std::lock_guard lock(ioMutex_);
-    return (handle_ || socket_ != INVALID_SOCKET) && !cancelled_;
+    return handle_ && !cancelled_;
 }
 
-Kelvosio::WaitResult Kelvosio::WaitFor(void* event, int timeoutMs) {
+LinkWait SerialLink::WaitFor(void* event, int timeoutMs) {
     HANDLE handles[2] = {event, cancelEvent_};
     const DWORD r = WaitForMultipleObjects(2, handles, FALSE, timeoutMs < 0 ? INFINITE : static_cast<DWORD>(timeoutMs));
-    if (r == WAIT_OBJECT_0 + 1 || cancelled_) return WaitResult::Cancelled;
-    if (r == WAIT_OBJECT_0) return WaitResult::Ready;
-    if (r == WAIT_TIMEOUT) return WaitResult::TimedOut;
-    return WaitResult::Failed;
+    if (r == WAIT_OBJECT_0 + 1 || cancelled_) return LinkWait::Cancelled;
+    if (r == WAIT_OBJECT_0) return LinkWait::Ready;
+    if (r == WAIT_TIMEOUT) return LinkWait::TimedOut;
+    return LinkWait::Failed;
 }
 
 // The port's read time-outs (SetTimeouts) bound the overlapped read; the
 // wait itself ends early only for Cancel.
-int Kelvosio::ReadSerial(std::uint8_t* buffer, int n) {
+int SerialLink::ReadLocked(std::uint8_t* buffer, int n) {
     if (cancelled_ || !handle_) FailRead(ERROR_OPERATION_ABORTED, portNumber_);
     OVERLAPPED ov{};
     ov.hEvent = readEvent_;
@@ -160,11 +152,11 @@ int Kelvosio::ReadSerial(std::uint8_t* buffer, int n) {
     if (!ReadFile(handle_, buffer, static_cast<DWORD>(n), &got, &ov)) {
         const DWORD error = GetLastError();
         if (error != ERROR_IO_PENDING) FailRead(static_cast<int>(error), portNumber_);
-        const WaitResult r = WaitFor(readEvent_, -1);
-        if (r != WaitResult::Ready) {
+        const LinkWait r = WaitFor(readEvent_, -1);
+        if (r != LinkWait::Ready) {
             CancelIoEx(handle_, &ov);
             GetOverlappedResult(handle_, &ov, &got, TRUE);
-            FailRead(r == WaitResult::Cancelled ? ERROR_OPERATION_ABORTED : static_cast<int>(GetLastError()), portNumber_);
+            FailRead(r == LinkWait::Cancelled ? ERROR_OPERATION_ABORTED : static_cast<int>(GetLastError()), portNumber_);
         }
         if (!GetOverlappedResult(handle_, &ov, &got, FALSE)) {
             const DWORD failed = GetLastError();
@@ -176,16 +168,8 @@ int Kelvosio::ReadSerial(std::uint8_t* buffer, int n) {
     return static_cast<int>(got);
 }
 
-int Kelvosio::Write(const std::uint8_t* buffer, int n) {
+int SerialLink::Write(const std::uint8_t* buffer, int n) {
     std::lock_guard lock(ioMutex_);
-    if (isTcp_) {
-        WriteTcp(buffer, n);
-        return 1;
-    }
-    return WriteSerial(buffer, n);
-}
-
-int Kelvosio::WriteSerial(const std::uint8_t* buffer, int n) {
     if (cancelled_ || !handle_) throw KelvosioError{ERROR_OPERATION_ABORTED, portNumber_, 6};
     trace_.Bytes(buffer, static_cast<std::size_t>(std::max(n, 0)));
     if (n <= 0) return 1;
@@ -196,8 +180,8 @@ int Kelvosio::WriteSerial(const std::uint8_t* buffer, int n) {
     if (!WriteFile(handle_, buffer, static_cast<DWORD>(n), &done, &ov)) {
         const DWORD error = GetLastError();
         if (error != ERROR_IO_PENDING) throw KelvosioError{static_cast<int>(error), portNumber_, 6};
-        const WaitResult r = WaitFor(writeEvent_, -1);
-        if (r != WaitResult::Ready) {
+        const LinkWait r = WaitFor(writeEvent_, -1);
+        if (r != LinkWait::Ready) {
             CancelIoEx(handle_, &ov);
             GetOverlappedResult(handle_, &ov, &done, TRUE);
             throw KelvosioError{ERROR_OPERATION_ABORTED, portNumber_, 6};
@@ -212,8 +196,8 @@ int Kelvosio::WriteSerial(const std::uint8_t* buffer, int n) {
     return 1;
 }
 
-bool Kelvosio::ApplyTimeouts() {
-    if (isTcp_ || !handle_) return true;
+bool SerialLink::ApplyTimeouts() {
+    if (!handle_) return true;
     COMMTIMEOUTS t{};
     t.ReadIntervalTimeout = static_cast<DWORD>(intervalMs_);
     t.ReadTotalTimeoutMultiplier = 0;
@@ -223,13 +207,12 @@ bool Kelvosio::ApplyTimeouts() {
     return SetCommTimeouts(handle_, &t) != 0;
 }
 
-void Kelvosio::Purge() {
-    if (isTcp_) return;
+void SerialLink::Purge() {
     std::lock_guard lock(ioMutex_);
     if (handle_) PurgeComm(handle_, PURGE_TXCLEAR | PURGE_RXCLEAR);
 }
 
-void Kelvosio::Cancel() {
+void SerialLink::Cancel() {
     if (cancelled_.exchange(true)) return;
     trace_.Text("\r\nCancel IO");
     trace_.Close();
@@ -237,14 +220,11 @@ void Kelvosio::Cancel() {
     std::lock_guard lock(ioMutex_);
     if (handle_) CloseHandle(handle_);
     handle_ = nullptr;
-    if (socket_ != INVALID_SOCKET) closesocket(socket_);
-    socket_ = INVALID_SOCKET;
 }
 
-Kelvosio::~Kelvosio() {
+SerialLink::~SerialLink() {
     if (trace_.IsOpen()) {
-        // A TCP link whose wait for the tracer was cancelled has no connection to close.
-        if (!isTcp_ || socket_ != INVALID_SOCKET) trace_.Text("\r\nClose KelvoSio");
+        trace_.Text("\r\nClose KelvoSio");
         trace_.Close();
     }
     if (handle_) {
@@ -253,5 +233,7 @@ Kelvosio::~Kelvosio() {
     }
     CloseAll();
 }
+
+std::string SerialDevicePath(int port) { return "COM" + std::to_string(port); }
 
 }  // namespace ondex
