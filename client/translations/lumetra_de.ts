@@ -1,4 +1,4 @@
-<?xml version='1.0' encoding='utf-8'?>
+<?xml version="1.0" encoding="utf-8"?>
 <!DOCTYPE TS>
 <TS version="2.1" language="de_DE" sourcelanguage="en">
 <context>
@@ -82,8 +82,8 @@ Verwendete Bibliotheken:
         <translation>Keine Antwort vom Tracer an %1 innerhalb von %2 s. Ist er eingeschaltet und angeschlossen?</translation>
     </message>
     <message>
-        <source>Cannot open %1: permission denied. Add your user to the 'dialout' group and log in again.</source>
-        <translation>%1 lässt sich nicht öffnen: Zugriff verweigert. Fügen Sie Ihren Benutzer der Gruppe 'dialout' hinzu und melden Sie sich neu an.</translation>
+        <source>Cannot open %1: permission denied. Add your user to the &apos;dialout&apos; group and log in again.</source>
+        <translation>%1 lässt sich nicht öffnen: Zugriff verweigert. Fügen Sie Ihren Benutzer der Gruppe &apos;dialout&apos; hinzu und melden Sie sich neu an.</translation>
     </message>
     <message>
         <source>The port %1 does not exist. Choose another port on the Config page.</source>
@@ -139,6 +139,14 @@ Verwendete Bibliotheken:
     <message>
         <source>The file holds no shapes.</source>
         <translation>Die Datei enthält keine Formen.</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Reading %1 ...</source>
+        <translation>%1 wird gelesen ...</translation>
     </message>
 </context>
 <context>
@@ -200,7 +208,7 @@ Verwendete Bibliotheken:
         <translation>Tracer-Einstellungen</translation>
     </message>
     <message>
-        <source>device the COM port stands for (section PORTS); empty: the driver's default</source>
+        <source>device the COM port stands for (section PORTS); empty: the driver&apos;s default</source>
         <translation>Gerät, für das der COM-Anschluss steht (Abschnitt PORTS); leer: die Vorgabe des Treibers</translation>
     </message>
     <message>
@@ -300,8 +308,8 @@ Umfang L: %5 mm</translation>
         <translation>Stegbreite (DBL) eingeben, mehr als 0 und weniger als 30 mm:</translation>
     </message>
     <message>
-        <source>No remote-help program was found at %1. Install it there, or name the program in the settings file: key "RemoteHelp" in section [WEBSHOP].</source>
-        <translation>Unter %1 wurde kein Fernhilfe-Programm gefunden. Installieren Sie es dort oder nennen Sie das Programm in der Einstellungsdatei: Schlüssel "RemoteHelp" im Abschnitt [WEBSHOP].</translation>
+        <source>No remote-help program was found at %1. Install it there, or name the program in the settings file: key &quot;RemoteHelp&quot; in section [WEBSHOP].</source>
+        <translation>Unter %1 wurde kein Fernhilfe-Programm gefunden. Installieren Sie es dort oder nennen Sie das Programm in der Einstellungsdatei: Schlüssel &quot;RemoteHelp&quot; im Abschnitt [WEBSHOP].</translation>
     </message>
     <message>
         <source>Help</source>
@@ -310,6 +318,10 @@ Umfang L: %5 mm</translation>
     <message>
         <source>About</source>
         <translation>Über</translation>
+    </message>
+    <message>
+        <source>Export</source>
+        <translation>Exportieren</translation>
     </message>
 </context>
 <context>

@@ -267,7 +267,7 @@ TEST(ConvertCommand, PathsFromStandardInputSidesPicturesAndRefusals) {
                                  "of this run\n"));
 
     // Usage errors.
-    EXPECT_EQ(Lumetra("convert archive --to bmp").status, 105);
+    EXPECT_EQ(Lumetra("convert archive --to bmp").status, 2);
     o = Lumetra("convert archive --to svg --side X");
     EXPECT_EQ(o.status, 2);
     EXPECT_THAT(o.err, HasSubstr("--side X: give R, L or both"));
