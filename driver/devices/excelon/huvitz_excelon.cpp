@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <vector>
 
 #include "devices/common/device_dialogue.h"
 #include "devices/excelon/excelon_shape.h"
@@ -70,14 +69,9 @@ int Huvitz_Excelon::GetShape(ShapeRecord& shape) {
     if (!dataValid || parser.ansKind != 2) return -99;
     excelon::Answer a;
     a.count = parser.radiiCount;
-    // Only the points in use are copied (the parser's lists are sized for the largest answer).
-    const auto used = [&](const std::vector<int>& v) {
-        const auto n = static_cast<std::ptrdiff_t>(std::clamp(a.count, 0, static_cast<int>(v.size())));
-        return std::vector<int>(v.begin(), v.begin() + n);
-    };
-    a.right = {parser.rightSeen, used(parser.radiiR), used(parser.anglesR), parser.circ.right, parser.fcrv.right,
+    a.right = {parser.rightSeen, parser.radiiR, parser.anglesR, parser.circ.right, parser.fcrv.right,
                parser.angle3d.right};
-    a.left = {parser.leftSeen, used(parser.radiiL), used(parser.anglesL), parser.circ.left, parser.fcrv.left,
+    a.left = {parser.leftSeen, parser.radiiL, parser.anglesL, parser.circ.left, parser.fcrv.left,
               parser.angle3d.left};
     a.fpd = parser.fpd;
     a.layout = parser.layout;
