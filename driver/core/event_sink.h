@@ -3,6 +3,8 @@
 
 namespace ondex {
 
+class TRACER;
+
 // What drivers and builders see of the control: the two ways an event reaches
 // the host. Texts are 8-bit (Windows-1252), as everywhere inside the driver.
 class EventSink {
@@ -12,6 +14,9 @@ public:
     virtual void PostTraceEvent(int code, const std::string& text) = 0;
     // Host thread only: logged and raised at once.
     virtual void FireTraceEvent(int code, const std::string& text) = 0;
+    // The job of `driver` has its data complete and writes them no more:
+    // called on the job's thread right before it posts its success.
+    virtual void CommitData(const TRACER& /*driver*/) {}
 };
 
 }  // namespace ondex

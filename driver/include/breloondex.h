@@ -5,6 +5,8 @@
 #ifndef BRELOONDEX_H
 #define BRELOONDEX_H
 
+#include "ondex_events.h"
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -63,6 +65,7 @@ ONDEX_API int ondex_set_data(OndexControl*, int type, const char* data);
 ONDEX_API char* ondex_get_ip_tracers(OndexControl*);
 ONDEX_API void ondex_free(char*);
 
+/* code: one of enum OndexEvent (ondex_events.h) or a protocol's own step. */
 typedef void (*OndexEventFn)(void* user, int code, const char* text);
 /* Called for every event raised, on the thread that raises it. */
 ONDEX_API void ondex_on_event(OndexControl*, OndexEventFn fn, void* user);

@@ -25,7 +25,7 @@ constexpr WORD kFlowLimit = 4000;
     }
     trace.Text(std::string("ERROR:") + text + "\r\n");
     trace.Close();
-    throw text;
+    throw LinkOpenFailure(text);
 }
 
 // Line settings of the link: everything the device control block holds.
