@@ -1,11 +1,11 @@
 // Start, the trace thread and Stop: event sequences, results and ownership.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <limits>
 #include <stdexcept>
 
 #include "core/hex_codec.h"
+#include "support/platform.h"
 
 #include "test_driver.h"
 
@@ -126,7 +126,7 @@ TEST(TraceThread, TheSuccessHandlerReadsTheDataWhileTheJobStillCloses) {
 // failure with a text.
 TEST(TraceThread, ALinkThatCannotOpenIsReportedWithItsText) {
     ScopedTempDir dir;
-    setenv("BRELOONDEX_GT5_USB_ID", "ffff:fffe", 1);  // no such device
+    SetEnv("BRELOONDEX_GT5_USB_ID", "ffff:fffe");  // no such device
     const struct {
         short type;
         Events expected;
@@ -146,7 +146,7 @@ TEST(TraceThread, ALinkThatCannotOpenIsReportedWithItsText) {
         DrainJob(c);
         EXPECT_EQ(JobEvents(r), k.expected) << k.type;
     }
-    unsetenv("BRELOONDEX_GT5_USB_ID");
+    UnsetEnv("BRELOONDEX_GT5_USB_ID");
 }
 
 TEST(TraceThread, SuccessWritesTheRawDataAndHandsOverTheSettings) {
