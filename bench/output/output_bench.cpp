@@ -151,7 +151,7 @@ void BM_GetData100(benchmark::State& state) {
         ctrl.Port = 0;
         ctrl.Start();
         auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (g_threadActive && std::chrono::steady_clock::now() < until) ctrl.Dispatch(20);
+        while (ctrl.Running() && std::chrono::steady_clock::now() < until) ctrl.Dispatch(20);
         std::size_t chars = 0;
         for (auto _ : state) {
             std::string text = ctrl.GetData(100);

@@ -5,13 +5,16 @@
 #include "shape/oma_shape.h"
 #include "shape/text_tools.h"
 
+#include "ondex_events.h"
+
 #include <cstdio>
 
 namespace lumetra {
 
 bool MemoShowsEvent(int code) {
     switch (code) {
-    case 199: case 5: case 12: case 10: case 31: case 20:
+    case ONDEX_EVENT_PROTOCOL_TRACE: case ONDEX_EVENT_OPENING_PORT: case ONDEX_EVENT_DATA_REQUEST:
+    case ONDEX_EVENT_FIRST_REQUEST: case ONDEX_EVENT_WAITING_FOR_ANSWER: case ONDEX_EVENT_MESSAGE_SENT:
         return false;
     default:
         return true;
@@ -30,7 +33,8 @@ std::string MemoLine(int code, std::string_view text) {
 }
 
 bool EventDeliversShape(int code, std::string_view text) {
-    return code == 9 || (code == 15 && text.find("successfully") != std::string_view::npos);
+    return code == ONDEX_EVENT_SUCCESS ||
+           (code == ONDEX_EVENT_EARLIER_SUCCESS && text.find("successfully") != std::string_view::npos);
 }
 
 double DistanceFromCompact(std::string_view traceText0) { return ParseInt(SubText(traceText0, 8, 4)) / 100.0; }

@@ -16,7 +16,8 @@ bool MemoShowsEvent(int code);
 // text + " ( " + code + " ) ", cut to 255 characters (UTF-8 text, cut
 // between characters).
 std::string MemoLine(int code, std::string_view text);
-// Event 9, or 15 reporting "successfully": the shape can be fetched.
+// The success of a job (9), or an earlier driver's 15 reporting
+// "successfully": the shape can be fetched.
 bool EventDeliversShape(int code, std::string_view text);
 
 // Distance between lenses from characters 9-12 of the compact text, in mm.

@@ -1,7 +1,6 @@
 #include "core/control.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -18,8 +17,6 @@
 namespace ondex {
 
 std::recursive_mutex g_driverLock;
-std::atomic<bool> g_threadActive{false};
-std::atomic<bool> g_stopRequested{false};
 
 namespace {
 
@@ -28,21 +25,6 @@ constexpr char kStoredText[] = "SetData.bin";
 constexpr char kConfigFile[] = "BreloOndex.cfg";
 constexpr char kEventLog[] = "OndexPlus.log";
 constexpr char kRawCopy[] = "OndexIN.bin";
-
-// Which trace thread g_threadActive stands for. A thread that Stop gave up on
-// may return during a later job; it must not clear that job's flag.
-std::mutex g_jobMutex;
-unsigned g_jobSerial = 0;
-
-void SetThreadActive(unsigned serial, bool active) {
-    std::lock_guard lock(g_jobMutex);
-    if (serial == g_jobSerial) g_threadActive = active;
-}
-
-unsigned NewJobSerial() {
-    std::lock_guard lock(g_jobMutex);
-    return ++g_jobSerial;
-}
 
 std::string ReadUpTo(const std::string& path, std::size_t limit, bool& opened) {
     std::FILE* f = std::fopen(path.c_str(), "r+");
@@ -92,6 +74,8 @@ bool COndexPlusCtrl::Running() const {
     return job && job->active;
 }
 
+bool COndexPlusCtrl::JobRunning() const { return m_job && m_job->active && !m_job->done; }
+
 bool COndexPlusCtrl::GetProperty(int dispid, long long& value) const {
     switch (dispid) {
         case kDispTracerTyp: value = TracerTyp; return true;
@@ -140,19 +124,17 @@ int COndexPlusCtrl::Dispatch(int timeoutMs) {
     if (!queue_.WaitReadable(timeoutMs)) return 0;
     int raised = 0;
     while (auto e = queue_.Take()) {
-        // Success is a job's last event, and hosts fetch the shape with
-        // GetData in their handler of it. GetData answers only once the job's
-        // thread has ended, which follows the event within moments: wait for
-        // that (bounded), so that the handler finds the shape.
-        if (e->code == 9) {
-            const auto giveUp = std::chrono::steady_clock::now() + kSuccessWait;
-            while (Running() && std::chrono::steady_clock::now() < giveUp)
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
         FireTraceEvent(e->code, e->text);
         ++raised;
     }
     return raised;
+}
+
+void COndexPlusCtrl::CommitData(const TRACER& driver) {
+    std::lock_guard lock(g_driverLock);
+    // Only the running job's own driver commits: a thread that Stop gave up
+    // on no longer owns the control's driver, and an import runs no job.
+    if (JobRunning() && m_driver.get() == &driver) m_job->committed = true;
 }
 
 std::shared_ptr<TRACER> COndexPlusCtrl::CurrentDriver() const {
@@ -177,28 +159,26 @@ void COndexPlusCtrl::ReadConfigFile() {
     IPAddress = s.ipAddress;
     IPPort = s.ipPort;
     m_debugLevel = debug;
-    FireTraceEvent(99, "Parameter from cfg file imported!");
+    FireTraceEvent(ONDEX_EVENT_INFO, "Parameter from cfg file imported!");
 }
 
 void COndexPlusCtrl::RunStoredText() {
     bool opened = false;
     std::string content = ReadUpTo(kStoredText, kBufferSize, opened);
     if (!opened) return;
-    FireTraceEvent(0, "Shape from file.");
+    FireTraceEvent(ONDEX_EVENT_STARTED, "Shape from file.");
     SetData(static_cast<short>(TracerTyp - 1000), Utf16LeToUtf8(content));
 }
 
 short COndexPlusCtrl::Start() {
-    g_stopRequested = false;
     lastOsError_ = 0;
-    FireTraceEvent(0, "Tracer started");
+    FireTraceEvent(ONDEX_EVENT_STARTED, "Tracer started");
     if (Running()) {
         Stop();
         if (Running()) {
-            FireTraceEvent(-993, "Tracer thread already active.");
+            FireTraceEvent(ONDEX_EVENT_THREAD_ACTIVE, "Tracer thread already active.");
             return -1;
         }
-        g_stopRequested = false;
     }
     if (MarkerPresent(kDebugMarker)) m_debugLevel = 3;
     ReadConfigFile();
@@ -212,15 +192,13 @@ short COndexPlusCtrl::Start() {
         StopLength = static_cast<short>(sl % 10);
     }
     LinkSettings s{TracerTyp, Port, Rate, CharLength, Parity, StopLength, FlowCtrl, IPAddress, IPPort};
-    FireTraceEvent(99, StartBanner(s, m_debugLevel));
+    FireTraceEvent(ONDEX_EVENT_INFO, StartBanner(s, m_debugLevel));
 
     ReapWorkers(false);
     auto job = std::make_shared<Job>();
-    job->serial = NewJobSerial();
-    // The flags are set here rather than on the thread's first step so that a
-    // Stop right after Start always sees the job and waits for it.
+    // Set here rather than on the thread's first step so that a Stop right
+    // after Start always sees the job and waits for it.
     job->active = true;
-    SetThreadActive(job->serial, true);
     {
         std::lock_guard lock(g_driverLock);
         m_job = job;
@@ -231,17 +209,15 @@ short COndexPlusCtrl::Start() {
     } catch (...) {
         job->active = false;
         job->done = true;
-        SetThreadActive(job->serial, false);
-        FireTraceEvent(-1, "Creating of tracer-thread failed.");
+        FireTraceEvent(ONDEX_EVENT_THREAD_FAILED, "Creating of tracer-thread failed.");
         return 0;
     }
-    FireTraceEvent(1, "Tracer-thread created.");
+    FireTraceEvent(ONDEX_EVENT_THREAD_CREATED, "Tracer-thread created.");
     return 0;
 }
 
 short COndexPlusCtrl::Stop() {
-    FireTraceEvent(98, "Stop() called.");
-    g_stopRequested = true;
+    FireTraceEvent(ONDEX_EVENT_STOP_STEP, "Stop() called.");
     std::shared_ptr<Job> job = CurrentJob();
     // The job's thread copies its stop request into the driver it publishes;
     // a driver published before this line is reached below.
@@ -259,14 +235,13 @@ short COndexPlusCtrl::Stop() {
                 break;
             }
             if (sleeps == 27) {
-                FireTraceEvent(98, "Thread still active.");
+                FireTraceEvent(ONDEX_EVENT_STOP_STEP, "Thread still active.");
                 job->active = false;
-                g_threadActive = false;
                 break;
             }
             CurrentClock().SleepMsUnless(200, [&] { return !running(); });
         }
-        if (ended) FireTraceEvent(98, "Thread ended.");
+        if (ended) FireTraceEvent(ONDEX_EVENT_STOP_STEP, "Thread ended.");
     }
     {
         std::lock_guard lock(g_driverLock);
@@ -274,10 +249,10 @@ short COndexPlusCtrl::Stop() {
             // A trace thread still inside the job keeps its own reference; the
             // driver is destroyed when the last one lets go.
             m_driver.reset();
-            FireTraceEvent(98, "Cleanup.");
+            FireTraceEvent(ONDEX_EVENT_STOP_STEP, "Cleanup.");
         }
     }
-    FireTraceEvent(-123, "Tracer stopped .");
+    FireTraceEvent(ONDEX_EVENT_STOPPED, "Tracer stopped .");
     return 0;
 }
 
@@ -295,55 +270,32 @@ void COndexPlusCtrl::ReapWorkers(bool all) {
 void COndexPlusCtrl::TraceThreadProc(std::shared_ptr<Job> job) {
     RunJob(job);
     job->active = false;
-    SetThreadActive(job->serial, false);
     job->done = true;
 }
 
 namespace {
-// -n in 32-bit wrap-around arithmetic: no overflow for the most negative
-// value, and wider integers keep their low 32 bits as a C cast would.
-template <typename T>
-int Negated(T n) {
-    return static_cast<int>(0u - static_cast<unsigned>(n));
-}
+// -n in 32-bit wrap-around arithmetic: no overflow for the most negative value.
+int Negated(int n) { return static_cast<int>(0u - static_cast<unsigned>(n)); }
 
-// Integer exceptions report their negated value; other exceptions -444.
+// A failure inside the job becomes its event: a code n as -n, a text as
+// itself (once the job runs; while its driver is made, as any other
+// failure), a link error or anything else as -444.
 template <typename Fn>
-bool CatchJobExceptions(Fn&& fn, EventSink& sink, bool textsToo) {
+bool CatchJobFailures(Fn&& fn, EventSink& sink, bool textsToo) {
     constexpr char kText[] = "Tracefunction stopped with error!";
     try {
         fn();
         return true;
     } catch (const DriverError& e) {
-        // As the plain forms below: a code as an integer, a text as a text,
-        // a link error as any other exception.
-        if (e.source == DriverError::Source::Code) sink.PostTraceEvent(Negated(e.code), kText);
-        else if (e.source == DriverError::Source::Text && textsToo) sink.PostTraceEvent(-443, e.text);
-        else sink.PostTraceEvent(-444, kText);
-    } catch (int n) {
-        sink.PostTraceEvent(Negated(n), kText);
-    } catch (unsigned n) {
-        sink.PostTraceEvent(Negated(n), kText);
-    } catch (long n) {
-        sink.PostTraceEvent(Negated(n), kText);
-    } catch (unsigned long n) {
-        sink.PostTraceEvent(Negated(n), kText);
-    } catch (long long n) {
-        sink.PostTraceEvent(Negated(n), kText);
-    } catch (unsigned long long n) {
-        sink.PostTraceEvent(Negated(n), kText);
-    } catch (short n) {
-        sink.PostTraceEvent(Negated(n), kText);
-    } catch (unsigned short n) {
-        sink.PostTraceEvent(Negated(n), kText);
-    } catch (const char* text) {
-        if (textsToo) sink.PostTraceEvent(-443, text);
-        else sink.PostTraceEvent(-444, kText);
-    } catch (const std::string& text) {
-        if (textsToo) sink.PostTraceEvent(-443, text);
-        else sink.PostTraceEvent(-444, kText);
+        if (e.source == DriverError::Source::Code) {
+            sink.PostTraceEvent(Negated(e.code), kText);
+        } else if (e.source == DriverError::Source::Text && textsToo) {
+            sink.PostTraceEvent(ONDEX_EVENT_FAILED_WITH_TEXT, e.text);
+        } else {
+            sink.PostTraceEvent(ONDEX_EVENT_FAILED, kText);
+        }
     } catch (...) {
-        sink.PostTraceEvent(-444, kText);
+        sink.PostTraceEvent(ONDEX_EVENT_FAILED, kText);
     }
     return false;
 }
@@ -351,7 +303,7 @@ bool CatchJobExceptions(Fn&& fn, EventSink& sink, bool textsToo) {
 
 void COndexPlusCtrl::RunJob(const std::shared_ptr<Job>& job) {
     std::shared_ptr<TRACER> driver;
-    bool built = CatchJobExceptions(
+    bool built = CatchJobFailures(
         [&] {
             {
                 std::lock_guard lock(g_driverLock);
@@ -366,7 +318,7 @@ void COndexPlusCtrl::RunJob(const std::shared_ptr<Job>& job) {
             if (auto hook = CurrentDriverOverride()) made = hook(type);
             if (!made && entry && entry->make) made = entry->make();
             if (!made) {
-                if (!entry || !entry->make) PostTraceEvent(-2, "Unsupported tracertype.");
+                if (!entry || !entry->make) PostTraceEvent(ONDEX_EVENT_UNSUPPORTED, "Unsupported tracertype.");
                 return;
             }
             if (entry && entry->extra == DriverExtra::TestMode) made->testMode = true;
@@ -382,7 +334,7 @@ void COndexPlusCtrl::RunJob(const std::shared_ptr<Job>& job) {
         *this, false);
     if (!built || !driver) return;
 
-    CatchJobExceptions(
+    CatchJobFailures(
         [&] {
             {
                 std::lock_guard lock(g_driverLock);
@@ -396,10 +348,10 @@ void COndexPlusCtrl::RunJob(const std::shared_ptr<Job>& job) {
             if (result == 0) {
                 WriteWholeFile(kRawCopy, std::string_view(reinterpret_cast<const char*>(driver->buf.get()),
                                                           static_cast<std::size_t>(driver->len)));
-            } else if (result == -9) {
-                PostTraceEvent(-9, "Tracefunction cancled!");
+            } else if (result == kCancelCode) {
+                PostTraceEvent(ONDEX_EVENT_CANCELLED, "Tracefunction cancled!");
             } else {
-                PostTraceEvent(-999, "Tracefunction stopped with error!");
+                PostTraceEvent(ONDEX_EVENT_JOB_FAILED, "Tracefunction stopped with error!");
             }
         },
         *this, true);
@@ -408,7 +360,7 @@ void COndexPlusCtrl::RunJob(const std::shared_ptr<Job>& job) {
 std::string COndexPlusCtrl::ErrorText(int code, bool fire) {
     char text[80];
     std::snprintf(text, sizeof text, "Tracefunction stopped with error %d!", code);
-    if (fire) FireTraceEvent(-998, text);
+    if (fire) FireTraceEvent(ONDEX_EVENT_OUTPUT_FAILED, text);
     return text;
 }
 
@@ -419,19 +371,19 @@ std::string COndexPlusCtrl::BuildOutput(TRACER& driver, const ShapeRecord& shape
     switch (type) {
         case 0: return CompactText(shape);
         case 1: return ScrambleHex(bytes(driver));
-        case 102: FireTraceEvent(99, "Generating test data."); return "This is test data.";
+        case 102: FireTraceEvent(ONDEX_EVENT_INFO, "Generating test data."); return "This is test data.";
         default: break;
     }
     const BuilderEntry* entry = FindBuilder(type);
     if (!entry || !entry->make) {
-        FireTraceEvent(-2, "Unsupported output type.");
+        FireTraceEvent(ONDEX_EVENT_UNSUPPORTED, "Unsupported output type.");
         return ErrorText(-2, true);
     }
     std::unique_ptr<TRACER> builder = entry->make(*this, type);
     if (entry->copyTracerType) builder->tracerType = driver.tracerType;
     builder->LoadShape(shape);
     int rc = builder->Build();
-    if (rc == -9) return ErrorText(rc, false);
+    if (rc == kCancelCode) return ErrorText(rc, false);
     if (rc != 0) return ErrorText(rc, true);
     std::string out = bytes(*builder);
     bool writeCopy = entry->debugFile && m_debugLevel > entry->debugMinLevel;
@@ -444,15 +396,15 @@ std::string COndexPlusCtrl::BuildOutput(TRACER& driver, const ShapeRecord& shape
 std::string COndexPlusCtrl::GetData(short type) {
     std::lock_guard lock(g_driverLock);
     if (!m_driver) return "No valid tracer object";
-    // The running job's thread writes its driver's data until it ends: the
-    // driver has no valid shape yet and is not touched from here.
-    if (m_job && m_job->active && !m_job->done) return ErrorText(-99, true);
+    // The running job's thread writes its driver's data until it commits
+    // them with its success: until then the driver is not touched from here.
+    if (JobRunning() && !m_job->committed) return ErrorText(-99, true);
     // Keep the driver alive even if an event handler replaces it meanwhile.
     std::shared_ptr<TRACER> driver = m_driver;
     try {
         auto shape = std::make_unique<ShapeRecord>();  // value-initialised: all zero
         int rc = driver->GetShape(*shape);
-        if (rc == -9) return ErrorText(rc, false);
+        if (rc == kCancelCode) return ErrorText(rc, false);
         if (rc != 0) return ErrorText(rc, true);
         return BuildOutput(*driver, *shape, type);
     } catch (...) {
@@ -463,13 +415,13 @@ std::string COndexPlusCtrl::GetData(short type) {
 short COndexPlusCtrl::SetData(short type, std::string_view data) {
     std::lock_guard lock(g_driverLock);
     // An import would replace the driver that the running job reports to.
-    if (m_job && m_job->active && !m_job->done) {
-        FireTraceEvent(-993, "Tracer thread already active.");
+    if (JobRunning()) {
+        FireTraceEvent(ONDEX_EVENT_THREAD_ACTIVE, "Tracer thread already active.");
         return -1;
     }
     const ImporterEntry* entry = FindImporter(type);
     if (!entry || !entry->import) {
-        FireTraceEvent(-2, "Unsupported format type.");
+        FireTraceEvent(ONDEX_EVENT_UNSUPPORTED, "Unsupported format type.");
         return -22;
     }
     // The size first: a text beyond the importer's buffer is refused before
@@ -484,7 +436,7 @@ short COndexPlusCtrl::SetData(short type, std::string_view data) {
         // a failed one leaves the driver that was there.
         return static_cast<short>(entry->import(ctx, Utf8ToAnsi(data), m_driver));
     } catch (...) {
-        FireTraceEvent(-87, "ERROR -87.");
+        FireTraceEvent(ONDEX_EVENT_IMPORT_FAILED, "ERROR -87.");
         return -87;
     }
 }

@@ -1,6 +1,5 @@
 #pragma once
 #include <atomic>
-#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -18,16 +17,10 @@
 
 namespace ondex {
 
-// Process-wide state shared by every control and its trace thread.
+// Guards each control's current driver and job against its trace thread.
 // Re-entrant: an event handler may call GetData while a builder on the same
 // thread raises an event.
 extern std::recursive_mutex g_driverLock;
-// Set while the most recently started job of the process runs (until its
-// thread returns or Stop gives up on it).
-extern std::atomic<bool> g_threadActive;
-// Set by Stop, cleared by Start. Informational: a job and its links see only
-// their own stop request.
-extern std::atomic<bool> g_stopRequested;
 
 // Dispatch ids of the control's properties and methods (the C interface's).
 enum Dispid : int {
@@ -86,14 +79,14 @@ public:
     int EventFd() const { return queue_.Fd(); }
     void* EventHandle() const { return queue_.Handle(); }
     // Raises the waiting events on this thread, in posting order; waits up to
-    // timeoutMs for the first. Returns how many were raised. A job's success
-    // (9) is raised once the job's thread has ended, waiting at most
-    // kSuccessWait, so that GetData in its handler finds the shape.
+    // timeoutMs for the first. Returns how many were raised. A job commits
+    // its data before it posts its success (9): GetData in the handler of
+    // that event finds the shape even while the job still closes its link.
     int Dispatch(int timeoutMs);
-    static constexpr std::chrono::milliseconds kSuccessWait{2000};
 
     void PostTraceEvent(int code, const std::string& text) override;
     void FireTraceEvent(int code, const std::string& text) override;
+    void CommitData(const TRACER& driver) override;
 
     // Where port `port` is for the jobs that follow (PortMap::Set).
     bool SetPortConnection(int port, std::string_view text, std::string* error = nullptr) {
@@ -116,10 +109,13 @@ public:
 private:
     // One trace job, shared by the control and the job's thread.
     struct Job {
-        unsigned serial = 0;
         std::atomic<bool> stop{false};    // the job's stop request, set by Stop
         std::atomic<bool> active{false};  // the thread runs and Stop has not given up on it
         std::atomic<bool> done{false};    // the thread has returned
+        // The job's data are complete and its thread no longer writes them:
+        // GetData may read its driver while the thread closes the link.
+        // Guarded by g_driverLock.
+        bool committed = false;
     };
     struct Worker {
         std::thread thread;
@@ -129,6 +125,8 @@ private:
     void TraceThreadProc(std::shared_ptr<Job> job);
     void RunJob(const std::shared_ptr<Job>& job);
     std::shared_ptr<Job> CurrentJob() const;
+    // The current job's thread runs (under g_driverLock).
+    bool JobRunning() const;
     void ReadConfigFile();
     void RunStoredText();
     void ReapWorkers(bool all);

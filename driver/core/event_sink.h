@@ -6,6 +6,8 @@
 
 namespace ondex {
 
+class TRACER;
+
 // What drivers and builders see of the control: the two ways an event reaches
 // the host, and what the host said about the job's links. Texts are 8-bit
 // (Windows-1252), as everywhere inside the driver.
@@ -24,6 +26,9 @@ public:
     // Any thread: a link failed to open; `osError` is the operating system's
     // error behind it (0: none).
     virtual void LinkOpenFailed(int osError) { (void)osError; }
+    // The job of `driver` has its data complete and writes them no more:
+    // called on the job's thread right before it posts its success.
+    virtual void CommitData(const TRACER& /*driver*/) {}
 };
 
 }  // namespace ondex

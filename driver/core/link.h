@@ -25,6 +25,14 @@ struct KelvosioError : DriverError {
     int osError;
 };
 
+// A link that could not be opened, described by a text (the USB ports: a
+// missing library or device). Vendor dialogues report it as any failure with
+// a text; the OMA drivers leave it to the trace thread, which reports the
+// text itself.
+struct LinkOpenFailure : DriverError {
+    explicit LinkOpenFailure(std::string text_) : DriverError(Source::Text, 0, std::move(text_)) {}
+};
+
 // The stop request of the job a link belongs to, as the link sees it: links
 // that wait while they open (a connect, the passive wait for the tracer) poll
 // it and give up once it is set. It refers to the driver's own flag, which

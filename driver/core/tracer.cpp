@@ -8,7 +8,7 @@
 namespace ondex {
 
 TRACER::TRACER() : buf(new (std::nothrow) std::uint8_t[kBufferSize]) {
-    if (!buf) throw "OUT OF MEMORY!";
+    if (!buf) throw DriverError::Text("OUT OF MEMORY!");
 }
 
 TRACER::~TRACER() { CloseLink(); }
@@ -21,7 +21,11 @@ void TRACER::Notify(int code, const std::string& text) {
     // Once the job is asked to stop, only its failures and its end are
     // reported: nothing that reads as progress follows a Stop.
     if (stopRequest && code >= 0) return;
-    if (window) window->PostTraceEvent(code, text);
+    if (!window) return;
+    // A success completes the job's data: they are committed before the host
+    // hears of it, so that its handler can fetch them at once.
+    if (code == ONDEX_EVENT_SUCCESS) window->CommitData(*this);
+    window->PostTraceEvent(code, text);
 }
 
 void TRACER::SetParams(int port_, int rate_, int charLength_, int parity_, int stopLength_, int flowCtrl_,
@@ -38,7 +42,7 @@ void TRACER::SetParams(int port_, int rate_, int charLength_, int parity_, int s
 }
 
 Link* TRACER::OpenLink() {
-    Notify(5, "Opening serial port.");
+    Notify(ONDEX_EVENT_OPENING_PORT, "Opening serial port.");
     LinkParams p;
     p.port = port;
     p.rate = rate;

@@ -7,6 +7,7 @@
 
 #include "core/link.h"
 #include "core/shape_record.h"
+#include "ondex_events.h"
 
 namespace ondex {
 
@@ -37,7 +38,9 @@ public:
     // Builders write their output into buf/len; 0 = success.
     virtual int Build();
     // Device drivers post the event to the control when they know it. After a
-    // stop request only negative codes (failures, the end) are posted.
+    // stop request only negative codes (failures, the end) are posted. A
+    // success (9) commits the job's data first: drivers report it once their
+    // data are complete and change them no more.
     virtual void Notify(int code, const std::string& text);
 
     void SetParams(int port, int rate, int charLength, int parity, int stopLength, int flowCtrl,

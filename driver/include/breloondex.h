@@ -6,6 +6,7 @@
 #define BRELOONDEX_H
 
 #include <stddef.h>
+#include "ondex_events.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -95,6 +96,7 @@ ONDEX_API char* ondex_check_port_path(const char* connection);
  * size - 1 bytes and ended with a NUL. */
 ONDEX_API int ondex_last_os_error(OndexControl*, char* text, size_t size);
 
+/* code: one of enum OndexEvent (ondex_events.h) or a protocol's own step. */
 typedef void (*OndexEventFn)(void* user, int code, const char* text);
 /* Called for every event raised, on the thread that raises it. */
 ONDEX_API void ondex_on_event(OndexControl*, OndexEventFn fn, void* user);

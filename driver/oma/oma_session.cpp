@@ -50,7 +50,9 @@ int OmaHostDriver::Trace() {
         len = static_cast<int>(std::min<std::size_t>(message.size(), kBufferSize));
         std::memcpy(buf.get(), message.data(), static_cast<std::size_t>(len));
         dataValid = true;
-        Notify(9, "Data successfully received.");
+        Notify(ONDEX_EVENT_SUCCESS, "Data successfully received.");
+    } catch (const LinkOpenFailure&) {
+        throw;  // the trace thread reports its text
     } catch (const DriverError& e) {
         result = ReportFailure(e);
     } catch (...) {

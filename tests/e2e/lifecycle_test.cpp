@@ -14,6 +14,7 @@
 #include <mutex>
 #include <random>
 #include <thread>
+#include <vector>
 
 #include "e2e_host.h"
 #include "support/temp_dir.h"
@@ -306,16 +307,22 @@ TEST_F(LifecycleTest, GetDataAndSetDataDuringAJobLeaveTheJobAlone) {
         std::thread sim([&] { result = tracersim::TracerSim(config).Run(*pty_); });
         int refused = 0;
         bool importedAtTheEnd = false;
+        std::vector<std::string> committed;  // read after the success, while the link still closed
         while (host.Running()) {
             const std::string compact = host.GetData(0);
             const std::string oma = host.GetData(100);
             const int imported = host.SetData(53, answer);
             if (host.Running()) {
-                // Refused while the job runs; the job's own data are untouched.
-                EXPECT_EQ(compact, notYet);
-                EXPECT_EQ(oma, notYet);
+                // Refused until the job commits its data with its success;
+                // the job's own data are untouched. An import waits for the
+                // end of the job's thread.
+                if (compact == notYet) {
+                    ++refused;
+                } else {
+                    committed.push_back(compact);
+                    EXPECT_NE(oma, notYet) << "the data stay committed";
+                }
                 EXPECT_EQ(imported, -1);
-                ++refused;
             } else {
                 importedAtTheEnd = imported == 0;  // the job ended just before
             }
@@ -324,6 +331,7 @@ TEST_F(LifecycleTest, GetDataAndSetDataDuringAJobLeaveTheJobAlone) {
         ASSERT_TRUE(host.WaitForEnd(1)) << host.Dump();
         ASSERT_TRUE(result.completed) << result.error << "\n" << host.Dump();
         EXPECT_GT(refused, 0);
+        for (const std::string& compact : committed) EXPECT_EQ(compact, ExpectedCompact(result.shape));
         EXPECT_TRUE(host.HasText("Tracer thread already active.")) << host.Dump();
         if (!importedAtTheEnd) {
             EXPECT_EQ(host.GetData(0), ExpectedCompact(result.shape)) << host.Dump();

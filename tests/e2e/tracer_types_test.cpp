@@ -170,7 +170,7 @@ TEST_F(TcpJobTest, PassiveRoleAcceptsTheTracer) {
 
 }  // namespace
 // Hosts fetch the shape in their handler of event 9, before the job's thread
-// has quite ended: the control raises that event only once it has.
+// has quite ended: the job commits its data before it posts the event.
 TEST(SuccessEventTest, HandlerOfTheSuccessEventFetchesTheShape) {
     ondex::test::ScopedTempDir dir;
     struct Seen {

@@ -183,8 +183,8 @@ TEST_F(Win32SerialLinkTest, UsbPortsFailAsWithoutTheirDevice) {
     try {
         OpenDeviceLink(Serial(93));
         ADD_FAILURE() << "port 93 opened";
-    } catch (const char* text) {
-        EXPECT_STREQ(text, "GT3_USB.DLL not found");
+    } catch (const LinkOpenFailure& e) {
+        EXPECT_EQ(e.text, "GT3_USB.DLL not found");
     }
 }
 

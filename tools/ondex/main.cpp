@@ -41,7 +41,7 @@ struct EventLog {
 
 void RecordEvent(void* user, int code, const char* text) {
     PrintEvent(nullptr, code, text);
-    if (code == 9) static_cast<EventLog*>(user)->success = true;
+    if (code == ONDEX_EVENT_SUCCESS) static_cast<EventLog*>(user)->success = true;
 }
 
 bool ApplyProperties(OndexControl* c, const Options& o) {

@@ -55,7 +55,7 @@ int ReportText(TRACER& driver, const FailureRules& rules, const std::string& tex
 }
 
 int RefuseTestMode(TRACER& driver, const char* text, int result) {
-    driver.Notify(-3, text);
+    driver.Notify(ONDEX_EVENT_TEST_MODE, text);
     driver.dataValid = false;
     return result;
 }

@@ -94,8 +94,6 @@ int RunDialogue(TRACER& driver, const FailureRules& rules, Body&& body) {
         else if (e.source == DriverError::Source::Code) result = ReportMissing(driver, rules, e.code);
         else if (e.source == DriverError::Source::Link) result = ReportLinkError(driver, rules, e.code);
         else result = ReportText(driver, rules, e.text);
-    } catch (const char* text) {
-        result = ReportText(driver, rules, text);
     }
     driver.CloseLink();
     return result;

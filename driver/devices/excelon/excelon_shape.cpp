@@ -1,12 +1,10 @@
 #include "devices/excelon/excelon_shape.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdlib>
 
 #include "core/numeric.h"
-#include "devices/common/angle_index.h"
 
 namespace ondex::devices::excelon {
 
@@ -19,8 +17,7 @@ constexpr int kCloseEnough = 5;
 constexpr int kMaxSteps = 6;
 
 double IntoTurn(double a) {
-    // fmod returns a value already inside (-turn, turn) unchanged.
-    if (std::abs(a) >= kFullTurn) a = std::fmod(a, kFullTurn);
+    a = std::fmod(a, kFullTurn);
     return a < 0 ? a + kFullTurn : a;
 }
 
@@ -54,60 +51,27 @@ void Recentre(Side& side, int count) {
     }
 }
 
-namespace {
-
-// The nearest-point search over one side's angles. Angles inside one turn
-// (as the tracer sends them) go through the sorted index; anything else is
-// searched point by point with the turn-reduction of the distance.
-class SideSearch {
-public:
-    SideSearch(const Side& side, int count) : side_(side), n_(CountOf(side, count)) {
-        inTurn_ = std::all_of(side.angles.begin(), side.angles.begin() + n_, [](int a) { return a >= 0 && a < 62832; });
-        if (inTurn_) {
-            std::vector<double> angles(side.angles.begin(), side.angles.begin() + n_);
-            index_.Build(angles.data(), n_);
-        }
-    }
-    int Count() const { return n_; }
-    int Nearest(double target) const {
-        if (inTurn_) return index_.Nearest(target);
-        int nearest = 0;
-        double best = -1;
-        for (int i = 0; i < n_; ++i) {
-            double d = std::abs(side_.angles[static_cast<std::size_t>(i)] - target);
-            if (d > kFullTurn) d -= kFullTurn;
-            if (best < 0 || d < best) {
-                best = d;
-                nearest = i;
-            }
-        }
-        return nearest;
-    }
-
-private:
-    const Side& side_;
-    int n_;
-    bool inTurn_ = false;
-    mutable AngleIndex index_;  // its search cursor moves with every query
-};
-
-int RadiusWith(const Answer& answer, const SideSearch& rightSearch, const SideSearch& leftSearch, bool right, double t,
-               int tracerType) {
+int RadiusAt(const Answer& answer, bool right, double t, int tracerType) {
     double target = IntoTurn((4.7123889807 - t) * 10000);
     const Side* source = right ? &answer.right : &answer.left;
-    const SideSearch* search = right ? &rightSearch : &leftSearch;
     if (!source->hasData) {
         source = right ? &answer.left : &answer.right;
-        search = right ? &leftSearch : &rightSearch;
         if (tracerType == 95) target = IntoTurn((t + 1.5707963269) * 10000);
     }
-    const int n = search->Count();
+    const int n = CountOf(*source, answer.count);
     if (n == 0) return 0;
     const auto angle = [&](int i) { return static_cast<double>(source->angles[static_cast<std::size_t>(i)]); };
     const auto radius = [&](int i) { return static_cast<double>(source->radii[static_cast<std::size_t>(i)]); };
-    const int nearest = search->Nearest(target);
-    double best = std::abs(angle(nearest) - target);
-    if (best > kFullTurn) best -= kFullTurn;
+    int nearest = 0;
+    double best = -1;
+    for (int i = 0; i < n; ++i) {
+        double d = std::abs(angle(i) - target);
+        if (d > kFullTurn) d -= kFullTurn;
+        if (best < 0 || d < best) {
+            best = d;
+            nearest = i;
+        }
+    }
     if (best < kCloseEnough) return TruncToInt(radius(nearest) / 10 + 0.5);
     const int dir = target < angle(nearest) ? -1 : 1;
     int neighbour = (nearest + dir + n) % n;
@@ -119,43 +83,21 @@ int RadiusWith(const Answer& answer, const SideSearch& rightSearch, const SideSe
     return TruncToInt((radius(nearest) * (1 - d / e) + radius(neighbour) * d / e) / 10 + 0.5);
 }
 
-}  // namespace
-
-int RadiusAt(const Answer& answer, bool right, double t, int tracerType) {
-    const SideSearch r(answer.right, answer.count), l(answer.left, answer.count);
-    return RadiusWith(answer, r, l, right, t, tracerType);
-}
-
 void DecodeAnswer(Answer a, int tracerType, ShapeRecord& s) {
     s = ShapeRecord{};
     if (a.right.hasData) Recentre(a.right, a.count);
     if (a.left.hasData) Recentre(a.left, a.count);
     s.tracerType = tracerType;
-    const SideSearch rightSearch(a.right, a.count), leftSearch(a.left, a.count);
-    const auto radiusAt = [&](bool right, double t) { return RadiusWith(a, rightSearch, leftSearch, right, t, tracerType); };
-    for (int i = 0; i < 128; ++i) s.radius128[i] = radiusAt(true, i * kTwoPi / 128);
+    for (int i = 0; i < 128; ++i) s.radius128[i] = RadiusAt(a, true, i * kTwoPi / 128, tracerType);
 
-    // The output directions never change: their cosines and sines are taken once.
-    struct Direction {
-        double t, cosT, sinT;
-    };
-    static const auto directions = [] {
-        std::array<Direction, kOutputs> d{};
-        for (int i = 0; i < kOutputs; ++i) {
-            const double t = i * 3.1415926538 / 500;
-            d[static_cast<std::size_t>(i)] = {t, std::cos(t), std::sin(t)};
-        }
-        return d;
-    }();
     double box[2][4] = {{0, 0, 0, 0}, {0, 0, 0, 0}};  // per side: min x, max x, min y, max y
     for (int i = 0; i < kOutputs; ++i) {
-        const Direction& d = directions[static_cast<std::size_t>(i)];
-        const double t = d.t;
-        s.radiusR[i] = radiusAt(true, t);
-        s.radiusL[i] = radiusAt(false, t);
+        const double t = i * 3.1415926538 / 500;
+        s.radiusR[i] = RadiusAt(a, true, t, tracerType);
+        s.radiusL[i] = RadiusAt(a, false, t, tracerType);
         const int r[2] = {s.radiusR[i], s.radiusL[i]};
         for (int k = 0; k < 2; ++k) {
-            const double x = r[k] * d.cosT, y = r[k] * d.sinT;
+            const double x = r[k] * std::cos(t), y = r[k] * std::sin(t);
             box[k][0] = std::min(box[k][0], x);
             box[k][1] = std::max(box[k][1], x);
             box[k][2] = std::min(box[k][2], y);

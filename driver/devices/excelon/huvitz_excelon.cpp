@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <vector>
 
 #include "devices/common/device_dialogue.h"
 #include "devices/excelon/excelon_shape.h"
@@ -62,7 +61,9 @@ int Huvitz_Excelon::Trace() {
         len = static_cast<int>(std::min<std::size_t>(message.size(), kBufferSize));
         std::memcpy(buf.get(), message.data(), static_cast<std::size_t>(len));
         dataValid = true;
-        Notify(9, "Data successfully received.");
+        Notify(ONDEX_EVENT_SUCCESS, "Data successfully received.");
+    } catch (const LinkOpenFailure&) {
+        throw;  // the trace thread reports its text
     } catch (const DriverError& e) {
         result = Report(e);
     }
@@ -74,14 +75,9 @@ int Huvitz_Excelon::GetShape(ShapeRecord& shape) {
     if (!dataValid || parser.ansKind != 2) return -99;
     excelon::Answer a;
     a.count = parser.radiiCount;
-    // Only the points in use are copied (the parser's lists are sized for the largest answer).
-    const auto used = [&](const std::vector<int>& v) {
-        const auto n = static_cast<std::ptrdiff_t>(std::clamp(a.count, 0, static_cast<int>(v.size())));
-        return std::vector<int>(v.begin(), v.begin() + n);
-    };
-    a.right = {parser.rightSeen, used(parser.radiiR), used(parser.anglesR), parser.circ.right, parser.fcrv.right,
+    a.right = {parser.rightSeen, parser.radiiR, parser.anglesR, parser.circ.right, parser.fcrv.right,
                parser.angle3d.right};
-    a.left = {parser.leftSeen, used(parser.radiiL), used(parser.anglesL), parser.circ.left, parser.fcrv.left,
+    a.left = {parser.leftSeen, parser.radiiL, parser.anglesL, parser.circ.left, parser.fcrv.left,
               parser.angle3d.left};
     a.fpd = parser.fpd;
     a.layout = parser.layout;

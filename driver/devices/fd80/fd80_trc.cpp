@@ -39,7 +39,7 @@ int FD80Trc::Trace() {
         len = d.ReadFull(buf.get(), fd80::kRecordSize);
         if (len < fd80::kRecordSize) throw MissingData(kShortRecord);
         dataValid = true;
-        d.Event(9, "Data successfully received.");
+        d.Event(ONDEX_EVENT_SUCCESS, "Data successfully received.");
         return 0;
     });
 }

@@ -32,9 +32,9 @@ int GT1000::Trace() {
     len = kRecordSize;
     std::memset(buf.get(), 0, kRecordSize);
     if (testMode) return RefuseTestMode(*this, "Test mode not supported.", -3);
-    // A short eye block is raised as an unsigned number, which the trace
-    // thread reports.
-    unsigned shortBlock = 0;
+    // A short eye block ends the job past the dialogue's own reports: the
+    // trace thread reports its code n as event -n.
+    int shortBlock = 0;
     const int result = RunDialogue(*this, kFailures, [&](Dialogue& d) {
         d.link().Purge();
         d.link().SetTimeouts(0, kDialogueTenths);
@@ -55,7 +55,7 @@ int GT1000::Trace() {
         d.ReadExact(buf.get(), kInfoSize, -31);
         len = kInfoSize;
 
-        d.Event(8, "Please press <START> at tracer.");
+        d.Event(ONDEX_EVENT_PROMPT, "Please press <START> at tracer.");
         d.Sleep(kPauseMs);
         const int started = d.ReadByte();
         if (started == kCancelled) {
@@ -87,7 +87,7 @@ int GT1000::Trace() {
             // more than that has sent no GT1000 record.
             if (len + kBlockSize + kFooterSize > kBufferSize) throw MissingData(-35 - i);
             if (d.ReadFull(buf.get() + len, kBlockSize) < kBlockSize) {
-                shortBlock = static_cast<unsigned>(-37 - i);
+                shortBlock = -37 - i;
                 return 0;
             }
             d.Event(99, buf[static_cast<std::size_t>(len)] == kLeftSide ? "Left data successfully received."
@@ -103,10 +103,10 @@ int GT1000::Trace() {
         d.link().SetTimeouts(0, kIdleTenths);
         d.Sleep(kPauseMs);
         dataValid = true;
-        d.Event(9, "Job successfully done.");
+        d.Event(ONDEX_EVENT_SUCCESS, "Job successfully done.");
         return 0;
     });
-    if (shortBlock != 0) throw shortBlock;
+    if (shortBlock != 0) throw DriverError::Code(shortBlock);
     return result;
 }
 

@@ -11,28 +11,12 @@ namespace {
 
 constexpr double kPi = 3.1415926538;
 
-// cos and sin of the record's 1500 directions, computed once.
-struct Directions {
-    double c[kRadii], s[kRadii];
-    Directions() {
-        for (int i = 0; i < kRadii; ++i) {
-            c[i] = std::cos(i * kPi / 750);
-            s[i] = std::sin(i * kPi / 750);
-        }
-    }
-};
-const Directions& Dir() {
-    static const Directions d;
-    return d;
-}
-
 // Expands one side into `radii`; returns its perimeter in mm. The extremes
 // of x and y are tracked when asked for.
 double Expand(const RecordView& r, int start, std::int32_t* radii, std::int32_t* coarse, double* extremes) {
     int radius = r.WordLE(start);
     if (coarse) coarse[0] = radius;
     const double chordCos = 2 * std::cos(2 * kPi / kRadii);
-    const Directions& dir = Dir();
     double previous = radius / 100.0, perimeter = 0;
     for (int i = 0; i < kRadii; ++i) {
         radius += r.Diff(start + kDiffs + i);
@@ -42,7 +26,8 @@ double Expand(const RecordView& r, int start, std::int32_t* radii, std::int32_t*
         previous = mm;
         if (coarse) coarse[128 * i / kRadii] = radius;
         if (extremes) {
-            const double x = radius * dir.c[i], y = radius * dir.s[i];
+            const double theta = i * kPi / 750;
+            const double x = radius * std::cos(theta), y = radius * std::sin(theta);
             extremes[0] = std::min(extremes[0], x);
             extremes[1] = std::max(extremes[1], x);
             extremes[2] = std::min(extremes[2], y);

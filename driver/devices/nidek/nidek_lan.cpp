@@ -56,7 +56,7 @@ int NidekLAN::Trace() {
     if (testMode) return RefuseTestMode(*this, "Test modus not supported.", -3);
     return RunDialogue(*this, kFailures, [this](Dialogue& d) {
         d.link().SetTimeouts(kFirstIntervalMs, 0);
-        d.Event(8, "Please start tracing.");
+        d.Event(ONDEX_EVENT_PROMPT, "Please start tracing.");
         d.Event(30, "Waiting for start of transmision...");
         Packet open{};
         if (d.ReadFull(open.data(), 1) < 1 || open[0] != kPacketStart) throw MissingData(-32);
@@ -114,7 +114,7 @@ int NidekLAN::Trace() {
         CloseLink();
         d.Sleep(kClosePauseMs);
         dataValid = true;
-        Notify(9, "Data successfully received.");
+        Notify(ONDEX_EVENT_SUCCESS, "Data successfully received.");
         return 0;
     });
 }

@@ -9,24 +9,6 @@ namespace ondex::devices {
 
 using namespace nidek;
 
-namespace {
-// cos and sin of the record's 1000 directions, computed once.
-struct Directions {
-    double c[kRadii], s[kRadii];
-    Directions() {
-        for (int i = 0; i < kRadii; ++i) {
-            const double theta = i * 6.2831853076 / kRadii;
-            c[i] = std::cos(theta);
-            s[i] = std::sin(theta);
-        }
-    }
-};
-const Directions& Dir() {
-    static const Directions d;
-    return d;
-}
-}  // namespace
-
 std::string CheckNidekRecord(std::span<const std::uint8_t> record) {
     if (record.size() != kRecordSize) {
         return std::to_string(kRecordSize) + " bytes expected, " + std::to_string(record.size()) + " received";
@@ -69,10 +51,10 @@ void DecodeNidekRecord(const RecordView& r, const NidekRecordRules& rules, int t
         if (entry == 0) entry = s.radiusR[i];
     }
 
-    const Directions& dir = Dir();
     double minX = 0, maxX = rules.boxFromSecondRadius ? first : 0, minY = 0, maxY = 0;
     for (int i = rules.boxFromSecondRadius ? 1 : 0; i < kRadii; ++i) {
-        const double x = s.radiusR[i] * dir.c[i], y = s.radiusR[i] * dir.s[i];
+        const double theta = i * 6.2831853076 / kRadii;
+        const double x = s.radiusR[i] * std::cos(theta), y = s.radiusR[i] * std::sin(theta);
         minX = std::min(minX, x);
         maxX = std::max(maxX, x);
         minY = std::min(minY, y);

@@ -69,7 +69,7 @@ int NidekTrc::Trace() {
         d.SendByte(kACK);
         d.link().SetTimeouts(0, kIdleTenths);
         dataValid = true;
-        d.Event(9, "Data successfully received.");
+        d.Event(ONDEX_EVENT_SUCCESS, "Data successfully received.");
         return 0;
     });
 }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <vector>
 
 #include "core/numeric.h"
 
@@ -116,114 +115,20 @@ double StepScale(int flagByte) {
 }
 
 void RemoveOffset(const std::array<double, kSamples>& samples, double offsetMm, int outputs, double* out) {
-    // The angle between sample e = b + j and direction i is phi_i + 2 pi j / 128
-    // with phi_i = 2 pi (b / 128 - i / outputs): its sine and cosine come from
-    // those of the two parts.
-    static const auto steps = [] {
-        std::array<std::pair<double, double>, 64> t{};
-        for (int j = -32; j < 32; ++j)
-            t[static_cast<std::size_t>(j + 32)] = {std::cos(kTwoPi * j / kSamples), std::sin(kTwoPi * j / kSamples)};
-        return t;
-    }();
     const double x2 = offsetMm * offsetMm;
-    const double rMin = *std::min_element(samples.begin(), samples.end());
-    // With every sample outside its own circle, the nearest point a circle
-    // offers a direction grows with the angle between them and with the
-    // sample's distance: past the first angle at which even the nearest
-    // sample could not beat the best candidate, no sample can.
-    const bool monotone = rMin > offsetMm;
-    // cos and sin of phi_i for the two output counts the decoder uses.
-    const auto phiTable = [](int n) {
-        std::vector<std::pair<double, double>> t(static_cast<std::size_t>(n));
-        for (int i = 0; i < n; ++i) {
-            const double phi = (static_cast<double>(kSamples * i / n) / kSamples - static_cast<double>(i) / n) * kTwoPi;
-            t[static_cast<std::size_t>(i)] = {std::cos(phi), std::sin(phi)};
-        }
-        return t;
-    };
-    static const auto table1000 = phiTable(kOutputs);
-    static const auto table128 = phiTable(kSamples);
-    const auto* table = outputs == kOutputs ? &table1000 : outputs == kSamples ? &table128 : nullptr;
-    const auto computed = table ? std::vector<std::pair<double, double>>{} : phiTable(outputs);
-    if (!table) table = &computed;
-    // lowest[j + 32]: the smallest sample from b + j outwards to the end of
-    // its side (b + 31 for j >= 0, b - 32 for j < 0). The bound below holds
-    // for every sample at least this far out, so a closer lower radius than
-    // the overall minimum ends a side sooner. group[j + 32]: the smallest of
-    // the kGroup samples from b + j outwards, to pass over them together.
-    constexpr int kGroup = 4;
-    // Groups stay well inside a quarter turn, where the bound grows with the
-    // angle; the steps further out are tried one by one.
-    constexpr int kGroupReach = 28;
-    // A side is ended or a group passed over only when its bound beats the
-    // best by this much (mm, and mm squared), far above the rounding of the
-    // candidates: the minimum found is the same, bit for bit, as with every
-    // candidate computed.
-    constexpr double kMargin = 1e-9;
-    // Whether a sample of radius at least `low`, at least as far round as
-    // the angle of (s, c), surely gives no candidate below `best`: its
-    // circle misses the ray, or low * c - sqrt(disc) >= best + kMargin,
-    // tested on squares (no root) with the margin kept on both sides.
-    const auto cannotWin = [&](double low, double s, double c, double best) {
-        const double disc = x2 - low * low * s * s;
-        if (disc < -kMargin) return true;
-        const double ahead = low * c - best - kMargin;
-        return ahead >= 0 && ahead * ahead >= disc + kMargin;
-    };
-    std::array<double, 64> lowest{}, group{};
-    int lowestFor = -1;
     for (int i = 0; i < outputs; ++i) {
         const int b = kSamples * i / outputs;
-        if (monotone && b != lowestFor) {
-            const auto at = [&](int j) { return samples[static_cast<std::size_t>((b + j + kSamples) % kSamples)]; };
-            lowest[63] = at(31);
-            for (int j = 30; j >= 0; --j) lowest[static_cast<std::size_t>(j + 32)] = std::min(at(j), lowest[static_cast<std::size_t>(j + 33)]);
-            lowest[0] = at(-32);
-            for (int j = -31; j < 0; ++j) lowest[static_cast<std::size_t>(j + 32)] = std::min(at(j), lowest[static_cast<std::size_t>(j + 31)]);
-            for (int j = -kGroupReach; j <= kGroupReach; ++j) {
-                const int dir = j < 0 ? -1 : 1;
-                double m = at(j);
-                for (int g = 1; g < kGroup; ++g) m = std::min(m, at(j + dir * g));
-                group[static_cast<std::size_t>(j + 32)] = m;
-            }
-            lowestFor = b;
-        }
-        const auto [cp, sp] = (*table)[static_cast<std::size_t>(i)];
         double best = kNoCandidate;
         bool any = false;
-        // Both sides are walked outwards from step 0 in turns, one step each.
-        int next[2] = {0, -1};
-        bool sideDone[2] = {false, false};
-        while (!sideDone[0] || !sideDone[1]) {
-            for (int side = 0; side < 2; ++side) {
-                if (sideDone[side]) continue;
-                const int j = next[side];
-                const int dir = side == 0 ? 1 : -1;
-                if (j > 31 || j < -32) {
-                    sideDone[side] = true;
-                    continue;
-                }
-                const auto [cj, sj] = steps[static_cast<std::size_t>(j + 32)];
-                const double s = sp * cj + cp * sj, c = cp * cj - sp * sj;
-                if (monotone && any && c > 0) {
-                    if (cannotWin(lowest[static_cast<std::size_t>(j + 32)], s, c, best)) {
-                        sideDone[side] = true;
-                        continue;
-                    }
-                    if (j != 0 && std::abs(j) + kGroup - 1 <= kGroupReach &&
-                        cannotWin(group[static_cast<std::size_t>(j + 32)], s, c, best)) {
-                        next[side] += dir * kGroup;
-                        continue;
-                    }
-                }
-                next[side] += dir;
-                const double r = samples[static_cast<std::size_t>((b + j + kSamples) % kSamples)];
-                const double disc = x2 - r * r * s * s;
-                if (disc < 0) continue;
-                const double candidate = r * c - std::sqrt(disc);
-                if (!any || candidate < best) best = candidate;
-                any = true;
-            }
+        for (int e = b - 32; e < b + 32; ++e) {
+            const double r = samples[static_cast<std::size_t>((e + kSamples) % kSamples)];
+            const double delta = (static_cast<double>(e) / kSamples - static_cast<double>(i) / outputs) * kTwoPi;
+            const double s = std::sin(delta);
+            const double disc = x2 - r * r * s * s;
+            if (disc < 0) continue;
+            const double candidate = r * std::cos(delta) - std::sqrt(disc);
+            if (!any || candidate < best) best = candidate;
+            any = true;
         }
         out[i] = best;
     }
@@ -254,52 +159,24 @@ const std::array<double, kSamples>& InverseRow() {
 }
 }  // namespace
 
-namespace {
-struct SplineWeight {
-    std::size_t lo, hi;
-    double below, above, curveLo, curveHi;
-};
-
-std::vector<SplineWeight> SplineWeights(int outputs) {
-    std::vector<SplineWeight> w(static_cast<std::size_t>(std::max(outputs, 0)));
-    for (int i = 0; i < outputs; ++i) {
-        const double t = static_cast<double>(kSamples) * i / outputs;
-        const int k = std::min(static_cast<int>(t), kSamples - 1);
-        const double u = t - k;
-        w[static_cast<std::size_t>(i)] = {static_cast<std::size_t>(k), static_cast<std::size_t>((k + 1) % kSamples), 1 - u, u,
-                                          (1 - u) * (1 - u) * (1 - u) - (1 - u), u * u * u - u};
-    }
-    return w;
-}
-}  // namespace
-
 void SplineResample(const std::array<double, kSamples>& y, int outputs, double* out) {
     const auto& g = InverseRow();
     std::array<double, kSamples> rhs{}, m{};
     for (int k = 0; k < kSamples; ++k)
         rhs[static_cast<std::size_t>(k)] = 6 * (y[static_cast<std::size_t>((k + 1) % kSamples)] - 2 * y[static_cast<std::size_t>(k)] +
                                                 y[static_cast<std::size_t>((k + kSamples - 1) % kSamples)]);
-    // Eight rows at a time: each row's sum keeps its own order (j rising), so
-    // the results are those of one row after the other, but the eight chains
-    // of additions run side by side.
-    constexpr int kRows = 8;
-    static_assert(kSamples % kRows == 0);
-    for (int i = 0; i < kSamples; i += kRows) {
-        double sum[kRows] = {};
-        for (int j = 0; j < kSamples; ++j)
-            for (int q = 0; q < kRows; ++q)
-                sum[q] += g[static_cast<std::size_t>((j - i - q + 2 * kSamples) % kSamples)] * rhs[static_cast<std::size_t>(j)];
-        for (int q = 0; q < kRows; ++q) m[static_cast<std::size_t>(i + q)] = sum[q];
+    for (int i = 0; i < kSamples; ++i) {
+        double sum = 0;
+        for (int j = 0; j < kSamples; ++j) sum += g[static_cast<std::size_t>((j - i + kSamples) % kSamples)] * rhs[static_cast<std::size_t>(j)];
+        m[static_cast<std::size_t>(i)] = sum;
     }
-    // Where each output falls between two samples and the spline's weights
-    // there depend on the output count only: taken once for the 1000
-    // directions of the record.
-    static const auto weights1000 = SplineWeights(kOutputs);
-    const auto computed = outputs == kOutputs ? std::vector<SplineWeight>{} : SplineWeights(outputs);
-    const auto& weights = outputs == kOutputs ? weights1000 : computed;
     for (int i = 0; i < outputs; ++i) {
-        const SplineWeight& w = weights[static_cast<std::size_t>(i)];
-        out[i] = w.below * y[w.lo] + w.above * y[w.hi] + w.curveLo * m[w.lo] / 6 + w.curveHi * m[w.hi] / 6;
+        const double t = static_cast<double>(kSamples) * i / outputs;
+        const int k = std::min(static_cast<int>(t), kSamples - 1);
+        const double u = t - k;
+        const auto lo = static_cast<std::size_t>(k), hi = static_cast<std::size_t>((k + 1) % kSamples);
+        out[i] = (1 - u) * y[lo] + u * y[hi] + ((1 - u) * (1 - u) * (1 - u) - (1 - u)) * m[lo] / 6 +
+                 (u * u * u - u) * m[hi] / 6;
     }
 }
 
@@ -339,12 +216,8 @@ void DecodeWecoRecord(const RecordView& r, int tracerType, ShapeRecord& s) {
     ReadSamples(r, left, scale, offsetFree);
 
     const int option = HexDigit(r.Byte(kOption));
-    // An eye that was not traced takes the other eye's data: decoded once.
-    const Eye& sourceR = right.traced || !left.traced ? right : left;
-    const Eye& sourceL = left.traced || !right.traced ? left : right;
-    const bool oneSource = &sourceR == &sourceL;
-    const Measures mr = MeasuresOf(r, sourceR, option, offsetFree);
-    const Measures ml = oneSource ? mr : MeasuresOf(r, sourceL, option, offsetFree);
+    const Measures mr = MeasuresOf(r, right.traced || !left.traced ? right : left, option, offsetFree);
+    const Measures ml = MeasuresOf(r, left.traced || !right.traced ? left : right, option, offsetFree);
     s.hboxR = mr.width;
     s.vboxR = mr.height;
     s.circR = mr.circ;
@@ -361,9 +234,8 @@ void DecodeWecoRecord(const RecordView& r, int tracerType, ShapeRecord& s) {
         else RemoveOffset(eye.placed, kOffsetMm, kOutputs, out);
     };
     std::array<double, kOutputs> outR{}, outL{};
-    outputs(sourceR, outR.data());
-    if (oneSource) outL = outR;
-    else outputs(sourceL, outL.data());
+    outputs(right.traced || !left.traced ? right : left, outR.data());
+    outputs(left.traced || !right.traced ? left : right, outL.data());
     for (int k = 0; k < kOutputs; ++k) {
         s.radiusR[k] = TruncToInt(outR[static_cast<std::size_t>(k)] * 100);
         s.radiusL[(500 - k + kOutputs) % kOutputs] = TruncToInt(outL[static_cast<std::size_t>(k)] * 100);

@@ -40,7 +40,7 @@ int WecoTrc::Trace() {
     if (testMode) return RefuseTestMode(*this, "Test modus not supported.", -3);
     return RunDialogue(*this, kFailures, [this](Dialogue& d) {
         d.link().SetTimeouts(0, kStartTenths);
-        d.Event(8, "Please start tracing.");
+        d.Event(ONDEX_EVENT_PROMPT, "Please start tracing.");
         int first = -1;
         for (int attempt = 1; attempt <= kStartAttempts && first < 0; ++attempt) {
             char text[64];
@@ -69,7 +69,7 @@ int WecoTrc::Trace() {
             throw MissingData(-e - 1000);
         }
         dataValid = true;
-        d.Event(9, "Data successfully received.");
+        d.Event(ONDEX_EVENT_SUCCESS, "Data successfully received.");
         return 0;
     });
 }

@@ -71,7 +71,7 @@ int EssX92::Trace() {
         if (debugLevel != 0)
             WriteWholeFile(kDump, std::string_view(reinterpret_cast<const char*>(buf.get()), static_cast<std::size_t>(len)));
         dataValid = true;
-        d.Event(9, "Data successfully received.");
+        d.Event(ONDEX_EVENT_SUCCESS, "Data successfully received.");
         return 0;
     });
 }

@@ -94,22 +94,23 @@ void ReadOutline(std::string_view s, std::size_t at, bool leftEye, EyeOutline& o
     }
 }
 
-int Interpolate(AngleIndex& index, const double* angle, const double* value, int count, double t,
-                const char* failure) {
-    const int n = index.Nearest(t);
-    const double best = std::abs(angle[n] - t);
+int Interpolate(const double* angle, const double* value, int count, double t, const char* failure) {
+    int n = 0;
+    double best = std::abs(angle[0] - t);
+    for (int i = 1; i < count; ++i) {
+        const double d = std::abs(angle[i] - t);
+        if (d < best) {
+            best = d;
+            n = i;
+        }
+    }
     if (best < kTwoPi / 10000) return TruncToInt(value[n] + 0.5);
     // The points run clockwise: a larger angle lies at a higher index.
     const int dir = angle[n] > t ? 1 : -1;
-    // One step round the closed outline (kept off the integer division).
-    const auto step = [&](int i) {
-        i += dir;
-        return i < 0 ? i + count : i >= count ? i - count : i;
-    };
-    int neighbour = step(n);
+    int neighbour = (n + dir + count) % count;
     for (int steps = 1; std::abs(angle[neighbour] - angle[n]) < 0.0001; ++steps) {
         if (steps >= 6) throw DriverError::Text(failure);
-        neighbour = step(neighbour);
+        neighbour = (neighbour + dir + count) % count;
     }
     const double d = std::abs(angle[n] - t), e = std::abs(angle[neighbour] - angle[n]);
     return TruncToInt((1 - d / e) * value[n] + (d / e) * value[neighbour] + 0.5);
@@ -155,15 +156,11 @@ void DecodeAnswer(std::string_view answer, int tracerType, ShapeRecord& s) {
 
     constexpr int kRadiusPoints = 800, kZPoints = 200;
     constexpr char kShapeFailure[] = "Shape data inconsistent!";
-    AngleIndex radiusIndex, zIndex;
     const auto fill = [&](const EyeOutline& eye, std::int32_t* radii, std::int32_t* z) {
-        radiusIndex.Build(eye.angle.data(), kRadiusPoints);
-        if (s.zCount > 0) zIndex.Build(eye.zAngle.data(), kZPoints);
         for (int f = 0; f < kOutputPoints; ++f) {
             const double t = f * kTwoPi / kOutputPoints;
-            radii[f] = Interpolate(radiusIndex, eye.angle.data(), eye.radius.data(), kRadiusPoints, t, kShapeFailure);
-            if (s.zCount > 0)
-                z[f] = Interpolate(zIndex, eye.zAngle.data(), eye.z.data(), kZPoints, t, "Z data inconsistent!");
+            radii[f] = Interpolate(eye.angle.data(), eye.radius.data(), kRadiusPoints, t, kShapeFailure);
+            if (s.zCount > 0) z[f] = Interpolate(eye.zAngle.data(), eye.z.data(), kZPoints, t, "Z data inconsistent!");
         }
     };
     const auto mirror = [&](const std::int32_t* from, std::int32_t* to) {
@@ -172,14 +169,14 @@ void DecodeAnswer(std::string_view answer, int tracerType, ShapeRecord& s) {
     if (rightRecord) {
         fill(*right, s.radiusR, s.zR);
         for (int i = 0; i < 128; ++i)
-            s.radius128[i] = Interpolate(radiusIndex, right->angle.data(), right->radius.data(), kRadiusPoints,
+            s.radius128[i] = Interpolate(right->angle.data(), right->radius.data(), kRadiusPoints,
                                          i * kTwoPi / 128, kShapeFailure);
     }
     if (leftRecord) {
         fill(*left, s.radiusL, s.zL);
         if (!rightRecord) {
             for (int i = 0; i < 128; ++i)
-                s.radius128[i] = Interpolate(radiusIndex, left->angle.data(), left->radius.data(), kRadiusPoints,
+                s.radius128[i] = Interpolate(left->angle.data(), left->radius.data(), kRadiusPoints,
                                              Positive(kTwoPi / 2 - i * kTwoPi / 128), kShapeFailure);
             mirror(s.radiusL, s.radiusR);
             if (s.zCount > 0) mirror(s.zL, s.zR);

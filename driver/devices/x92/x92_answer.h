@@ -6,7 +6,6 @@
 #include <string_view>
 
 #include "core/shape_record.h"
-#include "devices/common/angle_index.h"
 
 namespace ondex::devices::x92 {
 
@@ -35,11 +34,9 @@ inline constexpr int kBlockSize = 1806;
 // Decodes the block that starts at `at`; bytes past the answer read 0.
 void ReadOutline(std::string_view answer, std::size_t at, bool leftEye, EyeOutline& out);
 
-// The value at angle t (radians) over the first `count` points, whose
-// angles `index` holds. Raises the text `failure` when neighbouring points
-// do not separate.
-int Interpolate(AngleIndex& index, const double* angle, const double* value, int count, double t,
-                const char* failure);
+// The value at angle t (radians) over the first `count` points. Raises the
+// text `failure` when neighbouring points do not separate.
+int Interpolate(const double* angle, const double* value, int count, double t, const char* failure);
 
 // Fills the cleared record from the unescaped answer. Raises the lookup
 // error numbers and the interpolation texts (DriverError).

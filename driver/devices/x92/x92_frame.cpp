@@ -39,18 +39,16 @@ std::string Frame(std::uint8_t start, std::string_view message) {
 }
 
 std::string Unescape(std::string_view bytes) {
-    // Written in place and cut to length: the text never grows.
-    std::string out(bytes.size(), '\0');
-    std::size_t n = 0;
+    std::string out;
+    out.reserve(bytes.size());
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         if (static_cast<std::uint8_t>(bytes[i]) == kESC) {
             if (++i == bytes.size()) break;
-            out[n++] = static_cast<char>(static_cast<std::uint8_t>(bytes[i]) - 0x80);
+            out += static_cast<char>(static_cast<std::uint8_t>(bytes[i]) - 0x80);
         } else {
-            out[n++] = bytes[i];
+            out += bytes[i];
         }
     }
-    out.resize(n);
     return out;
 }
 

@@ -27,7 +27,7 @@ namespace {
     }
     trace.Text(std::string("ERROR:") + text + "\r\n");
     trace.Close();
-    throw text;
+    throw LinkOpenFailure(text);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "hex_codec.h"
+#include "support/platform.h"
 
 #include "test_driver.h"
 
@@ -36,15 +37,16 @@ TEST(TraceThread, JobResultsBecomeEvents) {
          {{9, "Data successfully received."}}},
         {"cancelled", [](ScriptedDriver&) { return -9; }, {{-9, "Tracefunction cancled!"}}},
         {"error", [](ScriptedDriver&) { return -5; }, {{-999, "Tracefunction stopped with error!"}}},
-        {"int exception", [](ScriptedDriver&) -> int { throw 7; }, {{-7, "Tracefunction stopped with error!"}}},
-        {"unsigned exception", [](ScriptedDriver&) -> int { throw 12u; },
-         {{-12, "Tracefunction stopped with error!"}}},
-        {"most negative int exception", [](ScriptedDriver&) -> int { throw std::numeric_limits<int>::min(); },
+        {"failure with a code", [](ScriptedDriver&) -> int { throw DriverError::Code(7); },
+         {{-7, "Tracefunction stopped with error!"}}},
+        {"failure with a negative code", [](ScriptedDriver&) -> int { throw DriverError::Code(-37); },
+         {{37, "Tracefunction stopped with error!"}}},
+        {"most negative code", [](ScriptedDriver&) -> int { throw DriverError::Code(std::numeric_limits<int>::min()); },
          {{0, "Tracefunction stopped with error!"}}},  // the 32-bit code 0x80000000 reaches the host as a short
-        {"long long exception", [](ScriptedDriver&) -> int { throw 21LL; },
-         {{-21, "Tracefunction stopped with error!"}}},
-        {"text exception", [](ScriptedDriver&) -> int { throw "Method not implemented"; },
+        {"failure with a text", [](ScriptedDriver&) -> int { throw DriverError::Text("Method not implemented"); },
          {{-443, "Method not implemented"}}},
+        {"link error", [](ScriptedDriver&) -> int { throw KelvosioError(-5, 3, 7); },
+         {{-444, "Tracefunction stopped with error!"}}},
         {"other exception", [](ScriptedDriver&) -> int { throw std::runtime_error("x"); },
          {{-444, "Tracefunction stopped with error!"}}},
     };
@@ -57,10 +59,94 @@ TEST(TraceThread, JobResultsBecomeEvents) {
         EXPECT_EQ(c.Start(), 0);
         DrainJob(c);
         EXPECT_EQ(JobEvents(r), k.expected) << k.name;
-        EXPECT_FALSE(g_threadActive) << k.name;
         // The failed driver stays; it has no valid data.
         EXPECT_NE(c.CurrentDriver(), nullptr) << k.name;
     }
+}
+
+TEST(TraceThread, FailuresWhileTheDriverIsMadeHaveNoText) {
+    const struct {
+        DriverError failure;
+        Events expected;
+    } cases[] = {
+        {DriverError::Code(-5), {{5, "Tracefunction stopped with error!"}}},
+        {DriverError::Text("OUT OF MEMORY!"), {{-444, "Tracefunction stopped with error!"}}},
+    };
+    for (const auto& k : cases) {
+        ScopedTempDir dir;
+        ScriptedFactory factory([&](ScriptedDriver&) { throw k.failure; });
+        COndexPlusCtrl c;
+        EventRecorder r;
+        r.Attach(c);
+        c.Start();
+        DrainJob(c);
+        EXPECT_EQ(JobEvents(r), k.expected) << k.failure.code;
+        EXPECT_EQ(c.CurrentDriver(), nullptr);
+    }
+}
+
+// The handler of the success fetches the data at once, while the job's
+// thread still closes its link; before the success GetData leaves the
+// running job's driver alone.
+TEST(TraceThread, TheSuccessHandlerReadsTheDataWhileTheJobStillCloses) {
+    ScopedTempDir dir;
+    Gate prompted, closed;
+    ScriptedFactory factory([&](ScriptedDriver& d) {
+        d.job = [&](ScriptedDriver& self) {
+            self.Notify(8, "Please start tracing.");
+            prompted.Wait();
+            self.SetData("abc");
+            self.Notify(9, "Data successfully received.");
+            closed.Wait();  // a link that takes its time to close
+            return 0;
+        };
+    });
+    COndexPlusCtrl c;
+    std::string atPrompt, atSuccess;
+    bool runningAtSuccess = false;
+    c.OnTraceEvent([&](short code, const std::string&) {
+        if (code == ONDEX_EVENT_PROMPT) {
+            atPrompt = c.GetData(1);
+            prompted.Open();
+        } else if (code == ONDEX_EVENT_SUCCESS) {
+            runningAtSuccess = c.Running();
+            atSuccess = c.GetData(1);
+            closed.Open();
+        }
+    });
+    c.Start();
+    DrainJob(c);
+    EXPECT_EQ(atPrompt, "Tracefunction stopped with error -99!");
+    EXPECT_TRUE(runningAtSuccess);
+    EXPECT_EQ(UnscrambleHex(atSuccess), "abc");
+}
+
+// A USB port that cannot be opened says why in words: the OMA drivers leave
+// the text to the trace thread, a vendor dialogue reports it as its own
+// failure with a text.
+TEST(TraceThread, ALinkThatCannotOpenIsReportedWithItsText) {
+    ScopedTempDir dir;
+    SetEnv("BRELOONDEX_GT5_USB_ID", "ffff:fffe");  // no such device
+    const struct {
+        short type;
+        Events expected;
+    } cases[] = {
+        {45, {{5, "Opening serial port."}, {-443, "Can't create usb driver5"}}},
+        {95, {{5, "Opening serial port."}, {-443, "Can't create usb driver5"}}},
+        {50,
+         {{5, "Opening serial port."}, {-99, "Can't create usb driver5"}, {-999, "Tracefunction stopped with error!"}}},
+    };
+    for (const auto& k : cases) {
+        COndexPlusCtrl c;
+        EventRecorder r;
+        r.Attach(c);
+        c.TracerTyp = k.type;
+        c.Port = 95;
+        c.Start();
+        DrainJob(c);
+        EXPECT_EQ(JobEvents(r), k.expected) << k.type;
+    }
+    UnsetEnv("BRELOONDEX_GT5_USB_ID");
 }
 
 TEST(TraceThread, SuccessWritesTheRawDataAndHandsOverTheSettings) {
@@ -161,9 +247,8 @@ TEST(TraceThread, StartWhileRunningStopsTheRunningJobFirst) {
     // The new job runs until it is stopped itself.
     std::shared_ptr<TRACER> second;
     while (!(second = c.CurrentDriver())) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    EXPECT_FALSE(g_stopRequested);
     EXPECT_FALSE(second->stopRequest);
-    EXPECT_TRUE(g_threadActive);
+    EXPECT_TRUE(c.Running());
     second.reset();
     c.Stop();
     DrainJob(c);
@@ -194,7 +279,7 @@ TEST(TraceThread, StopGivesUpOnAStuckThreadWithoutFreeingItsDriver) {
         c.Stop();
         EXPECT_EQ(r.events, (Events{{98, "Stop() called."}, {98, "Thread still active."}, {98, "Cleanup."},
                                     {-123, "Tracer stopped ."}}));
-        EXPECT_FALSE(g_threadActive);
+        EXPECT_FALSE(c.Running());
         // The thread still holds the driver: the control dropped only its own reference.
         EXPECT_FALSE(driver.expired());
         release.Open();
@@ -231,17 +316,16 @@ TEST(TraceThread, AThreadGivenUpOnDoesNotEndTheNextJobsActivity) {
         while (!c.CurrentDriver()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         std::weak_ptr<TRACER> stuck = c.CurrentDriver();
         c.Stop();  // gives up on the stuck thread at once (no real sleeps)
-        ASSERT_FALSE(g_threadActive);
+        ASSERT_FALSE(c.Running());
 
         c.Start();
         while (!c.CurrentDriver()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         release.Open();
         while (!stuck.expired()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the old thread returns
-        EXPECT_TRUE(g_threadActive);
+        EXPECT_TRUE(c.Running());
         c.Stop();
     }
-    EXPECT_FALSE(g_threadActive);
     SetClock(previous);
 }
 
@@ -257,7 +341,7 @@ TEST(TraceThread, DestroyingAnIdleControlLeavesAnotherControlsJobRunning) {
         std::string answer = "\x1C" "ANS=TRC\r\nTRCFMT=1;4;E;R;F\r\nR=2500;2500;2500;2500\r\n\x1E\x1D";
         ASSERT_EQ(idle.SetData(53, PlainHex(answer)), 0);  // holds a driver, runs no job
     }
-    EXPECT_TRUE(g_threadActive);
+    EXPECT_TRUE(running.Running());
     EXPECT_FALSE(running.CurrentDriver()->stopRequest);
     running.Stop();
     DrainJob(running);
@@ -300,7 +384,7 @@ TEST(StoredText, TypesAboveThousandImportSetDataBinWithoutThread) {
     c.TracerTyp = 1013;
     EXPECT_EQ(c.Start(), 0);
     EXPECT_EQ(r.events, (Events{{0, "Tracer started"}, {0, "Shape from file."}, {-2, "Unsupported format type."}}));
-    EXPECT_FALSE(g_threadActive);
+    EXPECT_FALSE(c.Running());
 }
 
 TEST(StoredText, OmaAnswerInSetDataBinBecomesTheShape) {

@@ -54,7 +54,7 @@ ScriptedFactory::Seen ScriptedFactory::LastSeen() {
 
 void DrainJob(COndexPlusCtrl& c) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while ((g_threadActive || c.Dispatch(0) > 0) && std::chrono::steady_clock::now() < deadline) c.Dispatch(20);
+    while ((c.Running() || c.Dispatch(0) > 0) && std::chrono::steady_clock::now() < deadline) c.Dispatch(20);
     c.Dispatch(0);
 }
 

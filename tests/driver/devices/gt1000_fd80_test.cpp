@@ -101,7 +101,7 @@ TEST(Fd80Record, QuarterTurnReversedDirectionAndTilt) {
     EXPECT_EQ(s->sides, 0);
 }
 
-TEST(Gt1000Dialogue, AShortEyeBlockIsRaisedAsAnUnsignedNumber) {
+TEST(Gt1000Dialogue, AShortEyeBlockIsLeftToTheTraceThread) {
     auto peer = std::make_shared<test::ScriptedPeer>();
     test::PeerScope scope(peer);
     test::EventLog log;
@@ -113,8 +113,9 @@ TEST(Gt1000Dialogue, AShortEyeBlockIsRaisedAsAnUnsignedNumber) {
     try {
         driver->Trace();
         ADD_FAILURE() << "no error raised";
-    } catch (unsigned e) {
-        EXPECT_EQ(e, static_cast<unsigned>(-37));
+    } catch (const DriverError& e) {
+        EXPECT_EQ(e.source, DriverError::Source::Code);
+        EXPECT_EQ(e.code, -37);
     }
     EXPECT_EQ(peer->written, "CITS");
     EXPECT_EQ(peer->timeoutTenths, 1800);

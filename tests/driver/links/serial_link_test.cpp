@@ -328,15 +328,15 @@ TEST_F(SerialLinkTest, UsbPortsFailAsWithoutTheirDevice) {
     try {
         OpenDeviceLink(Serial(93));
         ADD_FAILURE() << "opened";
-    } catch (const char* text) {
-        EXPECT_STREQ(text, "GT3_USB.DLL not found");
+    } catch (const LinkOpenFailure& e) {
+        EXPECT_EQ(e.text, "GT3_USB.DLL not found");
     }
     EXPECT_EQ(dir.Read("USB_LastError.log"), "GT3_USB.DLL not found\r\n");
     try {
         OpenDeviceLink(Serial(95));
         ADD_FAILURE() << "opened";
-    } catch (const char* text) {
-        EXPECT_STREQ(text, "Can't create usb driver5");
+    } catch (const LinkOpenFailure& e) {
+        EXPECT_EQ(e.text, "Can't create usb driver5");
     }
 }
 

@@ -200,8 +200,8 @@ TEST_F(ControlImport, TraceJobThroughTheControl) {
     const EventLog::Event success{9, "Data successfully received."};
     for (int i = 0; i < 100 && std::find(events.begin(), events.end(), success) == events.end(); ++i)
         control->Dispatch(50);
-    for (int i = 0; i < 100 && g_threadActive; ++i) control->Dispatch(10);
-    EXPECT_FALSE(g_threadActive);
+    for (int i = 0; i < 100 && control->Running(); ++i) control->Dispatch(10);
+    EXPECT_FALSE(control->Running());
     EXPECT_EQ(dir.Read("OndexIN.bin"), kShape);
     EXPECT_EQ(control->GetData(0), Compact("500040001825", 2500));
     EXPECT_NE(peer->written.find("ANS=TRC\r\nSTATUS=0\r\nJOB=?\r\n"), std::string::npos);

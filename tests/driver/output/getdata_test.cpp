@@ -67,9 +67,9 @@ protected:
         ctrl_->Port = 0;
         ASSERT_EQ(ctrl_->Start(), 0);
         auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (g_threadActive && std::chrono::steady_clock::now() < until) ctrl_->Dispatch(20);
+        while (ctrl_->Running() && std::chrono::steady_clock::now() < until) ctrl_->Dispatch(20);
         ctrl_->Dispatch(0);
-        ASSERT_FALSE(g_threadActive);
+        ASSERT_FALSE(ctrl_->Running());
         ASSERT_NE(ctrl_->CurrentDriver(), nullptr);
         events_.clear();
     }
@@ -206,7 +206,7 @@ TEST(GetDataRows, DebugCopies) {
         ctrl.Port = 0;
         ASSERT_EQ(ctrl.Start(), 0);
         auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (g_threadActive && std::chrono::steady_clock::now() < until) ctrl.Dispatch(20);
+        while (ctrl.Running() && std::chrono::steady_clock::now() < until) ctrl.Dispatch(20);
         auto text = UnscrambleHex(ctrl.GetData(100));
         ASSERT_TRUE(text.has_value());
         EXPECT_EQ(dir.Read("OndexOUT.bin"), *text);

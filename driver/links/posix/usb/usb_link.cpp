@@ -13,10 +13,6 @@ constexpr int kGt3Port = 93;
 constexpr std::uint8_t kModel46Xor = 0x48;
 constexpr char kNoGt3[] = "Can't create usb driver3";
 constexpr char kNoGt5[] = "Can't create usb driver5";
-
-// The trace thread reports a character-string exception with its text; the
-// text of a failed open lives here until the next one on this thread.
-thread_local std::string t_openError;
 }  // namespace
 
 UsbLink::UsbLink(const LinkParams& params) {
@@ -36,7 +32,7 @@ UsbLink::UsbLink(const LinkParams& params) {
     auto port = std::make_unique<Gt5Port>(params.tracerType == 46, params.debugLevel > 0, ids);
     if (port->notFound()) {
         trace_.Close();
-        throw kNoGt5;
+        throw LinkOpenFailure(kNoGt5);
     }
     if (!port->ok()) Fail(port->errorText());
     if (params.tracerType == 46) xorByte_ = kModel46Xor;
@@ -51,15 +47,14 @@ UsbLink::UsbLink(std::unique_ptr<UsbPort> port, std::uint8_t xorByte, int debugL
     }
     if (!port_) {
         trace_.Close();
-        throw kNoGt3;
+        throw LinkOpenFailure(kNoGt3);
     }
 }
 
 void UsbLink::Fail(const std::string& text) {
     trace_.Text("ERROR:" + text + "\r\n");
     trace_.Close();
-    t_openError = text;
-    throw t_openError.c_str();
+    throw LinkOpenFailure(text);
 }
 
 UsbLink::~UsbLink() {

@@ -15,8 +15,8 @@ namespace ondex::usb {
 
 class UsbLink final : public Link {
 public:
-    // Opens the port; a port that cannot open throws its error text as a
-    // character string, as the trace thread reports it.
+    // Opens the port; a port that cannot open throws LinkOpenFailure with
+    // its error text.
     explicit UsbLink(const LinkParams& params);
     // Over a port that is already open (tests).
     UsbLink(std::unique_ptr<UsbPort> port, std::uint8_t xorByte, int debugLevel);

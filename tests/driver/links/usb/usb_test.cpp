@@ -145,8 +145,8 @@ TEST_F(Gt5Test, OpenFailuresThrowTheirText) {
     try {
         UsbLink link(p);
         ADD_FAILURE() << "opened";
-    } catch (const char* text) {
-        EXPECT_STREQ(text, "USB Port init failed");
+    } catch (const LinkOpenFailure& e) {
+        EXPECT_EQ(e.text, "USB Port init failed");
     }
     EXPECT_EQ(dir.Read(kLastErrorFile), "USB Port init failed\r\n");
 }
@@ -159,8 +159,8 @@ TEST(Gt5Device, WithoutTheDeviceTheLinkCannotBeMade) {
     try {
         UsbLink link(p);
         ADD_FAILURE() << "a device ffff:fffe is plugged in?";
-    } catch (const char* text) {
-        EXPECT_STREQ(text, "Can't create usb driver5");
+    } catch (const LinkOpenFailure& e) {
+        EXPECT_EQ(e.text, "Can't create usb driver5");
     }
     unsetenv(kGt5IdVariable);
 }
@@ -187,11 +187,11 @@ protected:
         dlclose(lib);
         return fn;
     }
-    const char* OpenError(const LinkParams& p) {
+    std::string OpenError(const LinkParams& p) {
         try {
             UsbLink link(p);
-        } catch (const char* text) {
-            return text;
+        } catch (const LinkOpenFailure& e) {
+            return e.text;
         }
         return "";
     }
@@ -203,10 +203,10 @@ TEST_F(Gt3Test, LibraryAbsentIncompleteOrRefusing) {
     LinkParams p;
     p.port = 93;
     setenv(kGt3LibraryVariable, "/nonexistent/libgt3.so", 1);
-    EXPECT_EQ(S(OpenError(p)), "GT3_USB.DLL not found");
+    EXPECT_EQ(OpenError(p), "GT3_USB.DLL not found");
     EXPECT_EQ(dir.Read(kLastErrorFile), "GT3_USB.DLL not found\r\n");
     setenv(kGt3LibraryVariable, GT3_INCOMPLETE, 1);
-    EXPECT_EQ(S(OpenError(p)), "GT3_USB.DLL init failed");
+    EXPECT_EQ(OpenError(p), "GT3_USB.DLL init failed");
 
     setenv(kGt3LibraryVariable, GT3_FAKE, 1);
     Gt3Port keep;  // keeps the library loaded so the test can reach its controls
@@ -216,7 +216,7 @@ TEST_F(Gt3Test, LibraryAbsentIncompleteOrRefusing) {
                               std::pair{-3, "Can not find specified USB device"},
                               std::pair{-4, "Can not open specified USB device"}, std::pair{-9, "general USB open error"}}) {
         setOpen(code);
-        EXPECT_EQ(S(OpenError(p)), text);
+        EXPECT_EQ(OpenError(p), text);
         EXPECT_EQ(dir.Read(kLastErrorFile), S(text) + "\r\n");
     }
     setOpen(0);
