@@ -57,6 +57,34 @@ if [ -n "$(find fuzz -mindepth 2 -name CMakeLists.txt)" ]; then
     echo "fuzz failed" >>"$summary"
     failures=$((failures + 1))
   fi
+
+  # The slow decoders run about 200 inputs a second under the sanitizers:
+  # a longer lane without them reaches much further into their input space.
+  echo "== slow decoders' fuzz targets without sanitizers, ${FUZZ_LONG_SECONDS:-60} s each"
+  slow_targets="x92_answer_fuzz weco_record_fuzz excelon_answer_fuzz"
+  # shellcheck disable=SC2086
+  if CXX=clang++ cmake -S . -B build-fuzz-fast -G Ninja -DONDEX_FUZZ=ON -DONDEX_FUZZ_SANITIZERS= -DONDEX_TESTS=OFF \
+       -DONDEX_BENCH=OFF -DCMAKE_BUILD_TYPE=Release >/dev/null && ninja -C build-fuzz-fast -j "$jobs" $slow_targets; then
+    for name in $slow_targets; do
+      target=$(find build-fuzz-fast/fuzz -type f -executable -name "$name")
+      echo "-- $target"
+      corpus="build-fuzz-fast/corpus/$name"
+      mkdir -p "$corpus"
+      if ! "$target" -max_total_time="${FUZZ_LONG_SECONDS:-60}" -rss_limit_mb=2048 -print_final_stats=1 \
+           -artifact_prefix="build-fuzz-fast/" "$corpus" >build-fuzz-fast/last-fuzz.log 2>&1; then
+        tail -30 build-fuzz-fast/last-fuzz.log
+        echo "fuzz target $target failed" | tee -a "$summary"
+        echo "fuzz failed" >>"$summary"
+        failures=$((failures + 1))
+      else
+        tail -3 build-fuzz-fast/last-fuzz.log
+      fi
+    done
+  else
+    echo "fuzz build failed" | tee -a "$summary"
+    echo "fuzz failed" >>"$summary"
+    failures=$((failures + 1))
+  fi
 fi
 
 echo "== Windows build, tests under Wine"
