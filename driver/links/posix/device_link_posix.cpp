@@ -1,7 +1,7 @@
 #include "links/device_link.h"
 
 #include "links/kelvosio.h"
-#include "links/posix/usb/usb_link.h"
+#include "links/usb/usb_link.h"
 
 namespace ondex {
 

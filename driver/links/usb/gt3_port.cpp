@@ -1,4 +1,4 @@
-#include "links/posix/usb/gt3_port.h"
+#include "links/usb/gt3_port.h"
 
 #include <dlfcn.h>
 

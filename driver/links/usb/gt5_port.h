@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "links/posix/usb/usb_port.h"
+#include "links/usb/usb_port.h"
 
 namespace ondex::usb {
 

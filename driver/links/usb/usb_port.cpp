@@ -1,4 +1,4 @@
-#include "links/posix/usb/usb_port.h"
+#include "links/usb/usb_port.h"
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include "links/posix/usb/gt5_port.h"
+#include "links/usb/gt5_port.h"
 
 #include <libusb-1.0/libusb.h>
 

@@ -8,7 +8,7 @@
 
 #include "core/link.h"
 #include "links/link_trace.h"
-#include "links/posix/usb/usb_port.h"
+#include "links/usb/usb_port.h"
 
 namespace ondex::usb {
 
