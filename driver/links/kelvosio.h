@@ -23,11 +23,12 @@ namespace ondex {
 // shared (kelvosio_common.cpp); each platform folder holds the calls on the
 // port and the socket:
 // - POSIX (posix/kelvosio*.cpp): a serial line or socket polled together
-//   with an eventfd. The USB ports 93 and 95 are links of their own,
-//   links/posix/usb, which OpenDeviceLink chooses.
+//   with an eventfd.
 // - Win32 (win32/kelvosio*.cpp): a COM port opened for overlapped use or a
 //   Winsock 2 socket, waited on together with a cancel event. Codes are Win32
 //   system errors for the serial line and negated Winsock errors for TCP.
+// The USB ports 93 and 95 are links of their own (links/usb), which
+// OpenDeviceLink chooses.
 class Kelvosio final : public Link {
 public:
     explicit Kelvosio(const LinkParams& params);

@@ -1,7 +1,5 @@
 #include "links/usb/gt3_port.h"
 
-#include <dlfcn.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <iterator>
@@ -26,26 +24,20 @@ const char* OpenErrorText(int code) {
     }
 }
 
-template <typename Fn>
-bool Bind(void* library, const char* name, Fn& fn) {
-    fn = reinterpret_cast<Fn>(dlsym(library, name));
-    return fn != nullptr;
-}
-
 }  // namespace
 
 Gt3Port::Gt3Port() {
     const char* name = std::getenv(kGt3LibraryVariable);
-    library_ = dlopen(name && *name ? name : kGt3DefaultLibrary, RTLD_NOW | RTLD_LOCAL);
+    library_ = DynamicLibrary::Load(name && *name ? name : kGt3DefaultLibrary);
     if (!library_) {
         SetError("GT3_USB.DLL not found");
         return;
     }
     // All five are needed; the library's other calls are not used.
-    const bool found[] = {Bind(library_, "GT3_Open", calls_.open), Bind(library_, "GT3_Close", calls_.close),
-                          Bind(library_, "GT3_ReadData", calls_.readData),
-                          Bind(library_, "GT3_WriteData", calls_.writeData),
-                          Bind(library_, "GT3_ResetDevice", calls_.resetDevice)};
+    const bool found[] = {library_->Bind("GT3_Open", calls_.open), library_->Bind("GT3_Close", calls_.close),
+                          library_->Bind("GT3_ReadData", calls_.readData),
+                          library_->Bind("GT3_WriteData", calls_.writeData),
+                          library_->Bind("GT3_ResetDevice", calls_.resetDevice)};
     if (!std::all_of(std::begin(found), std::end(found), [](bool b) { return b; })) {
         SetError("GT3_USB.DLL init failed");
         return;
@@ -60,10 +52,7 @@ Gt3Port::Gt3Port() {
     ok_ = true;
 }
 
-Gt3Port::~Gt3Port() {
-    Close();
-    if (library_) dlclose(library_);
-}
+Gt3Port::~Gt3Port() { Close(); }
 
 int Gt3Port::Read(std::uint8_t* buffer, int n) {
     if (!open_ || n <= 0) return 0;

@@ -1,7 +1,9 @@
 #pragma once
-// The GT5000's USB port: interface 0 of the device with the vendor and
-// product ids of the setting BRELOONDEX_GT5_USB_ID ("vvvv:pppp", hex), its
-// bulk in and out endpoints, and a 1000 ms time-out on the in pipe.
+// The GT5000's USB port: interface 0 of the tracer, its bulk in and out
+// endpoints, and a 1000 ms time-out on the in pipe. The platform finds the
+// device: on Linux through libusb by the vendor and product ids of the
+// setting BRELOONDEX_GT5_USB_ID ("vvvv:pppp", hex); on Windows through the
+// setup API by the tracer's device interface class, opened with WinUSB.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -28,8 +30,8 @@ public:
 // `notFound` set when no such device is plugged in.
 using BulkOpener = std::unique_ptr<BulkDevice> (*)(std::string& error, bool& notFound);
 
-// The libusb opener of the real device.
-std::unique_ptr<BulkDevice> OpenLibusbDevice(std::string& error, bool& notFound);
+// The platform's opener of the real device.
+std::unique_ptr<BulkDevice> OpenPlatformDevice(std::string& error, bool& notFound);
 
 // Replaces the opener (tests); returns the previous one.
 BulkOpener SetBulkOpener(BulkOpener opener);

@@ -5,7 +5,8 @@
 namespace ondex::usb {
 
 void UsbPort::SetError(const std::string& text) {
-    if (std::FILE* f = std::fopen(kLastErrorFile, "w+")) {
+    // Binary: the line ends in exactly CR LF on Windows too.
+    if (std::FILE* f = std::fopen(kLastErrorFile, "wb+")) {
         std::fprintf(f, "%s\r\n", text.c_str());
         std::fclose(f);
     }

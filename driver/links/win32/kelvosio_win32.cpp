@@ -13,21 +13,6 @@ namespace {
 constexpr DWORD kBufferBytes = 8192;
 constexpr WORD kFlowLimit = 4000;
 
-// The USB tracers need the maker's library or a WinUSB device, neither of
-// which this build carries: opening fails as it does when they are missing.
-[[noreturn]] void FailUsb(LinkTrace& trace, int port) {
-    const char* text = port == 93 ? "GT3_USB.DLL not found" : "Can't create usb driver5";
-    if (port == 93) {
-        if (std::FILE* f = std::fopen("USB_LastError.log", "w+")) {
-            std::fprintf(f, "%s\r\n", text);
-            std::fclose(f);
-        }
-    }
-    trace.Text(std::string("ERROR:") + text + "\r\n");
-    trace.Close();
-    throw text;
-}
-
 // Line settings of the link: everything the device control block holds.
 bool MakeDcb(const LinkParams& params, DCB& dcb) {
     if (params.parity > 4 || params.stopLength > 2) return false;
@@ -88,7 +73,6 @@ void Kelvosio::FailOpen(const std::string& traceLine, int code, int port, int ki
 
 void Kelvosio::OpenSerial(const LinkParams& params) {
     const int port = params.port;
-    if (port == 93 || port == 95) FailUsb(trace_, port);
     if (port < 1 || port > 99) FailOpen("ERROR:illegal port\r\n", -100 - port, port, 1);
 
     const std::wstring name = L"\\\\.\\COM" + std::to_wstring(port);
