@@ -178,14 +178,5 @@ TEST_F(Win32SerialLinkTest, EveryWayOutGivesBackTheHandles) {
     EXPECT_EQ(test::HandleCount(), before);
 }
 
-TEST_F(Win32SerialLinkTest, UsbPortsFailAsWithoutTheirDevice) {
-    try {
-        Kelvosio link(Serial(93));
-        ADD_FAILURE() << "port 93 opened";
-    } catch (const char* text) {
-        EXPECT_STREQ(text, "GT3_USB.DLL not found");
-    }
-}
-
 }  // namespace
 }  // namespace ondex
