@@ -64,7 +64,9 @@ ONDEX_API char* ondex_get_ip_tracers(OndexControl*);
 ONDEX_API void ondex_free(char*);
 
 typedef void (*OndexEventFn)(void* user, int code, const char* text);
-/* Called for every event raised, on the thread that raises it. */
+/* Called for every event raised, on the thread that raises it. On 32-bit
+ * Windows the handler must not throw: the DLL's statically linked runtime
+ * cannot unwind the host's frames, and the process would end. */
 ONDEX_API void ondex_on_event(OndexControl*, OndexEventFn fn, void* user);
 /* 1 while this control's trace job runs on its thread, else 0. */
 ONDEX_API int ondex_running(OndexControl*);
