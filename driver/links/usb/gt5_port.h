@@ -12,13 +12,15 @@
 
 namespace ondex::usb {
 
+// Linux only.
 inline constexpr char kGt5IdVariable[] = "BRELOONDEX_GT5_USB_ID";
 inline constexpr std::uint16_t kGt5DefaultVendor = 0x1047, kGt5DefaultProduct = 0x0101;
 inline constexpr int kGt5ReadTimeoutMs = 1000;
 inline constexpr char kGt5SendLog[] = "USB5_Send.log";
 
 // The device under the port: bulk transfers on the endpoints found at open.
-// Returns the bytes moved, or -1 with a message in `error`.
+// Returns the bytes moved, or -1 with a message in `error`. A read ends after
+// timeoutMs at most (WinUSB keeps it on the pipe, set when it was opened).
 class BulkDevice {
 public:
     virtual ~BulkDevice() = default;
