@@ -34,6 +34,8 @@ passed=0
 failed=0
 note() { echo "-- [$(($(date +%s) - started)) s] $*"; }
 pass() { passed=$((passed + 1)); echo "ok: $1"; }
+# Where two outputs part (for a failed comparison).
+differ() { cmp "$1" "$2" 2>&1 | head -1; echo "sizes: $(stat -c %s "$1" "$2" 2>/dev/null | tr '\n' ' ')"; }
 fail() { failed=$((failed + 1)); echo "FAILED: $1"; }
 finish() {
   echo "windows run took $(($(date +%s) - started)) s"
@@ -142,7 +144,7 @@ for bits in 64 32; do
       pass "$bits-bit ondex.exe traces over COM3 (Win32 serial), same shape as Linux"
     else
       fail "$bits-bit ondex.exe over COM3 (exit $status)"; tail -5 "$work/win${bits}_serial.err"
-      diff <(head -c 300 "$work/win${bits}_serial.out") <(head -c 300 "$work/linux_serial.out") | head -5
+      differ "$work/win${bits}_serial.out" "$work/linux_serial.out"
     fi
   else
     fail "tracersim pty"
@@ -204,6 +206,7 @@ for bits in 64 32; do
       pass "$bits-bit ondex.exe traces a GT3000 through GT3_USB.DLL, same shape as Linux"
     else
       fail "$bits-bit ondex.exe on Port 93 (exit $status)"; grep -a "^event" "$work/win${bits}_gt3.err" | tail -3
+      differ "$work/win${bits}_gt3.out" "$work/linux_gt3.out"
     fi
   else
     fail "tracersim pty for Port 93"

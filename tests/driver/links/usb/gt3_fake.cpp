@@ -28,6 +28,8 @@
 namespace {
 
 // The serial device of the simulated tracer, raw, each read waiting up to 20 ms.
+// Opening drops what the tracer sent before, as a freshly opened device has
+// nothing waiting (a simulated tracer repeats its first request until heard).
 class Relay {
 public:
 #ifdef _WIN32
@@ -44,6 +46,7 @@ public:
         SetCommState(handle_, &dcb);
         COMMTIMEOUTS t{MAXDWORD, MAXDWORD, 20, 0, 0};
         SetCommTimeouts(handle_, &t);
+        PurgeComm(handle_, PURGE_RXCLEAR);
         return true;
     }
     bool IsOpen() const { return handle_ != INVALID_HANDLE_VALUE; }
@@ -70,6 +73,7 @@ private:
         tcgetattr(fd_, &raw);
         cfmakeraw(&raw);
         tcsetattr(fd_, TCSANOW, &raw);
+        tcflush(fd_, TCIFLUSH);
         return true;
     }
     bool IsOpen() const { return fd_ >= 0; }
