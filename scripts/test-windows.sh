@@ -53,10 +53,12 @@ sim="$host_build/sims/tracersim/tracersim"
 linux_ondex="$host_build/tools/ondex/ondex"
 linux_gt3="$host_build/tests/driver/links/usb/libgt3_fake.so"
 
-# Each Windows build: tool-chain file, directory, the loader that runs its
-# programs and Wine's builtin programs of its bitness (system32 or syswow64).
+# Wine's two loaders: each runs the programs, and Wine's own programs
+# (regsvr32, reg, cscript), of its bitness (system32 or syswow64).
 wine64=/usr/lib/wine/wine64
 wine32=/usr/lib/wine/wine
+[ -x "$wine64" ] && [ -x "$wine32" ] || { fail "Wine's loaders $wine64 and $wine32 (packages wine64, wine32:i386)"; finish; }
+
 for arch in x86_64 i686; do
   if [ "$arch" = x86_64 ]; then dir="$win_build"; else dir="$win32_build"; fi
   note "Windows build, $arch ($dir)"
@@ -66,7 +68,6 @@ for arch in x86_64 i686; do
 done
 bin="$win_build/bin"
 bin32="$win32_build/bin"
-[ -x "$wine64" ] && [ -x "$wine32" ] || { fail "Wine's loaders $wine64 and $wine32 (packages wine64, wine32:i386)"; finish; }
 
 work="$(mktemp -d)"
 # A 64-bit prefix runs 32-bit programs through WoW64, with a registry view each.
