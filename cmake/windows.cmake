@@ -1,5 +1,6 @@
 # The Windows build, included from the top-level CMakeLists.txt when the
-# target is Windows (toolchain cmake/mingw-w64-x86_64.cmake).
+# target is Windows (toolchains cmake/mingw-w64-x86_64.cmake and
+# cmake/mingw-w64-i686.cmake).
 
 # CLI11 is header-only; its Debian headers sit in /usr/include/CLI, beside the
 # Linux C library's headers, which a cross build must not see. Point at a

@@ -1,18 +1,23 @@
 #!/usr/bin/env bash
-# Builds the driver for Windows (mingw-w64: BreloOndex.dll, ondex.exe, the test
-# programs) and runs the Windows tests under Wine in a fresh prefix:
-#   1. the driver's test suite, cross-built (ctest, Wine as the emulator),
+# Builds the driver for Windows, 64-bit and 32-bit (mingw-w64: BreloOndex.dll,
+# ondex.exe, the test programs), and runs the Windows tests under Wine in a
+# fresh WoW64 prefix, where 64-bit and 32-bit programs run side by side:
+#   1. the driver's test suite of each build (ctest, Wine as the emulator),
 #      with a COM port pair (socat) mapped into the prefix for the serial tests;
-#   2. end to end: the Linux tracersim on a pseudo-terminal mapped as COM3, and
-#      on loopback TCP, traced by the Windows ondex.exe; the shape must equal
-#      the Linux ondex's;
-#   3. the COM control: regsvr32 (twice), a JScript run by Wine's cscript
-#      (SetData/GetData on a stored OMA text, compared byte for byte with the
-#      Linux build), a C++ host receiving TraceEvent through the connection
-#      point during a trace on COM3, and regsvr32 /u leaving no key behind.
+#   2. end to end: the Linux tracersim on a pseudo-terminal mapped as COM3,
+#      and on loopback TCP, traced by each ondex.exe; the GT3000's USB port
+#      through a stand-in GT3_USB.DLL that relays to tracersim on COM7; the
+#      shape must equal the Linux ondex's;
+#   3. the COM control: both DLLs registered side by side (regsvr32 of each
+#      bitness, twice), each in its own registry view; a JScript run by the
+#      64-bit and by the 32-bit cscript (SetData/GetData on a stored OMA text,
+#      compared byte for byte with the Linux build); a C++ host of each
+#      bitness receiving TraceEvent during a trace on COM3; unregistering one
+#      leaves the other whole, and regsvr32 /u leaves no key in either view.
 # Prints one closing line "windows: N passed, N failed" and exits non-zero on
 # any failure. BUILD_DIR (default build) holds the Linux tracersim and ondex;
-# WINDOWS_BUILD_DIR (default build-windows) the cross build.
+# WINDOWS_BUILD_DIR (default build-windows) and WINDOWS32_BUILD_DIR (default
+# build-windows32) the cross builds.
 set -uo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
@@ -21,13 +26,16 @@ bash scripts/install-deps.sh || { echo "windows: 0 passed, 1 failed"; exit 1; }
 started=$(date +%s)
 host_build="$(realpath -m "${BUILD_DIR:-build}")"
 win_build="$(realpath -m "${WINDOWS_BUILD_DIR:-build-windows}")"
+win32_build="$(realpath -m "${WINDOWS32_BUILD_DIR:-build-windows32}")"
 jobs="${JOBS:-$(nproc)}"
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 passed=0
 failed=0
-note() { echo "-- $*"; }
+note() { echo "-- [$(($(date +%s) - started)) s] $*"; }
 pass() { passed=$((passed + 1)); echo "ok: $1"; }
+# Where two outputs part (for a failed comparison).
+differ() { cmp "$1" "$2" 2>&1 | head -1; echo "sizes: $(stat -c %s "$1" "$2" 2>/dev/null | tr '\n' ' ')"; }
 fail() { failed=$((failed + 1)); echo "FAILED: $1"; }
 finish() {
   echo "windows run took $(($(date +%s) - started)) s"
@@ -40,18 +48,30 @@ note "Linux tracersim and ondex ($host_build)"
 if [ ! -f "$host_build/build.ninja" ]; then
   cmake -S . -B "$host_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" >/dev/null || { fail "configure $host_build"; finish; }
 fi
-ninja -C "$host_build" -j "$jobs" tracersim ondex >/dev/null || { fail "build tracersim and ondex"; finish; }
+ninja -C "$host_build" -j "$jobs" tracersim ondex gt3_fake >/dev/null || { fail "build tracersim, ondex, gt3_fake"; finish; }
 sim="$host_build/sims/tracersim/tracersim"
 linux_ondex="$host_build/tools/ondex/ondex"
+linux_gt3="$host_build/tests/driver/links/usb/libgt3_fake.so"
 
-note "Windows build ($win_build)"
-cmake -S . -B "$win_build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
-  -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" >/dev/null || { fail "configure $win_build"; finish; }
-if ninja -C "$win_build" -j "$jobs"; then pass "build BreloOndex.dll, ondex.exe and the tests"; else fail "Windows build"; finish; fi
+# Wine's two loaders: each runs the programs, and Wine's own programs
+# (regsvr32, reg, cscript), of its bitness (system32 or syswow64).
+wine64=/usr/lib/wine/wine64
+wine32=/usr/lib/wine/wine
+[ -x "$wine64" ] && [ -x "$wine32" ] || { fail "Wine's loaders $wine64 and $wine32 (packages wine64, wine32:i386)"; finish; }
+
+for arch in x86_64 i686; do
+  if [ "$arch" = x86_64 ]; then dir="$win_build"; else dir="$win32_build"; fi
+  note "Windows build, $arch ($dir)"
+  cmake -S . -B "$dir" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-$arch.cmake" \
+    -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" >/dev/null || { fail "configure $dir"; finish; }
+  if ninja -C "$dir" -j "$jobs"; then pass "build $arch: BreloOndex.dll, ondex.exe and the tests"; else fail "Windows build $arch"; finish; fi
+done
 bin="$win_build/bin"
+bin32="$win32_build/bin"
 
 work="$(mktemp -d)"
-export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# A 64-bit prefix runs 32-bit programs through WoW64, with a registry view each.
+export WINEPREFIX="$work/prefix" WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 pids=()
 # A display for the whole run: Wine's desktop process, started once, serves
 # every window (the control's property page and in-place view in com_tests).
@@ -83,52 +103,61 @@ start_sim_pty() {
   [ -n "$device" ]
 }
 
-# 1. The test suite. The serial tests get COM5 and COM6, joined by socat.
+# 1. The test suites. The serial tests get COM5 and COM6, joined by socat.
 socat pty,raw,echo=0,link="$work/com5" pty,raw,echo=0,link="$work/com6" &
 pids+=($!)
 for _ in $(seq 50); do [ -e "$work/com5" ] && [ -e "$work/com6" ] && break; sleep 0.1; done
 ln -sfn "$(readlink -f "$work/com5")" "$dosdevices/com5"
 ln -sfn "$(readlink -f "$work/com6")" "$dosdevices/com6"
-note "driver tests under Wine"
-ctest_log="$work/ctest.log"
-(cd "$win_build" && ONDEX_TEST_COM_PAIR=5,6 timeout 600 ctest --output-on-failure -j 2) | tee "$ctest_log"
-while read -r line; do
-  case "$line" in
-    *"Test #"*Passed*) pass "ctest $(echo "$line" | awk '{print $4}')" ;;
-    *"Test #"*) fail "ctest $(echo "$line" | awk '{print $4}')" ;;
-  esac
-done < <(grep -E "^ *[0-9]+/[0-9]+ Test +#" "$ctest_log")
-grep -q "tests passed" "$ctest_log" || fail "ctest did not finish"
+for bits in 64 32; do
+  if [ "$bits" = 64 ]; then dir="$win_build"; else dir="$win32_build"; fi
+  note "driver tests under Wine, $bits-bit"
+  ctest_log="$work/ctest$bits.log"
+  (cd "$dir" && ONDEX_TEST_COM_PAIR=5,6 timeout 600 ctest --output-on-failure -j 2) | tee "$ctest_log"
+  while read -r line; do
+    case "$line" in
+      *"Test #"*Passed*) pass "ctest $bits-bit $(echo "$line" | awk '{print $4}')" ;;
+      *"Test #"*) fail "ctest $bits-bit $(echo "$line" | awk '{print $4}')" ;;
+    esac
+  done < <(grep -E "^ *[0-9]+/[0-9]+ Test +#" "$ctest_log")
+  grep -q "tests passed" "$ctest_log" || fail "ctest $bits-bit did not finish"
+done
 
-# 2. End to end through the Win32 serial port and TCP.
+# 2. End to end through the Win32 serial port, TCP and the GT3000's USB library.
 cd "$work"
-note "end to end: tracersim on COM3, Windows ondex.exe"
+note "end to end: tracersim on COM3, Linux ondex for the shape to compare with"
 if start_sim_pty --shape frame --sides both; then
-  ln -sfn "$device" "$dosdevices/com3"
-  timeout 120 wine "$bin/ondex.exe" --type 13 --port 3 --rate 115200 trace --get 0 --get 101 --timeout 60 \
-    >"$work/win_serial.out" 2>"$work/win_serial.err"
-  status=$?
+  BRELOONDEX_COM3="$device" timeout 120 "$linux_ondex" --type 13 --port 3 --rate 115200 trace --get 0 --get 101 \
+    --timeout 60 >"$work/linux_serial.out" 2>/dev/null
   kill "${pids[-1]}" 2>/dev/null
-  if start_sim_pty --shape frame --sides both; then
-    BRELOONDEX_COM3="$device" timeout 120 "$linux_ondex" --type 13 --port 3 --rate 115200 trace --get 0 --get 101 \
-      --timeout 60 >"$work/linux_serial.out" 2>/dev/null
-    kill "${pids[-1]}" 2>/dev/null
-  fi
-  if [ "$status" -eq 0 ] && [ -s "$work/win_serial.out" ] && cmp -s "$work/win_serial.out" "$work/linux_serial.out"; then
-    pass "ondex.exe traces over COM3 (Win32 serial), same shape as Linux"
-  else
-    fail "ondex.exe over COM3 (exit $status)"; tail -5 "$work/win_serial.err"; diff <(head -c 300 "$work/win_serial.out") <(head -c 300 "$work/linux_serial.out") | head -5
-  fi
-else
-  fail "tracersim pty"
 fi
+[ -s "$work/linux_serial.out" ] || fail "Linux ondex over a pseudo-terminal"
+for bits in 64 32; do
+  if [ "$bits" = 64 ]; then exe="$bin/ondex.exe" loader="$wine64"; else exe="$bin32/ondex.exe" loader="$wine32"; fi
+  note "end to end: tracersim on COM3, $bits-bit ondex.exe"
+  if start_sim_pty --shape frame --sides both; then
+    ln -sfn "$device" "$dosdevices/com3"
+    timeout 120 "$loader" "$exe" --type 13 --port 3 --rate 115200 trace --get 0 --get 101 --timeout 60 \
+      >"$work/win${bits}_serial.out" 2>"$work/win${bits}_serial.err"
+    status=$?
+    kill "${pids[-1]}" 2>/dev/null
+    if [ "$status" -eq 0 ] && [ -s "$work/win${bits}_serial.out" ] && cmp -s "$work/win${bits}_serial.out" "$work/linux_serial.out"; then
+      pass "$bits-bit ondex.exe traces over COM3 (Win32 serial), same shape as Linux"
+    else
+      fail "$bits-bit ondex.exe over COM3 (exit $status)"; tail -5 "$work/win${bits}_serial.err"
+      differ "$work/win${bits}_serial.out" "$work/linux_serial.out"
+    fi
+  else
+    fail "tracersim pty"
+  fi
+done
 
-note "end to end: tracersim tcp-server on loopback, Windows ondex.exe (Port 99)"
+note "end to end: tracersim tcp-server on loopback, 64-bit ondex.exe (Port 99)"
 "$sim" tcp-server --port 0 --shape frame --sides both --reply-timeout 60000 >"$work/tcp.port" 2>>"$work/sim.log" &
 pids+=($!)
 for _ in $(seq 100); do [ -s "$work/tcp.port" ] && break; sleep 0.1; done
 tcp_port="$(grep -oE '[0-9]+' "$work/tcp.port" | tail -1)"
-timeout 120 wine "$bin/ondex.exe" --type 13 --port 99 --ip 127.0.0.1 --ip-port "${tcp_port:-1}" trace --get 0 --get 101 \
+timeout 120 "$wine64" "$bin/ondex.exe" --type 13 --port 99 --ip 127.0.0.1 --ip-port "${tcp_port:-1}" trace --get 0 --get 101 \
   --timeout 60 >"$work/win_tcp.out" 2>"$work/win_tcp.err"
 status=$?
 if [ "$status" -eq 0 ] && [ -s "$work/win_tcp.out" ] && cmp -s "$work/win_tcp.out" "$work/linux_serial.out"; then
@@ -141,7 +170,7 @@ note "end to end: Stop ends a job whose tracer stays silent (overlapped read can
 if start_sim_pty --fault silence; then
   ln -sfn "$device" "$dosdevices/com3"
   t0=$(date +%s%N)
-  timeout 60 wine "$bin/ondex.exe" --type 13 --port 3 trace --timeout 2 >/dev/null 2>"$work/win_stop.err"
+  timeout 60 "$wine64" "$bin/ondex.exe" --type 13 --port 3 trace --timeout 2 >/dev/null 2>"$work/win_stop.err"
   status=$?
   ms=$(( ($(date +%s%N) - t0) / 1000000 ))
   kill "${pids[-1]}" 2>/dev/null
@@ -154,54 +183,152 @@ else
   fail "tracersim pty (silence)"
 fi
 
-# 3. The COM control.
-note "COM control: registration, cscript, C++ host"
+# The GT3000 (Port 93): each ondex.exe loads GT3_USB.DLL by its default name
+# from the current directory, where the stand-in of its own bitness relays
+# the transfers to tracersim on COM7.
+note "end to end: GT3000 on Port 93 through a stand-in GT3_USB.DLL, tracersim on COM7"
+if start_sim_pty; then
+  GT3_FAKE_PORT="$device" BRELOONDEX_GT3_LIBRARY="$linux_gt3" timeout 120 "$linux_ondex" --type 43 --port 93 trace \
+    --get 0 --get 101 --timeout 60 >"$work/linux_gt3.out" 2>/dev/null
+  kill "${pids[-1]}" 2>/dev/null
+fi
+[ -s "$work/linux_gt3.out" ] || fail "Linux ondex on Port 93 through the stand-in library"
+for bits in 64 32; do
+  if [ "$bits" = 64 ]; then b="$bin" loader="$wine64"; else b="$bin32" loader="$wine32"; fi
+  mkdir -p "$work/gt3_$bits"
+  cp "$b/gt3_fake.dll" "$work/gt3_$bits/GT3_USB.DLL"
+  if start_sim_pty; then
+    ln -sfn "$device" "$dosdevices/com7"
+    (cd "$work/gt3_$bits" && GT3_FAKE_PORT='\\.\COM7' timeout 120 "$loader" "$b/ondex.exe" --type 43 --port 93 trace \
+      --get 0 --get 101 --timeout 60 >"$work/win${bits}_gt3.out" 2>"$work/win${bits}_gt3.err")
+    status=$?
+    kill "${pids[-1]}" 2>/dev/null
+    if [ "$status" -eq 0 ] && [ -s "$work/win${bits}_gt3.out" ] && cmp -s "$work/win${bits}_gt3.out" "$work/linux_gt3.out"; then
+      pass "$bits-bit ondex.exe traces a GT3000 through GT3_USB.DLL, same shape as Linux"
+    else
+      fail "$bits-bit ondex.exe on Port 93 (exit $status)"; grep -a "^event" "$work/win${bits}_gt3.err" | tail -3
+      differ "$work/win${bits}_gt3.out" "$work/linux_gt3.out"
+    fi
+  else
+    fail "tracersim pty for Port 93"
+  fi
+done
+# A process loads only a library of its own bitness: the 64-bit driver finds
+# no usable GT3_USB.DLL in a 32-bit one.
+rm -f "$work/gt3_32/USB_LastError.log"
+(cd "$work/gt3_32" && timeout 60 "$wine64" "$bin/ondex.exe" --type 43 --port 93 trace --timeout 10 \
+  >/dev/null 2>"$work/win_gt3_mixed.err")
+if grep -qx "event -443 GT3_USB.DLL not found" "$work/win_gt3_mixed.err" &&
+   [ "$(cat "$work/gt3_32/USB_LastError.log" 2>/dev/null)" = $'GT3_USB.DLL not found\r' ]; then
+  pass "64-bit ondex.exe with a 32-bit GT3_USB.DLL: \"GT3_USB.DLL not found\", in USB_LastError.log too"
+else
+  fail "64-bit ondex.exe with a 32-bit GT3_USB.DLL"; grep -a "^event" "$work/win_gt3_mixed.err" | tail -3
+fi
+
+# 3. The COM control, both DLLs side by side.
+note "COM control: registration of both bitnesses, cscript, C++ hosts"
+# Each view as the programs of its bitness see it: through the reg.exe of that
+# bitness. 64-bit Windows (and Wine) keeps the class and interface keys per
+# view and shares the ProgIDs and the type library key, whose entries per
+# bitness are its win32 and win64 keys.
+typelib='HKCR\TypeLib\{684CEE5C-55B8-48F5-AC07-F75A7BE7580B}'
+control_key='HKCR\CLSID\{CC086177-91CB-4BDD-AF4C-AA5667715EF3}'
 keys=(
-  'HKCR\CLSID\{CC086177-91CB-4BDD-AF4C-AA5667715EF3}' 'HKCR\CLSID\{1F0E21A6-024C-4893-B625-6BA5F45E85CB}'
-  'HKCR\BreloOndex.OndexCtrl.1' 'HKCR\ONDEX.OndexPropPage.1' 'HKCR\TypeLib\{684CEE5C-55B8-48F5-AC07-F75A7BE7580B}'
+  "$control_key" 'HKCR\CLSID\{1F0E21A6-024C-4893-B625-6BA5F45E85CB}'
+  'HKCR\BreloOndex.OndexCtrl.1' 'HKCR\ONDEX.OndexPropPage.1' "$typelib"
   'HKCR\Interface\{51E64D34-218E-4B67-A91E-1B30DD5BB7EC}' 'HKCR\Interface\{E0DC5176-670C-4FE9-8AF1-63E14B1B6CA0}'
 )
-keys_present() {  # prints how many of the control's keys exist
-  local n=0
-  for k in "${keys[@]}"; do timeout 60 wine reg query "$k" >/dev/null 2>&1 && n=$((n + 1)); done
-  echo "$n"
+loader_of() { if [ "$1" = 64 ]; then echo "$wine64"; else echo "$wine32"; fi; }
+present() {  # view, keys...: prints the keys of the list that exist in the view, one a line
+  local loader k p
+  loader=$(loader_of "$1"); shift
+  local -A queries=()
+  for k in "$@"; do
+    timeout 60 "$loader" reg query "$k" >/dev/null 2>&1 &
+    queries[$!]=$k
+  done
+  for p in "${!queries[@]}"; do wait "$p" && echo "${queries[$p]}"; done
 }
-if timeout 60 wine regsvr32 /s "$bin/BreloOndex.dll" && timeout 60 wine regsvr32 /s "$bin/BreloOndex.dll" &&
-   [ "$(keys_present)" -eq "${#keys[@]}" ] &&
-   timeout 60 wine reg query 'HKCR\CLSID\{CC086177-91CB-4BDD-AF4C-AA5667715EF3}\MiscStatus\1' | grep -q 131473 &&
-   timeout 60 wine reg query 'HKCR\CLSID\{CC086177-91CB-4BDD-AF4C-AA5667715EF3}\InprocServer32' /v ThreadingModel | grep -q Apartment; then
-  pass "regsvr32 registers (twice) the class, ProgIDs, property page and type library"
+# The view holds a whole registration of its own bitness's DLL.
+registered_in() {  # view, DLL path as Windows names its tail
+  local loader=$(loader_of "$1") found
+  found=$(present "$1" "${keys[@]}" "$typelib\4.2a\407\win$1" | wc -l)
+  [ "$found" -eq $(( ${#keys[@]} + 1 )) ] &&
+    timeout 60 "$loader" reg query "$control_key\InprocServer32" /ve | tr -d '\r' | grep -qiF "$2" &&
+    timeout 60 "$loader" reg query "$control_key\InprocServer32" /v ThreadingModel | grep -q Apartment &&
+    timeout 60 "$loader" reg query "$control_key\MiscStatus\1" /ve | grep -q 131473 ||
+    { echo "view $1: $found of $(( ${#keys[@]} + 1 )) keys, or values differ"; return 1; }
+}
+# Nothing of the view's bitness is left: no class or interface key, no entry in the type library.
+gone_from() {  # view
+  local left
+  left=$(present "$1" "${keys[0]}" "${keys[1]}" "${keys[5]}" "${keys[6]}" "$typelib\4.2a\407\win$1")
+  [ -z "$left" ] || { echo "view $1 still holds: $left"; return 1; }
+}
+nothing_left() {
+  local left
+  left=$(present 64 "${keys[@]}"; present 32 "${keys[@]}")
+  [ -z "$left" ] || { echo "left behind: $left"; return 1; }
+}
+# Each build's DLL as Windows names it (build-windows\bin\BreloOndex.dll, ...).
+dll64="$(basename "$win_build")\bin\BreloOndex.dll"
+dll32="$(basename "$win32_build")\bin\BreloOndex.dll"
+regsvr() {  # view, arguments
+  local loader=$(loader_of "$1"); shift
+  timeout 60 "$loader" regsvr32 /s "$@"
+}
+if regsvr 64 "$bin/BreloOndex.dll" && regsvr 64 "$bin/BreloOndex.dll" &&
+   regsvr 32 "$bin32/BreloOndex.dll" && regsvr 32 "$bin32/BreloOndex.dll" &&
+   registered_in 64 "$dll64" && registered_in 32 "$dll32"; then
+  pass "regsvr32 of each bitness registers (twice) its DLL in its own registry view, side by side"
 else
-  fail "regsvr32"
+  fail "regsvr32 side by side"
 fi
 
 cp "$root/tests/windows/com_script_test.js" "$root/tests/windows/data/stored_answer.hex" "$work/"
 "$linux_ondex" set-data 53 --get 0 --get 100 --get 101 --get 1024 --get 50 <"$work/stored_answer.hex" \
   >"$work/linux_setdata.out" 2>/dev/null
-if timeout 120 wine cscript //nologo com_script_test.js stored_answer.hex script.out && [ -s "$work/linux_setdata.out" ] &&
-   cmp -s "$work/script.out" "$work/linux_setdata.out"; then
-  pass "cscript: ProgID, properties, SetData and GetData equal the Linux build's output"
-else
-  fail "cscript SetData/GetData"
-fi
-
-if start_sim_pty --shape ellipse; then
-  ln -sfn "$device" "$dosdevices/com3"
-  if timeout 120 wine "$bin/ondex_com_client.exe" 13 3 >"$work/client.out" 2>&1 && grep -q "^TraceEvent 9 " "$work/client.out" &&
-     ! grep -q "(other thread)" "$work/client.out"; then
-    pass "C++ host: TraceEvent through the connection point on its own thread, GetData in the handler"
+for bits in 64 32; do
+  if [ "$bits" = 64 ]; then host='C:\windows\system32\cscript.exe'; loader="$wine64"; else host='C:\windows\syswow64\cscript.exe'; loader="$wine32"; fi
+  rm -f "$work/script.out"
+  if timeout 120 "$loader" "$host" //nologo com_script_test.js stored_answer.hex script.out && [ -s "$work/linux_setdata.out" ] &&
+     cmp -s "$work/script.out" "$work/linux_setdata.out"; then
+    pass "$bits-bit cscript: ProgID, properties, SetData and GetData equal the Linux build's output"
   else
-    fail "C++ host events"; grep -a "TraceEvent" "$work/client.out" | tail -5
+    fail "$bits-bit cscript SetData/GetData"
   fi
-  kill "${pids[-1]}" 2>/dev/null
-else
-  fail "tracersim pty for the C++ host"
-fi
+done
 
-if timeout 60 wine regsvr32 /s /u "$bin/BreloOndex.dll" && [ "$(keys_present)" -eq 0 ]; then
-  pass "regsvr32 /u leaves no key behind"
+for bits in 64 32; do
+  if [ "$bits" = 64 ]; then b="$bin" loader="$wine64"; else b="$bin32" loader="$wine32"; fi
+  if start_sim_pty --shape ellipse; then
+    ln -sfn "$device" "$dosdevices/com3"
+    if timeout 120 "$loader" "$b/ondex_com_client.exe" 13 3 >"$work/client.out" 2>&1 && grep -q "^TraceEvent 9 " "$work/client.out" &&
+       ! grep -q "(other thread)" "$work/client.out"; then
+      pass "$bits-bit C++ host: TraceEvent through the connection point on its own thread, GetData in the handler"
+    else
+      fail "$bits-bit C++ host events"; grep -a "TraceEvent" "$work/client.out" | tail -5
+    fi
+    kill "${pids[-1]}" 2>/dev/null
+  else
+    fail "tracersim pty for the C++ host"
+  fi
+done
+
+# Unregistering one bitness leaves the other's registration whole; either
+# order, and in the end no key in either view.
+if regsvr 32 /u "$bin32/BreloOndex.dll" && registered_in 64 "$dll64" && gone_from 32 &&
+   regsvr 64 /u "$bin/BreloOndex.dll" && nothing_left; then
+  pass "regsvr32 /u: the 32-bit DLL's leaves the 64-bit registration whole, then no key in either view"
 else
-  fail "regsvr32 /u (keys left: $(keys_present))"
+  fail "regsvr32 /u, 32-bit first"
+fi
+if regsvr 64 "$bin/BreloOndex.dll" && regsvr 32 "$bin32/BreloOndex.dll" &&
+   regsvr 64 /u "$bin/BreloOndex.dll" && registered_in 32 "$dll32" && gone_from 64 &&
+   regsvr 32 /u "$bin32/BreloOndex.dll" && nothing_left; then
+  pass "regsvr32 /u: the 64-bit DLL's leaves the 32-bit registration whole, then no key in either view"
+else
+  fail "regsvr32 /u, 64-bit first"
 fi
 
 finish

@@ -1,8 +1,12 @@
 // DllRegisterServer and DllUnregisterServer: the type library, the control
-// class with its ProgID and the property page, under HKEY_CLASSES_ROOT.
-// Registering again overwrites the same keys; unregistering removes them whole.
+// class with its ProgID and the property page, under HKEY_CLASSES_ROOT in the
+// registry view of the DLL's own bitness, so that the 32-bit and the 64-bit
+// DLL can be registered side by side. Registering again overwrites the same
+// keys. Unregistering removes the DLL's own keys whole; the keys both views
+// share stay while the other bitness's DLL is registered.
 #include <olectl.h>
 
+#include <sstream>
 #include <string>
 
 #include "com_ids.h"
@@ -10,6 +14,14 @@
 
 namespace ondex::com {
 namespace {
+
+#ifdef _WIN64
+constexpr REGSAM kOwnView = KEY_WOW64_64KEY, kOtherView = KEY_WOW64_32KEY;
+constexpr SYSKIND kSysKind = SYS_WIN64;
+#else
+constexpr REGSAM kOwnView = KEY_WOW64_32KEY, kOtherView = KEY_WOW64_64KEY;
+constexpr SYSKIND kSysKind = SYS_WIN32;
+#endif
 
 std::wstring GuidText(REFGUID guid) {
     wchar_t text[40];
@@ -19,7 +31,8 @@ std::wstring GuidText(REFGUID guid) {
 
 bool SetValue(const std::wstring& key, const wchar_t* name, const std::wstring& value) {
     HKEY h = nullptr;
-    if (RegCreateKeyExW(HKEY_CLASSES_ROOT, key.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &h, nullptr) != ERROR_SUCCESS) {
+    if (RegCreateKeyExW(HKEY_CLASSES_ROOT, key.c_str(), 0, nullptr, 0, KEY_WRITE | kOwnView, nullptr, &h, nullptr) !=
+        ERROR_SUCCESS) {
         return false;
     }
     const auto bytes = static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t));
@@ -29,21 +42,39 @@ bool SetValue(const std::wstring& key, const wchar_t* name, const std::wstring& 
 }
 
 bool DeleteTree(const std::wstring& key) {
-    const LSTATUS rc = RegDeleteTreeW(HKEY_CLASSES_ROOT, key.c_str());
+    HKEY h = nullptr;
+    LSTATUS rc = RegOpenKeyExW(HKEY_CLASSES_ROOT, key.c_str(), 0, DELETE | KEY_READ | KEY_WRITE | kOwnView, &h);
+    if (rc == ERROR_FILE_NOT_FOUND) return true;
+    if (rc != ERROR_SUCCESS) return false;
+    rc = RegDeleteTreeW(h, nullptr);
+    RegCloseKey(h);
+    if (rc != ERROR_SUCCESS) return false;
+    rc = RegDeleteKeyExW(HKEY_CLASSES_ROOT, key.c_str(), kOwnView, 0);
     return rc == ERROR_SUCCESS || rc == ERROR_FILE_NOT_FOUND;
 }
 
-bool KeyExists(const std::wstring& key) {
+bool KeyExists(const std::wstring& key, REGSAM view = kOwnView) {
     HKEY h = nullptr;
-    if (RegOpenKeyExW(HKEY_CLASSES_ROOT, key.c_str(), 0, KEY_READ, &h) != ERROR_SUCCESS) return false;
+    if (RegOpenKeyExW(HKEY_CLASSES_ROOT, key.c_str(), 0, KEY_READ | view, &h) != ERROR_SUCCESS) return false;
     RegCloseKey(h);
     return true;
 }
 
+std::wstring ControlKey() { return L"CLSID\\" + GuidText(CLSID_OndexCtrl); }
+std::wstring PageKey() { return L"CLSID\\" + GuidText(CLSID_OndexPropPage); }
+
+// The type library's entry of this bitness: TypeLib\{libid}\4.2a\407\win32 or win64.
+std::wstring OwnTypeLibKey() {
+    std::wostringstream key;
+    key << L"TypeLib\\" << GuidText(LIBID_BreloOndexLib) << std::hex << L"\\" << kLibMajor << L"." << kLibMinor
+        << L"\\" << kLibLcid << (kSysKind == SYS_WIN64 ? L"\\win64" : L"\\win32");
+    return key.str();
+}
+
 bool RegisterClasses() {
     const std::wstring path = ModulePath();
-    const std::wstring control = L"CLSID\\" + GuidText(CLSID_OndexCtrl);
-    const std::wstring page = L"CLSID\\" + GuidText(CLSID_OndexPropPage);
+    const std::wstring control = ControlKey();
+    const std::wstring page = PageKey();
     const std::wstring progId = kProgId;
     const std::wstring pageProgId = kPageProgId;
     return SetValue(control, nullptr, kTypeName) && SetValue(control + L"\\InprocServer32", nullptr, path) &&
@@ -64,11 +95,6 @@ bool RegisterClasses() {
            SetValue(pageProgId + L"\\CLSID", nullptr, GuidText(CLSID_OndexPropPage));
 }
 
-bool UnregisterClasses() {
-    return DeleteTree(L"CLSID\\" + GuidText(CLSID_OndexCtrl)) && DeleteTree(kProgId) &&
-           DeleteTree(L"CLSID\\" + GuidText(CLSID_OndexPropPage)) && DeleteTree(kPageProgId);
-}
-
 }  // namespace
 }  // namespace ondex::com
 
@@ -84,12 +110,24 @@ STDAPI DllRegisterServer() {
 }
 
 STDAPI DllUnregisterServer() {
-    const std::wstring libKey = L"TypeLib\\" + GuidText(LIBID_BreloOndexLib);
-    // A library that is not registered (any more) is no failure.
-    if (FAILED(UnRegisterTypeLib(LIBID_BreloOndexLib, kLibMajor, kLibMinor, kLibLcid, SYS_WIN64)) && KeyExists(libKey)) {
+    // 64-bit Windows keeps the class and interface keys per view, and one
+    // key for both views of each ProgID and of the type library, whose
+    // entries per bitness are its win32 and win64 keys.
+    if (!DeleteTree(ControlKey()) || !DeleteTree(PageKey())) return SELFREG_E_CLASS;
+    if (KeyExists(ControlKey(), kOtherView)) {
+        // The other bitness's DLL stays registered: only this bitness's entries go.
+        return DeleteTree(OwnTypeLibKey()) && DeleteTree(L"Interface\\" + GuidText(IID_IOndexCtrl)) &&
+                       DeleteTree(L"Interface\\" + GuidText(DIID__DOndexCtrlEvents))
+                   ? S_OK
+                   : SELFREG_E_TYPELIB;
+    }
+    // The last registration: the system removes what registering the type
+    // library wrote. One no longer registered is no failure.
+    if (FAILED(UnRegisterTypeLib(LIBID_BreloOndexLib, kLibMajor, kLibMinor, kLibLcid, kSysKind)) &&
+        KeyExists(OwnTypeLibKey())) {
         return SELFREG_E_TYPELIB;
     }
-    return UnregisterClasses() ? S_OK : SELFREG_E_CLASS;
+    return DeleteTree(kProgId) && DeleteTree(kPageProgId) ? S_OK : SELFREG_E_CLASS;
 }
 
 }  // extern "C"

@@ -98,7 +98,9 @@ ONDEX_API int ondex_last_os_error(OndexControl*, char* text, size_t size);
 
 /* code: one of enum OndexEvent (ondex_events.h) or a protocol's own step. */
 typedef void (*OndexEventFn)(void* user, int code, const char* text);
-/* Called for every event raised, on the thread that raises it. */
+/* Called for every event raised, on the thread that raises it. On 32-bit
+ * Windows the handler must not throw: the DLL's statically linked runtime
+ * cannot unwind the host's frames, and the process would end. */
 ONDEX_API void ondex_on_event(OndexControl*, OndexEventFn fn, void* user);
 /* 1 while this control's trace job runs on its thread, else 0. */
 ONDEX_API int ondex_running(OndexControl*);

@@ -1,5 +1,9 @@
 #include "links/device_link.h"
 
+#include "links/serial_link.h"
+#include "links/tcp_link.h"
+#include "links/usb/usb_link.h"
+
 namespace ondex {
 
 Connection::Kind LinkKindOf(const LinkParams& params) {
@@ -11,6 +15,16 @@ Connection::Kind LinkKindOf(const LinkParams& params) {
         case 99: return Connection::Kind::Tcp;
         default: return Connection::Kind::Serial;
     }
+}
+
+std::unique_ptr<Link> OpenDeviceLink(const LinkParams& params) {
+    switch (LinkKindOf(params)) {
+        case Connection::Kind::Serial: return std::make_unique<SerialLink>(params);
+        case Connection::Kind::Tcp: return std::make_unique<TcpLink>(params);
+        case Connection::Kind::Usb:
+        case Connection::Kind::Gt3: break;
+    }
+    return std::make_unique<usb::UsbLink>(params);
 }
 
 }  // namespace ondex

@@ -1,3 +1,4 @@
+#include <dlfcn.h>
 #include <poll.h>
 
 #include <cstdlib>
@@ -12,6 +13,14 @@ void UnsetEnv(const std::string& name) { unsetenv(name.c_str()); }
 bool WakeupSet(int fd, void*, int timeoutMs) {
     pollfd p{fd, POLLIN, 0};
     return poll(&p, 1, timeoutMs) == 1;
+}
+
+void* LoadedSymbol(const std::string& library, const char* name) {
+    void* handle = dlopen(library.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    if (!handle) return nullptr;
+    void* symbol = dlsym(handle, name);
+    dlclose(handle);  // the process's own reference keeps it loaded
+    return symbol;
 }
 
 }  // namespace ondex::test

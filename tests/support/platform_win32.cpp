@@ -14,4 +14,9 @@ bool WakeupSet(int, void* handle, int timeoutMs) {
     return WaitForSingleObject(handle, static_cast<DWORD>(timeoutMs)) == WAIT_OBJECT_0;
 }
 
+void* LoadedSymbol(const std::string& library, const char* name) {
+    HMODULE handle = GetModuleHandleA(library.c_str());
+    return handle ? reinterpret_cast<void*>(GetProcAddress(handle, name)) : nullptr;
+}
+
 }  // namespace ondex::test

@@ -3,7 +3,6 @@
 #include <cstdlib>
 #include <thread>
 
-#include "links/device_link.h"
 #include "links/serial_link.h"
 #include "support/temp_dir.h"
 #include "win32_test_support.h"
@@ -177,15 +176,6 @@ TEST_F(Win32SerialLinkTest, EveryWayOutGivesBackTheHandles) {
     EXPECT_THROW(SerialLink{refused}, KelvosioError);
     EXPECT_THROW(SerialLink(Serial(47)), KelvosioError);
     EXPECT_EQ(test::HandleCount(), before);
-}
-
-TEST_F(Win32SerialLinkTest, UsbPortsFailAsWithoutTheirDevice) {
-    try {
-        OpenDeviceLink(Serial(93));
-        ADD_FAILURE() << "port 93 opened";
-    } catch (const LinkOpenFailure& e) {
-        EXPECT_EQ(e.text, "GT3_USB.DLL not found");
-    }
 }
 
 }  // namespace

@@ -65,6 +65,10 @@ void Throw(void* calls, int, const char*) {
 }
 
 TEST(CInterface, NoExceptionCrossesTheInterface) {
+#if defined(_WIN32) && !defined(_WIN64)
+    GTEST_SKIP() << "32-bit Windows: the DLL's static runtime cannot unwind the host's frames, so a handler "
+                    "must not throw there";
+#endif
     ondex::test::ScopedTempDir dir;
     OndexControl* c = ondex_create();
     int calls = 0;

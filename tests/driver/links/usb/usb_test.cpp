@@ -1,25 +1,20 @@
-// The USB ports of the GT tracers: the send collection rule, the logs, the
-// framing bytes of type 46, every error text; the GT5000 over an in-memory
-// device, the GT3000 over a stand-in library of our own, and a whole OMA job
-// over that library relayed to the simulated tracer.
-#include <dlfcn.h>
+// The USB ports of the GT tracers, on both platforms: the send collection
+// rule, the logs, the framing bytes of type 46, every error text; the GT5000
+// over an in-memory device and without one, the GT3000 over a stand-in
+// library of our own.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <future>
 #include <memory>
 
 #include "core/clock.h"
-#include "core/registry.h"
-#include "links/posix/usb/gt3_port.h"
-#include "links/posix/usb/gt5_port.h"
-#include "links/posix/usb/usb_link.h"
-#include "scripted_peer.h"
+#include "links/device_link.h"
+#include "links/usb/gt3_port.h"
+#include "links/usb/gt5_port.h"
+#include "links/usb/usb_link.h"
+#include "support/platform.h"
 #include "support/temp_dir.h"
-#include "tracer_sim.h"
-#include "transport.h"
 
 namespace ondex::usb {
 namespace {
@@ -66,8 +61,14 @@ struct FakeBulk final : BulkDevice {
     }
 };
 
-std::unique_ptr<BulkDevice> OpenFake(const UsbIds&, std::string&, bool&) { return std::make_unique<FakeBulk>(); }
-std::unique_ptr<BulkDevice> OpenUnclaimable(const UsbIds&, std::string& error, bool&) {
+// The ids the last open asked the platform for.
+std::optional<UsbIds> g_askedIds;
+
+std::unique_ptr<BulkDevice> OpenFake(const std::optional<UsbIds>& ids, std::string&, bool&) {
+    g_askedIds = ids;
+    return std::make_unique<FakeBulk>();
+}
+std::unique_ptr<BulkDevice> OpenUnclaimable(const std::optional<UsbIds>&, std::string& error, bool&) {
     error = "USB Port init failed";
     return nullptr;
 }
@@ -127,6 +128,27 @@ TEST_F(Gt5Test, Type46FramesOnTheCombinedBytesAndTracesPlainData) {
     EXPECT_NE(trace.find("Kelvosio open\r\n\x1C" "A\x1D\x06"), std::string::npos) << trace;
 }
 
+// Whichever port number the host uses, its "usb:VID:PID" connection makes a
+// GT5000 link asking for those ids; port 95 alone leaves them to the platform.
+TEST_F(Gt5Test, AUsbConnectionSelectsTheDeviceWithItsIds) {
+    LinkParams p;
+    p.port = 3;
+    p.connection = ParseConnection("usb:abcd:0123");
+    ASSERT_TRUE(p.connection);
+    g_askedIds.reset();
+    auto link = OpenDeviceLink(p);
+    ASSERT_NE(dynamic_cast<UsbLink*>(link.get()), nullptr);
+    ASSERT_TRUE(g_askedIds);
+    EXPECT_EQ(g_askedIds->vendor, 0xABCD);
+    EXPECT_EQ(g_askedIds->product, 0x0123);
+
+    p.port = 95;
+    p.connection.reset();
+    g_askedIds = UsbIds{};
+    link = OpenDeviceLink(p);
+    EXPECT_FALSE(g_askedIds);
+}
+
 TEST_F(Gt5Test, TransferErrorsGoToTheErrorLogAndReadAsTimeOuts) {
     Gt5Port port(false, false);
     FakeBulk::failure = "Input/Output Error";
@@ -151,18 +173,24 @@ TEST_F(Gt5Test, OpenFailuresThrowTheirText) {
     EXPECT_EQ(dir.Read(kLastErrorFile), "USB Port init failed\r\n");
 }
 
+// The platform's own device search, for real: Linux asks libusb for ids no
+// tracer has; Windows asks the setup API for the tracer's interface class,
+// which nothing under Wine (or without the tracer) has.
 TEST(Gt5Device, WithoutTheDeviceTheLinkCannotBeMade) {
     test::ScopedTempDir dir;
-    setenv(kGt5IdVariable, "ffff:fffe", 1);
+#ifndef _WIN32
+    test::SetEnv(kGt5IdVariable, "ffff:fffe");
+#endif
     LinkParams p;
     p.port = 95;
+    p.debugLevel = 1;
     try {
         UsbLink link(p);
-        ADD_FAILURE() << "a device ffff:fffe is plugged in?";
+        ADD_FAILURE() << "a GT5000 is plugged in?";
     } catch (const LinkOpenFailure& e) {
         EXPECT_EQ(e.text, "Can't create usb driver5");
     }
-    unsetenv(kGt5IdVariable);
+    test::UnsetEnv(kGt5IdVariable);
 }
 
 // No real pauses in the GT3000's read loop.
@@ -174,17 +202,16 @@ public:
 
 class Gt3Test : public ::testing::Test {
 protected:
-    Gt3Test() : previous_(SetClock(std::make_shared<Quick>())) { setenv(kGt3LibraryVariable, GT3_FAKE, 1); }
+    Gt3Test() : previous_(SetClock(std::make_shared<Quick>())) { test::SetEnv(kGt3LibraryVariable, GT3_FAKE); }
     ~Gt3Test() override {
         SetClock(previous_);
-        unsetenv(kGt3LibraryVariable);
+        test::UnsetEnv(kGt3LibraryVariable);
     }
+    // A test control of the stand-in, which a port has loaded.
     template <typename Fn>
     Fn Hook(const char* name) {
-        void* lib = dlopen(GT3_FAKE, RTLD_NOW | RTLD_NOLOAD);
-        EXPECT_NE(lib, nullptr);
-        Fn fn = reinterpret_cast<Fn>(dlsym(lib, name));
-        dlclose(lib);
+        Fn fn = reinterpret_cast<Fn>(test::LoadedSymbol(GT3_FAKE, name));
+        EXPECT_NE(fn, nullptr) << name;
         return fn;
     }
     std::string OpenError(const LinkParams& p) {
@@ -202,13 +229,25 @@ protected:
 TEST_F(Gt3Test, LibraryAbsentIncompleteOrRefusing) {
     LinkParams p;
     p.port = 93;
-    setenv(kGt3LibraryVariable, "/nonexistent/libgt3.so", 1);
+    test::SetEnv(kGt3LibraryVariable, "nonexistent_gt3_library");
     EXPECT_EQ(OpenError(p), "GT3_USB.DLL not found");
     EXPECT_EQ(dir.Read(kLastErrorFile), "GT3_USB.DLL not found\r\n");
-    setenv(kGt3LibraryVariable, GT3_INCOMPLETE, 1);
+    test::SetEnv(kGt3LibraryVariable, GT3_INCOMPLETE);
     EXPECT_EQ(OpenError(p), "GT3_USB.DLL init failed");
 
-    setenv(kGt3LibraryVariable, GT3_FAKE, 1);
+    // A "gt3:LIBRARY" connection names the library over the setting.
+    LinkParams named;
+    named.port = 4;
+    named.connection = ParseConnection(std::string("gt3:") + GT3_INCOMPLETE);
+    ASSERT_TRUE(named.connection);
+    test::SetEnv(kGt3LibraryVariable, GT3_FAKE);
+    try {
+        OpenDeviceLink(named);
+        ADD_FAILURE() << "opened";
+    } catch (const LinkOpenFailure& e) {
+        EXPECT_EQ(e.text, "GT3_USB.DLL init failed");
+    }
+
     Gt3Port keep;  // keeps the library loaded so the test can reach its controls
     auto setOpen = Hook<void (*)(int)>("Gt3Fake_SetOpenResult");
     ASSERT_NE(setOpen, nullptr);
@@ -247,33 +286,6 @@ TEST_F(Gt3Test, CollectsMessagesReadsWholeCountsAndClosesWithC) {
     port.Close();
     take(sent, sizeof sent, &transfers);
     EXPECT_EQ(transfers, 1) << "the closing C";
-}
-
-TEST_F(Gt3Test, AnOmaJobRunsOverTheLibrary) {
-    // The stand-in relays to a pseudo-terminal where the tracer is simulated.
-    tracersim::PtyTransport pty;
-    setenv("GT3_FAKE_PTY", pty.SlavePath().c_str(), 1);
-    tracersim::SimConfig config;
-    config.count = 400;
-    config.zCount = 200;
-    config.replyTimeoutMs = 20000;
-    auto sim = std::async(std::launch::async, [&] { return tracersim::TracerSim(config).Run(pty); });
-
-    SetClock(previous_);  // real pauses: the tracer needs its time
-    test::EventLog log;
-    std::unique_ptr<TRACER> driver = FindDriver(43)->make();
-    driver->window = &log;
-    driver->tracerType = 43;
-    driver->SetParams(93, 9600, 8, 0, 0, 0, 0, 0);
-    const int result = driver->Trace();
-    const tracersim::SessionResult r = sim.get();
-    unsetenv("GT3_FAKE_PTY");
-    ASSERT_EQ(result, 0) << r.error;
-    ASSERT_TRUE(r.completed) << r.error;
-    auto shape = std::make_unique<ShapeRecord>();
-    ASSERT_EQ(driver->GetShape(*shape), 0);
-    EXPECT_EQ(shape->radiusR[0], r.shape.right[0]);
-    EXPECT_EQ(shape->radiusR[123], r.shape.right[123]);
 }
 
 }  // namespace

@@ -1,6 +1,4 @@
-#include "links/posix/usb/gt3_port.h"
-
-#include <dlfcn.h>
+#include "links/usb/gt3_port.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -26,27 +24,21 @@ const char* OpenErrorText(int code) {
     }
 }
 
-template <typename Fn>
-bool Bind(void* library, const char* name, Fn& fn) {
-    fn = reinterpret_cast<Fn>(dlsym(library, name));
-    return fn != nullptr;
-}
-
 }  // namespace
 
 Gt3Port::Gt3Port(const std::string& library) {
     const char* setting = std::getenv(kGt3LibraryVariable);
     const std::string name = !library.empty() ? library : setting && *setting ? setting : kGt3DefaultLibrary;
-    library_ = dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
+    library_ = DynamicLibrary::Load(name.c_str());
     if (!library_) {
         SetError("GT3_USB.DLL not found");
         return;
     }
     // All five are needed; the library's other calls are not used.
-    const bool found[] = {Bind(library_, "GT3_Open", calls_.open), Bind(library_, "GT3_Close", calls_.close),
-                          Bind(library_, "GT3_ReadData", calls_.readData),
-                          Bind(library_, "GT3_WriteData", calls_.writeData),
-                          Bind(library_, "GT3_ResetDevice", calls_.resetDevice)};
+    const bool found[] = {library_->Bind("GT3_Open", calls_.open), library_->Bind("GT3_Close", calls_.close),
+                          library_->Bind("GT3_ReadData", calls_.readData),
+                          library_->Bind("GT3_WriteData", calls_.writeData),
+                          library_->Bind("GT3_ResetDevice", calls_.resetDevice)};
     if (!std::all_of(std::begin(found), std::end(found), [](bool b) { return b; })) {
         SetError("GT3_USB.DLL init failed");
         return;
@@ -61,10 +53,7 @@ Gt3Port::Gt3Port(const std::string& library) {
     ok_ = true;
 }
 
-Gt3Port::~Gt3Port() {
-    Close();
-    if (library_) dlclose(library_);
-}
+Gt3Port::~Gt3Port() { Close(); }
 
 int Gt3Port::Read(std::uint8_t* buffer, int n) {
     if (!open_ || n <= 0) return 0;

@@ -1,11 +1,12 @@
-#include "links/posix/usb/usb_port.h"
+#include "links/usb/usb_port.h"
 
 #include <cstdio>
 
 namespace ondex::usb {
 
 void UsbPort::SetError(const std::string& text) {
-    if (std::FILE* f = std::fopen(kLastErrorFile, "w+")) {
+    // Binary: the line ends in exactly CR LF on Windows too.
+    if (std::FILE* f = std::fopen(kLastErrorFile, "wb+")) {
         std::fprintf(f, "%s\r\n", text.c_str());
         std::fclose(f);
     }

@@ -1,26 +1,40 @@
 #pragma once
 // The GT3000's USB port, through the tracer maker's library loaded at run
 // time: the file the host's connection names ("gt3:LIBRARY"), else the
-// setting BRELOONDEX_GT3_LIBRARY, else "libgt3_usb.so" (found on the
-// library path).
+// setting BRELOONDEX_GT3_LIBRARY, else GT3_USB.DLL on Windows and
+// libgt3_usb.so on Linux, found where the system looks for libraries.
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 
-#include "links/posix/usb/usb_port.h"
+#include "links/usb/dynamic_library.h"
+#include "links/usb/usb_port.h"
+
+// The library's calls remove their own arguments from the stack (which only
+// 32-bit Windows distinguishes).
+#ifdef _WIN32
+#define ONDEX_GT3_CALL __stdcall
+#else
+#define ONDEX_GT3_CALL
+#endif
 
 namespace ondex::usb {
 
 inline constexpr char kGt3LibraryVariable[] = "BRELOONDEX_GT3_LIBRARY";
+#ifdef _WIN32
+inline constexpr char kGt3DefaultLibrary[] = "GT3_USB.DLL";
+#else
 inline constexpr char kGt3DefaultLibrary[] = "libgt3_usb.so";
+#endif
 
 // The library's calls this port uses; the device block is the library's.
 struct Gt3Calls {
-    int (*open)(int, int, void*) = nullptr;
-    int (*close)(void*) = nullptr;
-    int (*readData)(void*, void*, int) = nullptr;
-    int (*writeData)(void*, const void*, int) = nullptr;
-    int (*resetDevice)(void*) = nullptr;
+    int(ONDEX_GT3_CALL* open)(int, int, void*) = nullptr;
+    int(ONDEX_GT3_CALL* close)(void*) = nullptr;
+    int(ONDEX_GT3_CALL* readData)(void*, void*, int) = nullptr;
+    int(ONDEX_GT3_CALL* writeData)(void*, const void*, int) = nullptr;
+    int(ONDEX_GT3_CALL* resetDevice)(void*) = nullptr;
 };
 
 class Gt3Port final : public UsbPort {
@@ -34,7 +48,7 @@ public:
     int Write(const std::uint8_t* data, int n) override;
 
 private:
-    void* library_ = nullptr;
+    std::unique_ptr<DynamicLibrary> library_;
     Gt3Calls calls_;
     std::array<std::uint8_t, 652> device_{};
     SendCollector collector_{0x1C, 0x1D};

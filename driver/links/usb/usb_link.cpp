@@ -1,10 +1,10 @@
-#include "links/posix/usb/usb_link.h"
+#include "links/usb/usb_link.h"
 
 #include <string>
 #include <vector>
 
-#include "links/posix/usb/gt3_port.h"
-#include "links/posix/usb/gt5_port.h"
+#include "links/usb/gt3_port.h"
+#include "links/usb/gt5_port.h"
 
 namespace ondex::usb {
 

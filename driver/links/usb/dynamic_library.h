@@ -1,0 +1,33 @@
+#pragma once
+// A library loaded at run time by its file name: the USB ports use the
+// tracer maker's library and the system's USB libraries this way, so the
+// driver loads and runs where they are missing.
+#include <memory>
+#include <string>
+
+namespace ondex::usb {
+
+class DynamicLibrary {
+public:
+    // Null when the library cannot be loaded. The name is looked up where
+    // the system looks for libraries, unless it is a path.
+    static std::unique_ptr<DynamicLibrary> Load(const std::string& name);
+    ~DynamicLibrary();
+    DynamicLibrary(const DynamicLibrary&) = delete;
+    DynamicLibrary& operator=(const DynamicLibrary&) = delete;
+
+    // Binds the entry point `name` to fn; false (and fn null) when missing.
+    template <typename Fn>
+    bool Bind(const char* name, Fn& fn) const {
+        fn = reinterpret_cast<Fn>(Symbol(name));
+        return fn != nullptr;
+    }
+
+private:
+    explicit DynamicLibrary(void* handle) : handle_(handle) {}
+    void* Symbol(const char* name) const;
+
+    void* handle_;
+};
+
+}  // namespace ondex::usb
