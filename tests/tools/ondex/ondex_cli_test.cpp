@@ -161,7 +161,8 @@ TEST(OndexCli, InterruptAndTerminateStopTheJob) {
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 1, "out.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
         posix_spawn_file_actions_addopen(&actions, 2, "err.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        std::vector<std::string> args = {ONDEX_BINARY, "--type", "13", "--port", "98", "--ip-port", "1", "trace"};
+        // Its own port: the time-out test listens on port 1 at the same time under ctest -j.
+        std::vector<std::string> args = {ONDEX_BINARY, "--type", "13", "--port", "98", "--ip-port", "2", "trace"};
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
