@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/files.h"
 #include "links/kelvosio.h"
 
 namespace ondex {
@@ -18,7 +19,7 @@ constexpr WORD kFlowLimit = 4000;
 [[noreturn]] void FailUsb(LinkTrace& trace, int port) {
     const char* text = port == 93 ? "GT3_USB.DLL not found" : "Can't create usb driver5";
     if (port == 93) {
-        if (std::FILE* f = std::fopen("USB_LastError.log", "w+")) {
+        if (std::FILE* f = std::fopen(StatePath("USB_LastError.log").c_str(), "w+")) {
             std::fprintf(f, "%s\r\n", text);
             std::fclose(f);
         }
