@@ -42,7 +42,9 @@ int RunTrace(const TraceOptions& o, int argc, char** argv) {
     }
     UseOffscreenPlatformUnlessSet();
     QGuiApplication app(argc, argv);
-    ClientState state(HomeDirFromEnvironment());
+    std::string notice;
+    ClientState state(PrepareClientPaths(notice));
+    if (!notice.empty()) std::cerr << "lumetra: " << notice << "\n";
     OndexHost host;
     ConsolePrompts prompts;
     TraceWorkflow workflow(host, state.settings, state.shape, prompts, state.logPath);

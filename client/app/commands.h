@@ -32,8 +32,9 @@ void AddImportCommand(Commands& commands);
 void AddTraceCommand(Commands& commands);
 void AddRenderCommand(Commands& commands);
 
-// The main window, for `lumetra` without a subcommand.
-int RunMainWindow(int argc, char** argv);
+// The main window, for `lumetra` without a subcommand; it shows the shape of
+// shapeFile when that is not empty.
+int RunMainWindow(int argc, char** argv, const std::string& shapeFile);
 
 // Commands that draw need a Qt platform even without a display.
 void UseOffscreenPlatformUnlessSet();

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/client_paths.h"
 #include "core/current_shape.h"
 #include "core/release.h"
 #include "core/settings_file.h"
@@ -10,10 +11,12 @@ namespace lumetra {
 
 // State the client's windows share, created once at start.
 struct ClientState {
-    explicit ClientState(const std::string& homeDir)
-        : homeDir(homeDir), settings(SettingsPathIn(homeDir)), logPath(LogPathIn(homeDir)) {}
+    explicit ClientState(const ClientPaths& paths)
+        : paths(paths), settings(paths.settingsFile()), logPath(paths.logFile()) {}
+    // The settings and the log in one folder.
+    explicit ClientState(const std::string& folder) : ClientState(ClientPaths::InOneFolder(folder)) {}
 
-    std::string homeDir;                         // where the settings and the log live
+    ClientPaths paths;                           // where the settings and the log live
     std::string programDir = ProgramDirectory();  // the installation: updater and remote help
     SettingsFile settings;
     std::string logPath;

@@ -1,16 +1,20 @@
 #include "ui/main_window.h"
 
+#include "breloondex.h"
 #include "core/driver_settings.h"
 #include "core/ondex_host.h"
 #include "core/shape_view.h"
 #include "shape/file_tools.h"
 #include "sources/digitize_dialog.h"
 #include "sources/import_shape_dialog.h"
+#include "sources/oma_file.h"
 #include "webshop/accounts_widget.h"
 #include "webshop/release_date.h"
 #include "webshop/remote_help.h"
-#include "webshop/update_check_controller.h"
 #include "webshop/upload_dialog.h"
+#if LUMETRA_UPDATER
+#include "webshop/update_check_controller.h"
+#endif
 
 #include <QApplication>
 #include <QComboBox>
@@ -23,6 +27,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -69,6 +75,7 @@ MainWindow::MainWindow(ClientState& state, TraceControl* control, QWidget* paren
     import_ = new ImportShapeDialog(this);
     digitize_ = new DigitizeDialog(this);
     upload_ = new webshop::UploadDialog(store_, webshop_->accounts(), Q(state_.logPath), this);
+#if LUMETRA_UPDATER
     updates_ = new webshop::UpdateCheckController(store_, Q(state_.programDir), Q(state_.logPath), this);
     if (const auto running = webshop::ParseReleaseDate(state_.releaseDate)) updates_->SetRunningRelease(*running);
     // Closing one of these boxes activates the window again, which would arm
@@ -90,14 +97,16 @@ MainWindow::MainWindow(ClientState& state, TraceControl* control, QWidget* paren
         close();
         QApplication::quit();
     });
+    updateCheck_.setInterval(1000);
+    connect(&updateCheck_, &QTimer::timeout, this, &MainWindow::onUpdateCheckTimeout);
+#endif
 
     pages_ = new QTabWidget;
     pages_->addTab(buildTracePage(), QStringLiteral("Trace"));
     pages_->addTab(buildConfigPage(), QStringLiteral("Config"));
     setCentralWidget(pages_);
+    buildMenu();
 
-    updateCheck_.setInterval(1000);
-    connect(&updateCheck_, &QTimer::timeout, this, &MainWindow::onUpdateCheckTimeout);
     connect(workflow_, &TraceWorkflow::memoLine, memo_, &QPlainTextEdit::appendPlainText);
     connect(workflow_, &TraceWorkflow::shapeChanged, view_, qOverload<>(&QWidget::update));
     connect(workflow_, &TraceWorkflow::busyChanged, this, &MainWindow::setBusy);
@@ -107,7 +116,9 @@ MainWindow::~MainWindow() {
     // The webshop windows use the settings and accounts members: they go
     // first, each waiting for its network job.
     delete upload_;
+#if LUMETRA_UPDATER
     delete updates_;
+#endif
     delete accounts_;
     // The workflow listens to the host; the host stops a running job as it goes.
     delete workflow_;
@@ -239,6 +250,23 @@ QWidget* MainWindow::buildConfigPage() {
     return page;
 }
 
+void MainWindow::buildMenu() {
+    help_ = menuBar()->addMenu(QStringLiteral("&Help"));
+#if LUMETRA_UPDATER
+    help_->addAction(QStringLiteral("Check for &updates"), this, &MainWindow::onUpdateCheckTimeout);
+#endif
+    help_->addAction(QStringLiteral("&About Lumetra"), this, &MainWindow::showAbout);
+}
+
+QString MainWindow::aboutText() const {
+    return QStringLiteral("Lumetra %1 (release %2)\nBreloOndex tracer driver %3\n\n"
+                          "The desktop client for frame tracers and the lens webshop.\n"
+                          "Copyright (c) The BreloOndex and Lumetra authors. MIT licence.")
+        .arg(QStringLiteral(BRELOONDEX_VERSION_STRING), Q(state_.releaseDate), QString::fromUtf8(ondex_version()));
+}
+
+void MainWindow::showAbout() { QMessageBox::about(this, QStringLiteral("About Lumetra"), aboutText()); }
+
 void MainWindow::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     if (!shown_) {
@@ -288,11 +316,13 @@ void MainWindow::onActivated() {
     devicesFound_->setText(devices.isEmpty() ? QStringLiteral("none found") : devices.join(QStringLiteral(", ")));
     showMappedDevice();
 
+#if LUMETRA_UPDATER
     if (ini.readInteger("MAIN", "NOUPDATECHECK", 0) != 1 &&
         ini.readInteger("MAIN", "LastUpdateCheck", 0) != webshop::TodayDayNumber() &&
         quietDay_ != webshop::TodayDayNumber()) {
         updateCheck_.start();
     }
+#endif
 }
 
 void MainWindow::onPortChanged(const QString& text) {
@@ -356,6 +386,21 @@ void MainWindow::setCurrentShape(const CurrentShape& shape) {
     view_->update();
 }
 
+bool MainWindow::openShapeFile(const QString& path, QString* error) {
+    ImportedShape imported;
+    std::string why;
+    if (!ImportOmaFileAt(S(path), imported, why) || imported.webOmaHex.empty()) {
+        if (error) *error = path + QStringLiteral(": ") + Q(why.empty() ? "holds no shape" : why);
+        return false;
+    }
+    log("Opening shape file " + S(path));
+    CurrentShape shape = state_.shape;
+    TakeShape(shape, imported);
+    log("Imported OMA data WEB :" + shape.webOmaHex);
+    setCurrentShape(shape);
+    return true;
+}
+
 void MainWindow::refreshUserList() { accounts_->RefreshUserList(); }
 
 void MainWindow::showError(const QString& caption, const QString& text) {
@@ -401,10 +446,12 @@ void MainWindow::onUploadClicked() {
 
 void MainWindow::onRemoteHelpClicked() { webshop::StartRemoteHelp(store_, Q(state_.programDir)); }
 
+#if LUMETRA_UPDATER
 void MainWindow::onUpdateCheckTimeout() {
     updateCheck_.stop();
     // The FTP work runs on a worker thread; a newer release is asked about.
     updates_->RunCheck();
 }
+#endif
 
 }  // namespace lumetra

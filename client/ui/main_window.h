@@ -13,6 +13,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QMenu;
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
@@ -32,6 +33,12 @@ class UpdateCheckController;
 class UploadDialog;
 }  // namespace webshop
 
+// Whether the self-updater is part of this build (ONDEX_UPDATER): without it
+// the update check and its menu entry do not exist.
+#ifndef LUMETRA_UPDATER
+#define LUMETRA_UPDATER 1
+#endif
+
 // The main window: the "Trace" page with the shape view, the trace buttons
 // and the log memo, and the "Config" page that edits the tracer settings.
 // The Config page is only a view of the settings file: every activation
@@ -47,6 +54,11 @@ public:
 
     // Replaces the current shape (an import, a drawing) and redraws it.
     void setCurrentShape(const CurrentShape& shape);
+    // Imports an OMA file as the current shape (`lumetra FILE.oma`); false,
+    // with the reason in `error`, when the file holds no usable shape.
+    bool openShapeFile(const QString& path, QString* error);
+    // The About box's text: versions of the client and the driver, licence.
+    QString aboutText() const;
     const CurrentShape& currentShape() const { return state_.shape; }
     ClientState& state() { return state_; }
     TraceWorkflow& traceWorkflow() { return *workflow_; }
@@ -81,12 +93,15 @@ public:
     ImportShapeDialog* importDialog() const { return import_; }
     DigitizeDialog* digitizeDialog() const { return digitize_; }
     webshop::UploadDialog* uploadDialog() const { return upload_; }
+    QMenu* helpMenu() const { return help_; }
+#if LUMETRA_UPDATER
     webshop::UpdateCheckController* updateChecker() const { return updates_; }
+    QTimer& updateCheckTimer() { return updateCheck_; }
+#endif
     // The settings file as the webshop pieces see it.
     webshop::SettingsFileStore& settingsStore() { return store_; }
     QPushButton* saveButton() const { return saveButton_; }
     QLabel* releaseLabel() const { return release_; }
-    QTimer& updateCheckTimer() { return updateCheck_; }
 
 public slots:
     // Every time the window becomes active: the Trace page, the Config page
@@ -102,8 +117,11 @@ public slots:
     void onDigitizeClicked();
     void onUploadClicked();
     void onRemoteHelpClicked();
-    // One update check per enabling of the timer.
+    void showAbout();
+#if LUMETRA_UPDATER
+    // One update check per enabling of the timer, or per use of the menu.
     void onUpdateCheckTimeout();
+#endif
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -115,6 +133,7 @@ private:
 
     QWidget* buildTracePage();
     QWidget* buildConfigPage();
+    void buildMenu();
     void onFirstShow();
     void showMappedDevice();
     void setBusy(bool busy);
@@ -126,8 +145,10 @@ private:
     TraceControl* host_ = nullptr;
     TraceWorkflow* workflow_ = nullptr;
     bool shown_ = false;
+#if LUMETRA_UPDATER
     QTimer updateCheck_;
     int quietDay_ = -1;  // the day the update check last asked or showed an error
+#endif
 
     QTabWidget* pages_ = nullptr;
     ShapeView* view_ = nullptr;
@@ -157,7 +178,10 @@ private:
     ImportShapeDialog* import_ = nullptr;
     DigitizeDialog* digitize_ = nullptr;
     webshop::UploadDialog* upload_ = nullptr;
+    QMenu* help_ = nullptr;
+#if LUMETRA_UPDATER
     webshop::UpdateCheckController* updates_ = nullptr;
+#endif
 };
 
 }  // namespace lumetra

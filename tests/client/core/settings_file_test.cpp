@@ -1,9 +1,11 @@
+#include "core/client_paths.h"
 #include "core/settings_file.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 namespace lumetra {
 namespace {
@@ -121,20 +123,59 @@ TEST(SettingsFile, WriteIntoAMissingDirectoryFailsWithoutHarm) {
     EXPECT_FALSE(fs::exists(dir.path() + "/gone"));
 }
 
-TEST(SettingsHome, ChosenInTheDocumentedOrder) {
+TEST(ClientPaths, ChosenInTheDocumentedOrder) {
+    ondex::test::ScopedTempDir dir;
+    const std::string root = dir.path();
+    const std::string program = root + "/program", portable = root + "/portable-program";
+    fs::create_directories(program);
+    fs::create_directories(portable);
+    std::ofstream(portable + "/" + kPortableMarker).put('\n');
+    const std::string home = root + "/home", mine = root + "/mine/", cfg = root + "/cfg", st = root + "/st/";
+    struct Case {
+        const char* what;
+        PathEnvironment env;
+        std::string settings, state;
+    } cases[] = {
+        {"LUMETRA_HOME first", {mine.c_str(), "/x", "/y", home.c_str(), portable}, root + "/mine", root + "/mine"},
+        {"portable marker", {"", "/x", "/y", home.c_str(), portable}, portable, portable},
+        {"XDG folders", {nullptr, cfg.c_str(), st.c_str(), home.c_str(), program}, root + "/cfg/Lumetra",
+         root + "/st/Lumetra"},
+        {"below HOME", {nullptr, "", nullptr, home.c_str(), program}, home + "/.config/Lumetra",
+         home + "/.local/state/Lumetra"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ClientPaths paths = ResolveClientPaths(c.env);
+        EXPECT_EQ(paths.settingsDir, c.settings);
+        EXPECT_EQ(paths.stateDir, c.state);
+        EXPECT_TRUE(fs::is_directory(c.settings));
+        EXPECT_TRUE(fs::is_directory(c.state));
+    }
+    // A writable program folder without the marker is no place for settings.
+    EXPECT_TRUE(fs::is_empty(program));
+}
+
+TEST(ClientPaths, OldSettingsBesideTheProgramAreCopiedOnce) {
     ondex::test::ScopedTempDir dir;
     const std::string program = dir.path() + "/program";
-    fs::create_directory(program);
-    const std::string home = dir.path() + "/home";
-    EXPECT_EQ(ResolveHomeDir((dir.path() + "/portable/").c_str(), program, "/x", home.c_str()), dir.path() + "/portable");
-    EXPECT_TRUE(fs::is_directory(dir.path() + "/portable"));
-    EXPECT_EQ(ResolveHomeDir("", program, "/x", home.c_str()), program);
-    EXPECT_EQ(ResolveHomeDir(nullptr, program, nullptr, home.c_str()), program);
-    // A program directory the user may not write to (here: one that is missing).
-    const std::string readOnly = dir.path() + "/missing";
-    EXPECT_EQ(ResolveHomeDir(nullptr, readOnly, (dir.path() + "/xdg").c_str(), home.c_str()), dir.path() + "/xdg/Lumetra");
-    EXPECT_EQ(ResolveHomeDir(nullptr, readOnly, "", home.c_str()), home + "/.config/Lumetra");
-    EXPECT_TRUE(fs::is_directory(home + "/.config/Lumetra"));
+    fs::create_directories(program);
+    const ClientPaths paths{dir.path() + "/cfg", dir.path() + "/state"};
+    fs::create_directories(paths.settingsDir);
+
+    EXPECT_EQ(AdoptOldSettings(paths, program), "") << "nothing to copy";
+    dir.Write("program/Lumetra.ini", "[MAIN]\r\nTracerModell=46\r\n");
+    const std::string notice = AdoptOldSettings(paths, program);
+    EXPECT_NE(notice.find("copied from " + program + "/Lumetra.ini to " + paths.settingsFile()), std::string::npos)
+        << notice;
+    EXPECT_EQ(dir.Read("cfg/Lumetra.ini"), "[MAIN]\r\nTracerModell=46\r\n");
+    EXPECT_TRUE(fs::exists(program + "/Lumetra.ini")) << "the original stays";
+
+    // The settings folder has its file now: nothing is copied over it again.
+    dir.Write("cfg/Lumetra.ini", "[MAIN]\r\nTracerModell=13\r\n");
+    EXPECT_EQ(AdoptOldSettings(paths, program), "");
+    EXPECT_EQ(dir.Read("cfg/Lumetra.ini"), "[MAIN]\r\nTracerModell=13\r\n");
+    // A portable installation uses the file where it is.
+    EXPECT_EQ(AdoptOldSettings(ClientPaths::InOneFolder(program), program), "");
 }
 
 }  // namespace

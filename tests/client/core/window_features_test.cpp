@@ -14,7 +14,9 @@
 #include "webshop/accounts_widget.h"
 #include "webshop/add_user_dialog.h"
 #include "webshop/release_date.h"
+#if LUMETRA_UPDATER
 #include "webshop/update_check_controller.h"
+#endif
 #include "webshop/upload_dialog.h"
 #include "webshop_fixtures.h"
 
@@ -335,6 +337,7 @@ TEST_F(WindowFeatures, RemoteHelpStartsTheConfiguredProgram) {
     EXPECT_TRUE(answers.seen().empty());
 }
 
+#if LUMETRA_UPDATER
 // The timer of the window runs the check against pyftpdlib on loopback.
 TEST_F(WindowFeatures, UpdateCheckAsksAndShowsARefusal) {
     const std::string ftpDir = dir_.path() + "/ftp";
@@ -393,6 +396,8 @@ TEST_F(WindowFeatures, UpdateCheckAsksAndShowsARefusal) {
     }
     EXPECT_EQ(Log().find("ftp-pw-9"), std::string::npos);
 }
+
+#endif
 
 }  // namespace
 }  // namespace lumetra

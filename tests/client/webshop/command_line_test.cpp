@@ -39,6 +39,7 @@ protected:
     std::string ini;
 };
 
+#if LUMETRA_UPDATER
 class UpdateCommandTest : public CommandLineTest {
 protected:
     void SetUp() override {
@@ -64,8 +65,11 @@ protected:
     webshop_test::KeyPair key = webshop_test::MakeSigningKey();
 };
 
+#endif
+
 }  // namespace
 
+#if LUMETRA_UPDATER
 TEST_F(UpdateCommandTest, NoNewerReleaseWritesTheDayOfTheCheck) {
     Publish("01.02.2025", "old", std::nullopt);
     auto r = Lumetra({"update-check"});
@@ -124,6 +128,8 @@ TEST_F(UpdateCommandTest, NoFileOrNoServerFailsWithoutWritingTheDay) {
     EXPECT_NE(r.err.find("no connection to the FTP server"), std::string::npos) << r.err;
     EXPECT_EQ(LastCheck(), "unset");
 }
+
+#endif
 
 TEST_F(CommandLineTest, UploadAndAccountsAgainstTheReferenceService) {
     webshopsim::ReferenceWebshop shop;

@@ -4,7 +4,9 @@
 #include "webshop/key_value_store.h"
 #include "webshop/remote_help.h"
 #include "webshop/secret_store.h"
+#if LUMETRA_UPDATER
 #include "webshop/update_check_controller.h"
+#endif
 #include "webshop/upload_dialog.h"
 
 #include "lasting_store.h"
@@ -205,6 +207,7 @@ TEST_F(WidgetTest, UploadDialogReportsEveryOutcome) {
     EXPECT_EQ(text.find("dlg-pw"), std::string::npos);
 }
 
+#if LUMETRA_UPDATER
 TEST_F(WidgetTest, UpdateTimerIsArmedOncePerDayUnlessSwitchedOff) {
     UpdateCheckController controller(settings, "/opt/lumetra", {});
     controller.Activate();
@@ -289,6 +292,8 @@ TEST_F(WidgetTest, UpdateCheckAsksAndStartsOnlyAVerifiedUpdater) {
     EXPECT_EQ(errors.size(), 2);
     EXPECT_EQ(webshop_test::ReadFile(log.toStdString()).find("ftp-pass-77"), std::string::npos);
 }
+
+#endif
 
 TEST_F(WidgetTest, RemoteHelpStartsOnlyAnExistingProgram) {
     const QString programDir = QString::fromStdString(dir.path);
