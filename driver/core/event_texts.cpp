@@ -47,6 +47,9 @@ constexpr CodeText kTexts[] = {
     {303, "Scanning OMA data ..."},
 };
 
+static_assert(std::is_sorted(std::begin(kTexts), std::end(kTexts),
+                             [](const CodeText& a, const CodeText& b) { return a.code < b.code; }));
+
 struct RangeText {
     int first, last;
     const char* text;
