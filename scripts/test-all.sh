@@ -21,7 +21,7 @@ suites=()
 while [ $# -gt 0 ]; do
   case "$1" in
     --suite) suites+=("${2:?--suite needs a name}"); shift 2 ;;
-    -h|--help) sed -n '2,16p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,15p' "$0"; exit 0 ;;
     *) echo "test-all.sh: unknown argument $1 (see --help)" >&2; exit 2 ;;
   esac
 done
