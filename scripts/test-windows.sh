@@ -46,7 +46,7 @@ linux_ondex="$host_build/tools/ondex/ondex"
 
 note "Windows build ($win_build)"
 cmake -S . -B "$win_build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
-  -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" >/dev/null || { fail "configure $win_build"; finish; }
+  -DCMAKE_BUILD_TYPE=Release -DONDEX_WERROR=ON "${launcher[@]}" >/dev/null || { fail "configure $win_build"; finish; }
 if ninja -C "$win_build" -j "$jobs"; then pass "build BreloOndex.dll, ondex.exe and the tests"; else fail "Windows build"; finish; fi
 bin="$win_build/bin"
 

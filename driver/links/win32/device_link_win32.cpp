@@ -1,6 +1,7 @@
 #include <cstdio>
 #include <string>
 
+#include "core/files.h"
 #include "links/device_link.h"
 #include "links/link_trace.h"
 #include "links/serial_link.h"
@@ -20,7 +21,7 @@ namespace {
     const bool gt3 = kind == Connection::Kind::Gt3;
     const char* text = gt3 ? "GT3_USB.DLL not found" : "Can't create usb driver5";
     if (gt3) {
-        if (std::FILE* f = std::fopen("USB_LastError.log", "w+")) {
+        if (std::FILE* f = std::fopen(StatePath("USB_LastError.log").c_str(), "w+")) {
             std::fprintf(f, "%s\r\n", text);
             std::fclose(f);
         }

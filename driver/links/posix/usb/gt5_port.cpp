@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "core/files.h"
+
 namespace ondex::usb {
 
 namespace {
@@ -165,7 +167,7 @@ int Gt5Port::WriteRaw(const std::uint8_t* data, int n) {
 
 void Gt5Port::Log(const std::string& lines) const {
     if (!logging_) return;
-    if (std::FILE* f = std::fopen(kGt5SendLog, "ab+")) {
+    if (std::FILE* f = std::fopen(StatePath(kGt5SendLog).c_str(), "ab+")) {
         std::fputs(lines.c_str(), f);
         std::fclose(f);
     }

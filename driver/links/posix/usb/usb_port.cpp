@@ -2,10 +2,12 @@
 
 #include <cstdio>
 
+#include "core/files.h"
+
 namespace ondex::usb {
 
 void UsbPort::SetError(const std::string& text) {
-    if (std::FILE* f = std::fopen(kLastErrorFile, "w+")) {
+    if (std::FILE* f = std::fopen(StatePath(kLastErrorFile).c_str(), "w+")) {
         std::fprintf(f, "%s\r\n", text.c_str());
         std::fclose(f);
     }

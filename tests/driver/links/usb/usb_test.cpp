@@ -261,7 +261,8 @@ TEST_F(Gt3Test, AnOmaJobRunsOverTheLibrary) {
 
     SetClock(previous_);  // real pauses: the tracer needs its time
     test::EventLog log;
-    std::unique_ptr<TRACER> driver = FindDriver(43)->make();
+    const TracerCapability* type = FindTracerType(43);
+    std::unique_ptr<TRACER> driver = type->family->make(*type);
     driver->window = &log;
     driver->tracerType = 43;
     driver->SetParams(93, 9600, 8, 0, 0, 0, 0, 0);
