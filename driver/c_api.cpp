@@ -5,10 +5,13 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "catalog.h"
 #include "core/connection.h"
 #include "core/control.h"
+#include "core/event_texts.h"
+#include "core/registry.h"
 #include "core/system_error.h"
 
 struct OndexControl {
@@ -33,9 +36,50 @@ Result Guarded(OndexControl* c, Result failed, Fn&& fn) noexcept {
         return failed;
     }
 }
+// The bits of the C interface are those of the records.
+constexpr bool Same(unsigned c, unsigned record) { return c == record; }
+static_assert(Same(ONDEX_LINK_SERIAL, ondex::kSerialLink) && Same(ONDEX_LINK_TCP_ACTIVE, ondex::kTcpActiveLink) &&
+              Same(ONDEX_LINK_TCP_PASSIVE, ondex::kTcpPassiveLink) && Same(ONDEX_LINK_USB_GT3, ondex::kGt3UsbLink) &&
+              Same(ONDEX_LINK_USB_GT5, ondex::kGt5UsbLink));
+static_assert(Same(ONDEX_OPTION_FLOW_CTRL_ZERO, ondex::kFlowCtrlZero) && Same(ONDEX_OPTION_TEST_MODE, ondex::kTestMode) &&
+              Same(ONDEX_OPTION_CRC_OFF_BY_MARKER, ondex::kCrcOffByMarker) &&
+              Same(ONDEX_OPTION_SCRAMBLED_WIRE, ondex::kScrambledWire) &&
+              Same(ONDEX_OPTION_ASCII_FORMATS, ondex::kAsciiFormats) &&
+              Same(ONDEX_OPTION_DRILL_FORMAT, ondex::kDrillFormat));
+static_assert(Same(ONDEX_TESTED_SIMULATOR, ondex::kSimulatorTested) && Same(ONDEX_TESTED_SESSION, ondex::kSessionTested) &&
+              Same(ONDEX_TESTED_HARDWARE, ondex::kHardwareTested));
+
+// The catalog's records in the C interface's form, made once.
+const std::vector<OndexTracerType>& TracerTypes() {
+    static const std::vector<OndexTracerType> types = [] {
+        ondex::UseProductCatalog();
+        std::vector<OndexTracerType> out;
+        for (const ondex::TracerCapability& t : ondex::InstalledCatalog().tracerTypes) {
+            out.push_back({t.number, t.name, t.family->protocol, t.family->className, t.links, t.line.rate,
+                           t.line.charLength, t.line.parity, t.line.stopLength, t.line.flowCtrl, t.options, t.tested,
+                           t.model.secondName, t.model.controlFile, t.model.offered ? 1 : 0});
+        }
+        return out;
+    }();
+    return types;
+}
 }  // namespace
 
 extern "C" {
+
+const char* ondex_version(void) { return BRELOONDEX_VERSION_STRING; }
+
+const char* ondex_strerror(int code) { return ondex::EventText(code); }
+
+const OndexTracerType* ondex_tracer_type(int index) {
+    try {
+        const std::vector<OndexTracerType>& types = TracerTypes();
+        if (index < 0 || static_cast<std::size_t>(index) >= types.size()) return nullptr;
+        return &types[static_cast<std::size_t>(index)];
+    } catch (...) {
+        return nullptr;
+    }
+}
 
 OndexControl* ondex_create(void) {
     try {

@@ -63,7 +63,7 @@ for arch in x86_64 i686; do
   if [ "$arch" = x86_64 ]; then dir="$win_build"; else dir="$win32_build"; fi
   note "Windows build, $arch ($dir)"
   cmake -S . -B "$dir" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-$arch.cmake" \
-    -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" >/dev/null || { fail "configure $dir"; finish; }
+    -DCMAKE_BUILD_TYPE=Release -DONDEX_WERROR=ON "${launcher[@]}" >/dev/null || { fail "configure $dir"; finish; }
   if ninja -C "$dir" -j "$jobs"; then pass "build $arch: BreloOndex.dll, ondex.exe and the tests"; else fail "Windows build $arch"; finish; fi
 done
 bin="$win_build/bin"

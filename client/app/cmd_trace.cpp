@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -43,8 +44,17 @@ int RunTrace(const TraceOptions& o, int argc, char** argv) {
     }
     UseOffscreenPlatformUnlessSet();
     QGuiApplication app(argc, argv);
-    const std::string home = HomeDirFromEnvironment();
-    ClientState state(home, o.settingsPath.empty() ? SettingsPathIn(home) : o.settingsPath);
+    std::string notice;
+    ClientPaths paths;
+    if (o.settingsPath.empty()) {
+        paths = PrepareClientPaths(notice);
+    } else {
+        // The log lives beside a settings file given by name.
+        const std::string dir = std::filesystem::path(o.settingsPath).parent_path().string();
+        paths = ClientPaths::InOneFolder(dir.empty() ? "." : dir);
+    }
+    ClientState state(paths, o.settingsPath.empty() ? paths.settingsFile() : o.settingsPath);
+    if (!notice.empty()) std::cerr << "lumetra: " << notice << "\n";
     OndexHost host;
     ConsolePrompts prompts;
     TraceWorkflow workflow(host, state.settings, state.shape, prompts, state.logPath);

@@ -21,7 +21,7 @@ int RunUpdateCheck(const UpdateCheckOptions& o) {
     const std::string settingsPath = SettingsPathFor(o.settingsPath);
     SettingsSession session(settingsPath);
     webshop::SettingsFileStore& settings = session.settings();
-    const std::string log = LogPathFor(settingsPath);
+    const std::string log = LogPathFor(o.settingsPath);
     const webshop::UpdateSettings s = webshop::UpdateSettings::Read(settings);
     const webshop::CivilDate running = *webshop::ParseReleaseDate(kReleaseDate);
     // "NOUPDATECHECK" and the day of the last check only schedule the

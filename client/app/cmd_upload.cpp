@@ -51,7 +51,7 @@ int RunUpload(const UploadOptions& o) {
     const webshop::UploadShape upload{shape.webOmaHex, shape.boxWidth, shape.boxHeight, shape.lensDistance};
     std::optional<webshop::ShapeUpload> prepared =
         webshop::ShapeUpload::Prepare(session.settings(), session.accounts(), webshop::UploadAccountEntry(*account),
-                                      o.name, upload, LogPathFor(settingsPath));
+                                      o.name, upload, LogPathFor(o.settingsPath));
     if (!prepared) {
         std::cerr << "lumetra upload: the name must not be empty\n";
         return 2;

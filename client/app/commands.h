@@ -39,8 +39,9 @@ inline constexpr int kUsageError = 2;
 // kUsageError after a usage error, with its message on standard error).
 int ParseCommandLine(CLI::App& app, int argc, char** argv);
 
-// The main window, for `lumetra` without a subcommand.
-int RunMainWindow(int argc, char** argv);
+// The main window, for `lumetra` without a subcommand; it shows the shape of
+// shapeFile when that is not empty.
+int RunMainWindow(int argc, char** argv, const std::string& shapeFile);
 
 // Commands that draw need a Qt platform even without a display.
 void UseOffscreenPlatformUnlessSet();

@@ -1,11 +1,20 @@
 #include "app/commands.h"
 #include "app/webshop_commands.h"
+#include "breloondex_version.h"
+#include "core/release.h"
+
+#include <string>
 
 int main(int argc, char** argv) {
     CLI::App app{"Lumetra, the desktop client for frame tracers and the webshop.\n"
-                 "Without a subcommand it opens the main window.\n"
+                 "Without a subcommand it opens the main window, showing FILE.oma when one is given.\n"
                  "Exit status: 0 success, 1 failure, 2 usage error."};
     app.require_subcommand(0, 1);
+    app.set_version_flag("--version", std::string("lumetra ") + BRELOONDEX_VERSION_STRING + " (release " +
+                                          lumetra::kReleaseDate + ")");
+    std::string shapeFile;
+    // Only an existing file: a mistyped subcommand stays a usage error.
+    app.add_option("FILE", shapeFile, "OMA shape file to show in the main window")->check(CLI::ExistingFile);
     lumetra::cli::Commands commands(app);
     lumetra::cli::AddImportCommand(commands);
     lumetra::cli::AddTraceCommand(commands);
@@ -17,5 +26,5 @@ int main(int argc, char** argv) {
     if (const int status = lumetra::cli::ParseCommandLine(app, argc, argv); status >= 0) return status;
 
     const int status = commands.runParsed(argc, argv);
-    return status >= 0 ? status : lumetra::cli::RunMainWindow(argc, argv);
+    return status >= 0 ? status : lumetra::cli::RunMainWindow(argc, argv, shapeFile);
 }

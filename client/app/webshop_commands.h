@@ -3,7 +3,8 @@
 
 namespace lumetra::app {
 
-// The webshop subcommands "accounts", "upload" and "update-check".
+// The webshop subcommands "accounts", "upload" and, with the self-updater,
+// "update-check".
 void AddAccountsCommand(cli::Commands& commands);
 void AddUploadCommand(cli::Commands& commands);
 void AddUpdateCheckCommand(cli::Commands& commands);

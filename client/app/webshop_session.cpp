@@ -1,15 +1,32 @@
 #include "app/webshop_session.h"
 
 #include <filesystem>
+#include <iostream>
 
 namespace lumetra::app {
 
+namespace {
+// The window's paths, found once; a settings file adopted from an older
+// version is reported on standard error.
+const ClientPaths& WindowPaths() {
+    static const ClientPaths paths = [] {
+        std::string notice;
+        ClientPaths p = PrepareClientPaths(notice);
+        if (!notice.empty()) std::cerr << "lumetra: " << notice << "\n";
+        return p;
+    }();
+    return paths;
+}
+}  // namespace
+
 std::string SettingsPathFor(const std::string& option) {
-    return option.empty() ? SettingsPathIn(HomeDirFromEnvironment()) : option;
+    return option.empty() ? WindowPaths().settingsFile() : option;
 }
 
-std::string LogPathFor(const std::string& settingsPath) {
-    return LogPathIn(std::filesystem::path(settingsPath).parent_path().string());
+std::string LogPathFor(const std::string& option) {
+    if (option.empty()) return WindowPaths().logFile();
+    const std::string dir = std::filesystem::path(option).parent_path().string();
+    return ClientPaths::InOneFolder(dir.empty() ? "." : dir).logFile();
 }
 
 std::string WebshopSession::notices() {

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/client_paths.h"
 #include "core/settings_file.h"
 #include "webshop/accounts.h"
 #include "webshop/settings_file_store.h"
@@ -11,11 +12,11 @@
 namespace lumetra::app {
 
 // The settings file a webshop command works on: the one given with
-// --settings, else "Lumetra.ini" where the window keeps it (LUMETRA_HOME,
-// the program's directory, the XDG configuration directory).
+// --settings, else "Lumetra.ini" where the window keeps it (ClientPaths).
 std::string SettingsPathFor(const std::string& option);
-// The log file beside the settings file ("Lumetra.LOG").
-std::string LogPathFor(const std::string& settingsPath);
+// Its log: "Lumetra.LOG" beside the file given with --settings, else where
+// the window keeps it.
+std::string LogPathFor(const std::string& option);
 
 // The settings file through the webshop's interface.
 class SettingsSession {

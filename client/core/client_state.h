@@ -1,26 +1,25 @@
 #pragma once
+#include "core/client_paths.h"
 #include "core/current_shape.h"
 #include "core/release.h"
 #include "core/settings_file.h"
 #include "core/tracer_models.h"
 
-#include <filesystem>
 #include <string>
 
 namespace lumetra {
 
 // State the client's windows share, created once at start.
 struct ClientState {
-    explicit ClientState(const std::string& homeDir)
-        : homeDir(homeDir), settings(SettingsPathIn(homeDir)), logPath(LogPathIn(homeDir)) {}
-    // A settings file given by name; the log lives beside it.
-    static std::string DirectoryOf(const std::string& path) {
-        return std::filesystem::path(path).parent_path().string();
-    }
-    ClientState(const std::string& homeDir, const std::string& settingsPath)
-        : homeDir(homeDir), settings(settingsPath), logPath(LogPathIn(DirectoryOf(settingsPath))) {}
+    explicit ClientState(const ClientPaths& paths)
+        : paths(paths), settings(paths.settingsFile()), logPath(paths.logFile()) {}
+    // The settings and the log in one folder.
+    explicit ClientState(const std::string& folder) : ClientState(ClientPaths::InOneFolder(folder)) {}
+    // A settings file given by name (the log goes where `paths` says).
+    ClientState(const ClientPaths& paths, const std::string& settingsPath)
+        : paths(paths), settings(settingsPath), logPath(paths.logFile()) {}
 
-    std::string homeDir;                         // where the settings and the log live
+    ClientPaths paths;                           // where the settings and the log live
     std::string programDir = ProgramDirectory();  // the installation: updater and remote help
     SettingsFile settings;
     std::string logPath;

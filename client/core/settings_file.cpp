@@ -310,42 +310,4 @@ bool SettingsFile::eraseSection(const std::string& section) {
     return change([&](CSimpleIniA& ini) -> std::optional<bool> { return ini.Delete(section.c_str(), nullptr); });
 }
 
-std::string ResolveHomeDir(const char* lumetraHome, const std::string& programDir, const char* xdgConfigHome,
-                           const char* home) {
-    namespace fs = std::filesystem;
-    std::string dir;
-    if (lumetraHome && *lumetraHome) {
-        dir = lumetraHome;
-    } else if (!programDir.empty() && ::access(programDir.c_str(), W_OK) == 0) {
-        dir = programDir;
-    } else if (xdgConfigHome && *xdgConfigHome) {
-        dir = std::string(xdgConfigHome) + "/Lumetra";
-    } else {
-        dir = std::string(home && *home ? home : ".") + "/.config/Lumetra";
-    }
-    while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
-    // A folder made here holds passwords: the owner's alone. One that exists
-    // (the program's own, a shared one) keeps its permissions.
-    std::error_code ec;
-    if (!fs::exists(dir, ec)) {
-        fs::create_directories(fs::path(dir).parent_path(), ec);
-        ::mkdir(dir.c_str(), 0700);
-    }
-    return dir;
-}
-
-std::string SettingsPathIn(const std::string& homeDir) { return homeDir + "/Lumetra.ini"; }
-std::string LogPathIn(const std::string& homeDir) { return homeDir + "/Lumetra.LOG"; }
-
-std::string ProgramDirectory() {
-    std::error_code ec;
-    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return ec ? std::string(".") : exe.parent_path().string();
-}
-
-std::string HomeDirFromEnvironment() {
-    return ResolveHomeDir(std::getenv("LUMETRA_HOME"), ProgramDirectory(), std::getenv("XDG_CONFIG_HOME"),
-                          std::getenv("HOME"));
-}
-
 }  // namespace lumetra

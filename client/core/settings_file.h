@@ -58,18 +58,4 @@ private:
     std::string lastError_;
 };
 
-// Where "Lumetra.ini" and "Lumetra.LOG" live: lumetraHome when it is set and
-// not empty, else programDir when the user may write there, else
-// "$XDG_CONFIG_HOME/Lumetra" (default "$HOME/.config/Lumetra"). The chosen
-// directory is created when missing (mode 0700). Null pointers count as unset.
-std::string ResolveHomeDir(const char* lumetraHome, const std::string& programDir, const char* xdgConfigHome,
-                           const char* home);
-// The same, from the environment and the directory of the running program.
-std::string HomeDirFromEnvironment();
-// "Lumetra.ini" and "Lumetra.LOG" in that directory.
-std::string SettingsPathIn(const std::string& homeDir);
-std::string LogPathIn(const std::string& homeDir);
-// Directory of the running program, without trailing slash.
-std::string ProgramDirectory();
-
 }  // namespace lumetra

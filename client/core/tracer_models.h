@@ -14,7 +14,9 @@ struct TracerRecord {
     std::string filename;         // carried with the row only
 };
 
-// Slots 1...100 (slot 0 is unused, so slot numbers read as in the table).
+// Slots 1...100 (slot 0 is unused, so slot numbers read as in the table),
+// filled with the tracer types the driver offers to clients, in ascending
+// number; the other slots stay empty.
 class TracerModels {
 public:
     static constexpr int kSlots = 100;

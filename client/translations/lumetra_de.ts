@@ -312,16 +312,31 @@ Umfang L: %5 mm</translation>
         <translation>Unter %1 wurde kein Fernhilfe-Programm gefunden. Installieren Sie es dort oder nennen Sie das Programm in der Einstellungsdatei: Schlüssel &quot;RemoteHelp&quot; im Abschnitt [WEBSHOP].</translation>
     </message>
     <message>
-        <source>Help</source>
-        <translation>Hilfe</translation>
-    </message>
-    <message>
-        <source>About</source>
-        <translation>Über</translation>
-    </message>
-    <message>
         <source>Export</source>
         <translation>Exportieren</translation>
+    </message>
+    <message>
+        <source>&amp;Help</source>
+        <translation>&amp;Hilfe</translation>
+    </message>
+    <message>
+        <source>Check for &amp;updates</source>
+        <translation>Nach &amp;Updates suchen</translation>
+    </message>
+    <message>
+        <source>&amp;About Lumetra</source>
+        <translation>Ü&amp;ber Lumetra</translation>
+    </message>
+</context>
+<context>
+    <name>lumetra::RunWindow</name>
+    <message>
+        <source>Settings</source>
+        <translation>Einstellungen</translation>
+    </message>
+    <message>
+        <source>Open shape file</source>
+        <translation>Formdatei öffnen</translation>
     </message>
 </context>
 <context>

@@ -1,5 +1,7 @@
 #include "ui/about_box.h"
 
+#include "breloondex.h"
+
 #include <QCoreApplication>
 #include <QMessageBox>
 #include <QStringList>
@@ -26,7 +28,7 @@ constexpr Library kLibraries[] = {
     {"libusb", "LGPL-2.1"},
 };
 
-constexpr const char* kLicence = "proprietary; all rights reserved by the maker";
+constexpr const char* kLicence = "MIT; copyright (c) The BreloOndex and Lumetra authors";
 
 }  // namespace
 
@@ -35,10 +37,15 @@ QString AboutText(const QString& release) {
     for (const Library& l : kLibraries) {
         libraries << QStringLiteral("%1: %2").arg(QLatin1String(l.name), QLatin1String(l.licence));
     }
+    // The project's one version, the release date the update check compares,
+    // and the driver this client runs with.
+    const QString version = QStringLiteral("%1 (release %2)\nBreloOndex tracer driver %3")
+                                .arg(QStringLiteral(BRELOONDEX_VERSION_STRING), release,
+                                     QString::fromUtf8(ondex_version()));
     return QCoreApplication::translate("lumetra::AboutBox",
                                        "Lumetra %1\nThe desktop client for frame tracers and the webshop.\n\nLicence: "
                                        "%2\n\nLibraries used:\n%3")
-        .arg(release, QLatin1String(kLicence), libraries.join(QLatin1Char('\n')));
+        .arg(version, QLatin1String(kLicence), libraries.join(QLatin1Char('\n')));
 }
 
 void ShowAboutBox(QWidget* parent, const QString& release) {

@@ -1,5 +1,6 @@
 #include "ui/main_window.h"
 
+#include "breloondex.h"
 #include "core/config_form.h"
 #include "core/driver_settings.h"
 #include "core/ondex_host.h"
@@ -11,6 +12,7 @@
 #include "ui/digitize_dialog.h"
 #include "ui/import_shape_dialog.h"
 #include "ui/accounts_widget.h"
+#include "sources/oma_file.h"
 #include "webshop/release_date.h"
 #include "webshop/remote_help.h"
 #include "ui/update_check_controller.h"
@@ -128,8 +130,9 @@ MainWindow::MainWindow(ClientState& state, TraceControl* control, QWidget* paren
         QApplication::quit();
     });
 
-    QMenu* help = menuBar()->addMenu(tr("Help"));
-    aboutAction_ = help->addAction(tr("About"), this, [this] { ShowAboutBox(this, Q(state_.releaseDate)); });
+    help_ = menuBar()->addMenu(tr("&Help"));
+    help_->addAction(tr("Check for &updates"), this, [this] { updates_->RunCheck(); });
+    aboutAction_ = help_->addAction(tr("&About Lumetra"), this, [this] { ShowAboutBox(this, Q(state_.releaseDate)); });
 
     pages_ = new QTabWidget;
     pages_->addTab(buildTracePage(), tr("Trace"));
@@ -317,6 +320,8 @@ QWidget* MainWindow::buildConfigPage() {
     return page;
 }
 
+QString MainWindow::aboutText() const { return AboutText(Q(state_.releaseDate)); }
+
 void MainWindow::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     if (!shown_) {
@@ -501,6 +506,21 @@ void MainWindow::showShape() {
     measures_->setText(tr("A: %1 mm\nB: %2 mm\nDBL: %3 mm\nCircumference R: %4 mm\nCircumference L: %5 mm")
                            .arg(mm(m.boxWidth), mm(m.boxHeight), mm(m.lensDistance), mm(m.circumferenceR),
                                 mm(m.circumferenceL)));
+}
+
+bool MainWindow::openShapeFile(const QString& path, QString* error) {
+    ImportedShape imported;
+    std::string why;
+    if (!ImportOmaFileAt(S(path), imported, why) || imported.webOmaHex.empty()) {
+        if (error) *error = path + QStringLiteral(": ") + Q(why.empty() ? "holds no shape" : why);
+        return false;
+    }
+    log("Opening shape file " + S(path));
+    CurrentShape shape = state_.shape;
+    TakeShape(shape, imported);
+    log("Imported OMA data WEB :" + shape.webOmaHex);
+    setCurrentShape(shape);
+    return true;
 }
 
 void MainWindow::refreshUserList() { accounts_->RefreshUserList(); }

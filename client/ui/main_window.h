@@ -16,6 +16,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QMenu;
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
@@ -56,6 +57,11 @@ public:
 
     // Replaces the current shape (an import, a drawing) and redraws it.
     void setCurrentShape(const CurrentShape& shape);
+    // Imports an OMA file as the current shape (`lumetra FILE.oma`); false,
+    // with the reason in `error`, when the file holds no usable shape.
+    bool openShapeFile(const QString& path, QString* error);
+    // The About box's text: versions of the client and the driver, licence.
+    QString aboutText() const;
     const CurrentShape& currentShape() const { return state_.shape; }
     ClientState& state() { return state_; }
     TraceWorkflow& traceWorkflow() { return *workflow_; }
@@ -95,6 +101,7 @@ public:
     ImportShapeDialog* importDialog() const { return import_; }
     DigitizeDialog* digitizeDialog() const { return digitize_; }
     webshop::UploadDialog* uploadDialog() const { return upload_; }
+    QMenu* helpMenu() const { return help_; }
     webshop::UpdateCheckController* updateChecker() const { return updates_; }
     // The settings file as the webshop pieces see it.
     webshop::SettingsFileStore& settingsStore() { return store_; }
@@ -189,6 +196,7 @@ private:
     ImportShapeDialog* import_ = nullptr;
     DigitizeDialog* digitize_ = nullptr;
     webshop::UploadDialog* upload_ = nullptr;
+    QMenu* help_ = nullptr;
     webshop::UpdateCheckController* updates_ = nullptr;
 };
 

@@ -54,7 +54,7 @@ std::string CompactText(const ShapeRecord& s) {
 }  // namespace
 
 COndexPlusCtrl::COndexPlusCtrl() {
-    if (MarkerPresent(kDebugMarker)) m_debugLevel = 3;
+    if (MarkerPresent(ConfigPath(kDebugMarker))) m_debugLevel = 3;
 }
 
 COndexPlusCtrl::~COndexPlusCtrl() {
@@ -116,7 +116,7 @@ void COndexPlusCtrl::PostTraceEvent(int code, const std::string& text) { queue_.
 
 void COndexPlusCtrl::FireTraceEvent(int code, const std::string& text) {
     std::string utf8 = AnsiToUtf8(text);
-    if (m_debugLevel >= 1) AppendToFile(kEventLog, EventLogLine(CurrentClock().Now(), code, utf8));
+    if (m_debugLevel >= 1) AppendToFile(StatePath(kEventLog), EventLogLine(CurrentClock().Now(), code, utf8));
     if (handler_) handler_(static_cast<short>(code), utf8);
 }
 
@@ -164,7 +164,7 @@ void COndexPlusCtrl::ReadConfigFile() {
 
 void COndexPlusCtrl::RunStoredText() {
     bool opened = false;
-    std::string content = ReadUpTo(kStoredText, kBufferSize, opened);
+    std::string content = ReadUpTo(ConfigPath(kStoredText), kBufferSize, opened);
     if (!opened) return;
     FireTraceEvent(ONDEX_EVENT_STARTED, "Shape from file.");
     SetData(static_cast<short>(TracerTyp - 1000), Utf16LeToUtf8(content));
@@ -180,7 +180,7 @@ short COndexPlusCtrl::Start() {
             return -1;
         }
     }
-    if (MarkerPresent(kDebugMarker)) m_debugLevel = 3;
+    if (MarkerPresent(ConfigPath(kDebugMarker))) m_debugLevel = 3;
     ReadConfigFile();
     if (TracerTyp > 1000) {
         RunStoredText();
@@ -312,16 +312,16 @@ void COndexPlusCtrl::RunJob(const std::shared_ptr<Job>& job) {
             }
             if (FlowCtrl == 4) FlowCtrl = 3;
             int type = TracerTyp;
-            const DriverEntry* entry = FindDriver(type);
-            if (entry && entry->extra == DriverExtra::FlowCtrlZero) FlowCtrl = 0;
+            const TracerCapability* entry = FindTracerType(type);
+            if (entry && entry->Has(kFlowCtrlZero)) FlowCtrl = 0;
             std::unique_ptr<TRACER> made;
             if (auto hook = CurrentDriverOverride()) made = hook(type);
-            if (!made && entry && entry->make) made = entry->make();
+            if (!made && entry) made = entry->family->make(*entry);
             if (!made) {
-                if (!entry || !entry->make) PostTraceEvent(ONDEX_EVENT_UNSUPPORTED, "Unsupported tracertype.");
+                if (!entry) PostTraceEvent(ONDEX_EVENT_UNSUPPORTED, "Unsupported tracertype.");
                 return;
             }
-            if (entry && entry->extra == DriverExtra::TestMode) made->testMode = true;
+            if (entry && entry->Has(kTestMode)) made->testMode = true;
             std::lock_guard lock(g_driverLock);
             if (m_job != job) return;
             driver = std::move(made);
@@ -346,7 +346,7 @@ void COndexPlusCtrl::RunJob(const std::shared_ptr<Job>& job) {
             driver->SetParams(Port, Rate, CharLength, Parity, StopLength, FlowCtrl, IPAddress, IPPort);
             int result = driver->Trace();
             if (result == 0) {
-                WriteWholeFile(kRawCopy, std::string_view(reinterpret_cast<const char*>(driver->buf.get()),
+                WriteWholeFile(StatePath(kRawCopy), std::string_view(reinterpret_cast<const char*>(driver->buf.get()),
                                                           static_cast<std::size_t>(driver->len)));
             } else if (result == kCancelCode) {
                 PostTraceEvent(ONDEX_EVENT_CANCELLED, "Tracefunction cancled!");
@@ -387,9 +387,9 @@ std::string COndexPlusCtrl::BuildOutput(TRACER& driver, const ShapeRecord& shape
     if (rc != 0) return ErrorText(rc, true);
     std::string out = bytes(*builder);
     bool writeCopy = entry->debugFile && m_debugLevel > entry->debugMinLevel;
-    if (writeCopy && entry->debugBeforeEncode) WriteWholeFile(entry->debugFile, out);
+    if (writeCopy && entry->debugBeforeEncode) WriteWholeFile(StatePath(entry->debugFile), out);
     std::string encoded = entry->encoding == OutputEncoding::Scrambled ? ScrambleHex(out) : AnsiToUtf8(out);
-    if (writeCopy && !entry->debugBeforeEncode) WriteWholeFile(entry->debugFile, out);
+    if (writeCopy && !entry->debugBeforeEncode) WriteWholeFile(StatePath(entry->debugFile), out);
     return encoded;
 }
 

@@ -3,12 +3,13 @@
 #include <string>
 #include <string_view>
 
+#include "breloondex_version.h"
 #include "core/clock.h"
 
 namespace ondex {
 
-inline constexpr int kVersionMajor = 4;
-inline constexpr int kVersionMinor = 42;
+inline constexpr int kVersionMajor = BRELOONDEX_VERSION_MAJOR;
+inline constexpr int kVersionMinor = BRELOONDEX_VERSION_MINOR;
 
 // The link and device settings the configuration file and the banner speak of.
 struct LinkSettings {

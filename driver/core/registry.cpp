@@ -22,8 +22,12 @@ const Entry* FindIn(std::span<const Entry> table, Pred pred) {
 bool Has(const std::vector<int>& types, int t) { return std::find(types.begin(), types.end(), t) != types.end(); }
 }  // namespace
 
-const DriverEntry* FindDriver(int tracerType) {
-    return FindIn(InstalledCatalog().drivers, [&](const DriverEntry& e) { return Has(e.tracerTypes, tracerType); });
+const TracerCapability* FindTracerType(int tracerType) {
+    return FindIn(InstalledCatalog().tracerTypes, [&](const TracerCapability& e) { return e.number == tracerType; });
+}
+bool TracerTypeHas(int tracerType, TracerOption option) {
+    const TracerCapability* type = FindTracerType(tracerType);
+    return type && type->Has(option);
 }
 const BuilderEntry* FindBuilder(int outputType) {
     return FindIn(InstalledCatalog().builders, [&](const BuilderEntry& e) { return e.outputType == outputType; });

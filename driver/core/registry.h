@@ -7,38 +7,24 @@
 
 #include "core/link.h"
 #include "core/tracer.h"
+#include "core/tracer_capability.h"
 
 namespace ondex {
 
 class EventSink;
-
-// Extra step the trace thread takes for a tracer type.
-enum class DriverExtra {
-    None,
-    FlowCtrlZero,      // the FlowCtrl property is set to 0 first
-    TestMode,          // the driver reads a stored file instead of a device
-};
-
-struct DriverEntry {
-    std::vector<int> tracerTypes;
-    const char* className;
-    DriverExtra extra;
-    // Null while the class is not part of this build: the type is unsupported.
-    std::unique_ptr<TRACER> (*make)();
-};
 
 enum class OutputEncoding { Scrambled, Plain };
 
 struct BuilderEntry {
     int outputType;
     const char* className;
-    OutputEncoding encoding;
-    const char* debugFile;   // written to the current directory, or null
-    int debugMinLevel;       // the copy is written when the debug level is above this
-    bool debugBeforeEncode;  // the copy (the builder's output) is written before (true) or after encoding
-    bool copyTracerType;     // the builder gets the driver's tracerType before LoadShape
+    OutputEncoding encoding = OutputEncoding::Scrambled;
+    const char* debugFile = nullptr;  // written to the state folder, or null
+    int debugMinLevel = 0;            // the copy is written when the debug level is above this
+    bool debugBeforeEncode = false;   // the copy (the builder's output) is written before (true) or after encoding
+    bool copyTracerType = false;      // the builder gets the driver's tracerType before LoadShape
     // Constructs the builder, which reports its creation event through `control`.
-    std::unique_ptr<TRACER> (*make)(EventSink& control, int outputType);
+    std::unique_ptr<TRACER> (*make)(EventSink& control, int outputType) = nullptr;
 };
 
 struct ImportContext {
@@ -59,17 +45,11 @@ struct ImporterEntry {
     int (*import)(const ImportContext& ctx, std::string_view ansiText, std::shared_ptr<TRACER>& holder);
 };
 
-// The make function of a driver row whose class needs nothing else.
-template <typename T>
-std::unique_ptr<TRACER> Make() {
-    return std::make_unique<T>();
-}
-
 // Everything the control looks up by number, and the platform services it
 // uses, as the composition root (catalog.cpp) assembles them. The control
 // never names a device family, a protocol or a link itself.
 struct Catalog {
-    std::span<const DriverEntry> drivers;
+    std::span<const TracerCapability> tracerTypes;  // in ascending number
     std::span<const BuilderEntry> builders;
     std::span<const ImporterEntry> importers;
     // Opens the real link the settings name (serial, TCP, USB); throws the link's error.
@@ -83,7 +63,10 @@ struct Catalog {
 void InstallCatalog(const Catalog& catalog);
 const Catalog& InstalledCatalog();
 
-const DriverEntry* FindDriver(int tracerType);
+// The record of a tracer type; null for a type this build does not serve.
+const TracerCapability* FindTracerType(int tracerType);
+// Whether the record of the type asks for the option (false without a record).
+bool TracerTypeHas(int tracerType, TracerOption option);
 const BuilderEntry* FindBuilder(int outputType);
 const ImporterEntry* FindImporter(int formatType);
 

@@ -1,6 +1,7 @@
 #include "links/link_trace.h"
 
 #include "core/clock.h"
+#include "core/files.h"
 
 namespace ondex {
 
@@ -12,7 +13,7 @@ void LinkTrace::Open() {
     std::snprintf(name, sizeof name, "Ondex.%04d%02d%02d%02d%02d%02d.log", t.year, t.month, t.day, t.hour, t.minute,
                   t.second);
     std::lock_guard lock(mutex_);
-    if (!file_) file_ = std::fopen(name, "ab+");
+    if (!file_) file_ = std::fopen(StatePath(name).c_str(), "ab+");
     open_ = file_ != nullptr;
 }
 

@@ -21,16 +21,18 @@ AnswerFormats AnnouncedFormats(const OMAParser& p, int) {
     return f;
 }
 
+// eTess asks for packed formats unless the type's record says ASCII, and for
+// the drill data when the record says so.
 AnswerFormats ETessFormats(const OMAParser&, int tracerType) {
     AnswerFormats f;
-    if (tracerType == 39) {
+    if (TracerTypeHas(tracerType, kAsciiFormats)) {
         f.trace = "1;800;E;B";
         f.z = "1;200;E;B";
     } else {
         f.trace = "4;800;E;B";
         f.z = "4;200;E;B";
     }
-    if (tracerType == 38) f.drill = "C";
+    if (TracerTypeHas(tracerType, kDrillFormat)) f.drill = "C";
     return f;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// Make functions of the OMA rows of the driver and importer tables; the
-// plain rows use Make<T> (core/registry.h).
+// Make functions of the OMA families and importers; families whose class
+// needs nothing else use MakeDriver<T> (core/registry.h).
 #include <memory>
 #include <string_view>
 
@@ -12,11 +12,12 @@
 
 namespace ondex {
 
-// Rows whose CRC goes off when "noCRC.txt" exists (GENOMA, WECOTRC3).
+// The make function of the OMA families: a type whose record has
+// kCrcOffByMarker sends without CRC while "noCRC.txt" exists.
 template <typename T>
-std::unique_ptr<TRACER> MakeCrcOffByMarker() {
+std::unique_ptr<TRACER> MakeOma(const TracerCapability& type) {
     auto driver = std::make_unique<T>();
-    if (MarkerPresent("noCRC.txt")) driver->useCRC = false;
+    if (type.Has(kCrcOffByMarker) && MarkerPresent(ConfigPath("noCRC.txt"))) driver->useCRC = false;
     return driver;
 }
 

@@ -105,7 +105,7 @@ std::string OmaHostDriver::BuildAnswer(std::span<const AnswerRecord> records) {
 }
 
 std::string OmaHostDriver::ReadTestFile() {
-    std::FILE* f = std::fopen(kTestFile, "rb");
+    std::FILE* f = std::fopen(ConfigPath(kTestFile).c_str(), "rb");
     if (!f) throw DriverError::Code(-30);
     std::string content(kTestFileMax, '\0');
     content.resize(std::fread(content.data(), 1, kTestFileMax, f));
@@ -126,7 +126,7 @@ void OmaHostDriver::SendLastAnswer(const std::string& text) {
 void OmaHostDriver::DumpMessage(const std::string& message) {
     char name[16];
     std::snprintf(name, sizeof name, "OMA.%03d", ++dumpCounter_);
-    WriteWholeFile(DriveCPath(name), message);
+    WriteWholeFile(DriveCLogPath(name), message);
 }
 
 std::string OmaHostDriver::RunSession() {
@@ -137,7 +137,7 @@ std::string OmaHostDriver::RunSession() {
     if (p.crc == OmaSessionProfile::Crc::Off) useCRC = false;
     if (p.crc == OmaSessionProfile::Crc::OffByMarker) {
         // Both spellings: the marker is one file on a case-insensitive system.
-        useCRC = !(MarkerPresent("NoCRC.txt") || MarkerPresent("noCRC.txt"));
+        useCRC = !(MarkerPresent(ConfigPath("NoCRC.txt")) || MarkerPresent(ConfigPath("noCRC.txt")));
     }
     if (p.alwaysTalksToDevice) {
         // Without a device link there is nobody to talk to.

@@ -155,7 +155,7 @@ std::string TracerOMA::ReceiveMessage() {
             WireWrite(std::string_view(&ack, 1));
             RequireLink().Flush();
             if (debugLevel > 0)
-                AppendToFile(DriveCPath(kReceiveLog), "----------RECEIVED----------\r\n" + framer.message());
+                AppendToFile(DriveCLogPath(kReceiveLog), "----------RECEIVED----------\r\n" + framer.message());
             return framer.message();
         }
     }

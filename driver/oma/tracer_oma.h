@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/registry.h"
 #include "core/tracer.h"
 #include "oma/oma_framer.h"
 #include "oma/oma_parser.h"
@@ -42,8 +43,7 @@ public:
     static constexpr int kMessageLimit = 50000;
     // Byte taken when the tracer does not answer a send in time.
     static constexpr std::uint8_t kNoReply = 0x42;
-    // Tracer type whose wire bytes are all XORed with kWireMask.
-    static constexpr int kScrambledType = 46;
+    // Types whose record has kScrambledWire XOR every wire byte with this.
     static constexpr std::uint8_t kWireMask = 0x48;
 
     // Why the shape of the last parsed message is not whole; empty when it is.
@@ -56,7 +56,7 @@ protected:
     enum class ShapeRules { Full, Simple };
     int FillShape(ShapeRecord& shape, ShapeRules rules);
 
-    bool ScrambledLink() const { return tracerType == kScrambledType; }
+    bool ScrambledLink() const { return TracerTypeHas(tracerType, kScrambledWire); }
     // The framing of this driver's messages, with the wire mask of its type.
     OmaFramer Framer() const;
 

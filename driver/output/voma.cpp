@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "breloondex_version.h"
+#include "core/registry.h"
 #include "output/field_format.h"
 #include "output/periodic_spline.h"
 
@@ -14,37 +16,6 @@ using output::PutInt;
 using output::PutPadded;
 
 namespace {
-
-struct ModelNames {
-    const char* mname;
-    const char* model;
-    const char* ven;
-};
-
-ModelNames ModelFor(int tracerType) {
-    switch (tracerType) {
-        case 10: case 11: case 12: return {"LT-900", "LT-900", "NDK"};
-        case 20: case 21: return {"CMAX", "CMAX", "IND"};
-        case 31: case 32: return {"PHI", "PHI", "ESS"};
-        case 33: case 34: return {"KAPPA", "KAPPA", "ESS"};
-        case 36: case 37: return {"TESS", "TESS", "ESS"};
-        case 38: return {"L14001", "L14001", "ESS"};
-        case 41: case 42: case 43: case 44: return {"GT3000V2.6", "GT3000V2.6", "HVC"};
-        case 50: case 52: return {"TRACE2", "TRACE2", "WEC"};
-        case 51: case 53: return {"TRACE3", "TRACE3", "WEC"};
-        case 60: return {"FR50", "FR50", "TOP"};
-        case 71: return {"SCF6", "SCF6", "BRI"};
-        case 72: case 75: return {"AXCEL", "AXCEL", "BRI"};
-        case 73: case 76: return {"SILVER", "SILVER", "BRI"};
-        case 74: return {"ACCURA", "ACCURA", "BRI"};
-        case 77: return {"ACCURA", "SCCURA", "BRI"};
-        case 80: return {"4T", "4T", "NOP"};
-        case 90: return {"FD80", "FD80", "TAKU"};
-        case 95: return {"EXCELON", "EXCELON", "HUV"};
-        case 100: return {"OMA", "OMA", "?"};
-        default: return {"?", "?", "?"};
-    }
-}
 
 std::string_view TextOf(const char* field, std::size_t size) { return {field, strnlen(field, size)}; }
 
@@ -222,7 +193,8 @@ int VOma::BuildText() {
     WriteRecord("JOB", job.empty() ? "?" : job);
 
     Step("A2");
-    ModelNames model = ModelFor(s.tracerType);
+    const TracerCapability* type = FindTracerType(s.tracerType);
+    const OmaDeviceNames model = type ? type->oma : OmaDeviceNames{};
     WriteRecord("MNAME", model.mname);
     WriteRecord("MODEL", model.model);
     WriteRecord("VEN", model.ven);
@@ -275,7 +247,7 @@ int VOma::BuildText() {
     WriteDigits();
     const char* side = s.sides == 1 ? "R" : s.sides == 2 ? "L" : s.sides == 3 ? "B" : "?";
     WriteRecord("_TRCSIDE", side);
-    WriteRecord("_ONDEXVER", "4.42.Brelo");
+    WriteRecord("_ONDEXVER", BRELOONDEX_VERSION_STRING ".Brelo");
     WriteRecord("_ONDEXID", {number, static_cast<std::size_t>(PutInt(number, s.tracerType))});
 
     len = static_cast<int>(cursor - buf.get());

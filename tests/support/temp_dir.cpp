@@ -23,6 +23,7 @@ ScopedTempDir::ScopedTempDir() {
     std::filesystem::current_path(path_);
     std::filesystem::create_directory(driveC());
     SetEnv("BRELOONDEX_DRIVE_C", driveC());
+    SetEnv("BRELOONDEX_HOME", path_);
 }
 
 ScopedTempDir::~ScopedTempDir() {
@@ -30,6 +31,7 @@ ScopedTempDir::~ScopedTempDir() {
     std::filesystem::current_path(previousCwd_, ec);
     std::filesystem::remove_all(path_, ec);
     UnsetEnv("BRELOONDEX_DRIVE_C");
+    UnsetEnv("BRELOONDEX_HOME");
 }
 
 std::string ScopedTempDir::Read(const std::string& name) const {

@@ -3,9 +3,9 @@
 
 namespace ondex::test {
 
-// A fresh directory made current for the lifetime of the object, with
-// BRELOONDEX_DRIVE_C pointing at a "drive_c" folder inside it. The driver
-// writes its files to the current directory, so every test gets its own.
+// A fresh directory made current for the lifetime of the object, holding all
+// of the driver's files (BRELOONDEX_HOME) except those of drive C, which go to
+// its "drive_c" folder (BRELOONDEX_DRIVE_C): every test gets its own.
 class ScopedTempDir {
 public:
     ScopedTempDir();

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "tracer_list.h"
+
 #include "breloondex.h"
 #include "hex_codec.h"
 #include "host_wait.h"
@@ -210,11 +212,23 @@ int main(int argc, char** argv) {
 
     auto* discover = app.add_subcommand("discover", "list the tracers announcing themselves on the LAN (about 7 s)");
 
+    bool markdown = false;
+    auto* list = app.add_subcommand("list", "list every tracer type: number, name, protocol, links, how it is tested");
+    list->add_flag("--markdown", markdown, "print the list as a Markdown table");
+
+    app.set_version_flag("--version", std::string("ondex ") + BRELOONDEX_VERSION_STRING + " (library " +
+                                          ondex_version() + ")");
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
         int rc = app.exit(e);
         return rc == 0 ? 0 : 2;
+    }
+
+    if (*list) {
+        std::cout << (markdown ? TracerTypesMarkdown() : TracerTypesTable());
+        return std::cout.good() ? 0 : 1;
     }
 
     // The driver records every device link it opens while this is set.

@@ -4,6 +4,19 @@
 
 namespace ondex {
 
+namespace {
+std::string Home() {
+    const char* home = std::getenv("BRELOONDEX_HOME");
+    std::string h = home ? home : "";
+    while (h.size() > 3 && (h.back() == '\\' || h.back() == '/')) h.pop_back();
+    return h;
+}
+}  // namespace
+
+// Hosts on Windows expect the driver's files in their current directory.
+std::string ConfigDirectory() { return Home(); }
+std::string StateDirectory() { return Home(); }
+
 // "c:\" is the real drive here; BRELOONDEX_DRIVE_C still moves it (tests,
 // machines whose users may not write to the root of C:).
 std::string DriveCDirectory() {
@@ -20,5 +33,7 @@ std::string DriveCPath(std::string_view name) {
     if (dir.back() != '\\' && dir.back() != '/') dir += '\\';
     return dir + std::string(name);
 }
+
+std::string DriveCLogPath(std::string_view name) { return DriveCPath(name); }
 
 }  // namespace ondex

@@ -1,5 +1,7 @@
 #include "links/usb/gt5_port.h"
 
+#include "core/files.h"
+
 #include <atomic>
 #include <cstdio>
 
@@ -55,7 +57,7 @@ int Gt5Port::WriteRaw(const std::uint8_t* data, int n) {
 
 void Gt5Port::Log(const std::string& lines) const {
     if (!logging_) return;
-    if (std::FILE* f = std::fopen(kGt5SendLog, "ab+")) {
+    if (std::FILE* f = std::fopen(StatePath(kGt5SendLog).c_str(), "ab+")) {
         std::fputs(lines.c_str(), f);
         std::fclose(f);
     }

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "core/registry.h"
 #include "links/usb/gt3_port.h"
 #include "links/usb/gt5_port.h"
 
@@ -27,15 +28,16 @@ UsbLink::UsbLink(const LinkParams& params) {
         port_ = std::move(port);
         return;
     }
+    const bool scrambled = TracerTypeHas(params.tracerType, kScrambledWire);
     std::optional<UsbIds> ids;
     if (named) ids = UsbIds{named->vendor, named->product};
-    auto port = std::make_unique<Gt5Port>(params.tracerType == 46, params.debugLevel > 0, ids);
+    auto port = std::make_unique<Gt5Port>(scrambled, params.debugLevel > 0, ids);
     if (port->notFound()) {
         trace_.Close();
         throw LinkOpenFailure(kNoGt5);
     }
     if (!port->ok()) Fail(port->errorText());
-    if (params.tracerType == 46) xorByte_ = kModel46Xor;
+    if (scrambled) xorByte_ = kModel46Xor;
     port_ = std::move(port);
 }
 

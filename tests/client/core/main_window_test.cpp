@@ -1,4 +1,5 @@
 #include "ui/main_window.h"
+#include "breloondex.h"
 #include "core/shape_layout.h"
 #include "core/shape_test_shapes.h"
 #include "ui/shape_view.h"
@@ -12,9 +13,11 @@
 #include <cstdlib>
 
 #include <QComboBox>
+#include <QAction>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -195,6 +198,40 @@ TEST_F(WindowTest, PortChoiceEnablesTheMatchingControls) {
     }
 }
 
+// The Help menu: the update check and About (with the one version of the
+// project).
+TEST_F(WindowTest, HelpMenuHoldsTheUpdateCheckAndAbout) {
+    MainWindow& w = Open();
+    QStringList entries;
+    for (QAction* a : w.helpMenu()->actions()) entries << a->text();
+    EXPECT_EQ(entries, QStringList({"Check for &updates", "&About Lumetra"}));
+    const QString about = w.aboutText();
+    EXPECT_TRUE(about.startsWith(QStringLiteral("Lumetra " BRELOONDEX_VERSION_STRING " (release 26.08.2025)\n")))
+        << about.toStdString();
+    EXPECT_TRUE(about.contains(QStringLiteral("BreloOndex tracer driver ") + ondex_version())) << about.toStdString();
+    EXPECT_TRUE(about.contains("Licence: MIT")) << about.toStdString();
+}
+
+// `lumetra FILE.oma`: the window opens showing that shape.
+TEST_F(WindowTest, OpeningAnOmaFileShowsItsShape) {
+    MainWindow& w = Open();
+    const QString sample = LUMETRA_TEST_DATA_DIR "/oma-public/lens_protocol/R360_3.oma";
+    QString error;
+    ASSERT_TRUE(w.openShapeFile(sample, &error)) << error.toStdString();
+    EXPECT_NEAR(w.currentShape().boxWidth, 51.0, 0.01);
+    EXPECT_NEAR(w.currentShape().boxHeight, 44.01, 0.02);
+    EXPECT_FALSE(w.currentShape().webOmaHex.empty());
+    EXPECT_NE(dir_.Read("Lumetra.LOG").find("Opening shape file " + sample.toStdString()), std::string::npos);
+
+    // A file without a shape leaves the current one and says why.
+    const CurrentShape before = w.currentShape();
+    dir_.Write("empty.oma", "");
+    EXPECT_FALSE(w.openShapeFile(QString::fromStdString(dir_.path() + "/empty.oma"), &error));
+    EXPECT_TRUE(error.startsWith(QString::fromStdString(dir_.path() + "/empty.oma: "))) << error.toStdString();
+    EXPECT_EQ(w.currentShape().webOmaHex, before.webOmaHex);
+    EXPECT_FALSE(w.openShapeFile(QString::fromStdString(dir_.path() + "/missing.oma"), &error));
+}
+
 TEST_F(WindowTest, UpdateCheckIsScheduledUnlessCheckedTodayOrSwitchedOff) {
     // The check itself, against an FTP server: window_features_test.cpp.
     MainWindow& w = Open();
@@ -214,6 +251,7 @@ TEST_F(WindowTest, UpdateCheckIsScheduledUnlessCheckedTodayOrSwitchedOff) {
     w.onActivated();
     EXPECT_FALSE(w.updateCheckTimer().isActive());
 }
+
 
 // ----- Pixels of the view -----
 

@@ -1,3 +1,4 @@
+#include "core/client_paths.h"
 #include "core/settings_file.h"
 #include "support/temp_dir.h"
 
@@ -6,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <thread>
 
@@ -168,17 +170,21 @@ TEST(SettingsFile, FileAndFolderAreTheOwnersAloneWhateverTheUmask) {
     for (const mode_t mask : {mode_t{022}, mode_t{077}, mode_t{0}}) {
         ondex::test::ScopedTempDir dir;
         const mode_t before = ::umask(mask);
-        const std::string home = ResolveHomeDir(nullptr, dir.path() + "/missing", (dir.path() + "/xdg").c_str(), "");
+        const std::string xdg = dir.path() + "/xdg", xdgState = dir.path() + "/xdg-state";
+        const ClientPaths paths = ResolveClientPaths({nullptr, xdg.c_str(), xdgState.c_str(), "", dir.path()});
+        const std::string home = paths.settingsDir;
         dir.Write("xdg/Lumetra/Lumetra.ini", "[MAIN]\r\n");
         fs::permissions(home + "/Lumetra.ini", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
                                                    fs::perms::others_read);
-        SettingsFile ini(SettingsPathIn(home));
+        SettingsFile ini(paths.settingsFile());
         const bool written = ini.writeString("MAIN", "ProxyPassword", "secret");
         ::umask(before);
         ASSERT_TRUE(written);
         struct stat st {};
-        ASSERT_EQ(::stat(home.c_str(), &st), 0);
-        EXPECT_EQ(st.st_mode & 0777, 0700u) << "umask " << mask;
+        for (const std::string& folder : {home, paths.stateDir}) {
+            ASSERT_EQ(::stat(folder.c_str(), &st), 0) << folder;
+            EXPECT_EQ(st.st_mode & 0777, 0700u) << folder << " umask " << mask;
+        }
         for (const char* name : {"/Lumetra.ini", "/Lumetra.ini.lock"}) {
             ASSERT_EQ(::stat((home + name).c_str(), &st), 0) << name;
             EXPECT_EQ(st.st_mode & 0777, 0600u) << name << " umask " << mask;
@@ -186,20 +192,59 @@ TEST(SettingsFile, FileAndFolderAreTheOwnersAloneWhateverTheUmask) {
     }
 }
 
-TEST(SettingsHome, ChosenInTheDocumentedOrder) {
+TEST(ClientPaths, ChosenInTheDocumentedOrder) {
+    ondex::test::ScopedTempDir dir;
+    const std::string root = dir.path();
+    const std::string program = root + "/program", portable = root + "/portable-program";
+    fs::create_directories(program);
+    fs::create_directories(portable);
+    std::ofstream(portable + "/" + kPortableMarker).put('\n');
+    const std::string home = root + "/home", mine = root + "/mine/", cfg = root + "/cfg", st = root + "/st/";
+    struct Case {
+        const char* what;
+        PathEnvironment env;
+        std::string settings, state;
+    } cases[] = {
+        {"LUMETRA_HOME first", {mine.c_str(), "/x", "/y", home.c_str(), portable}, root + "/mine", root + "/mine"},
+        {"portable marker", {"", "/x", "/y", home.c_str(), portable}, portable, portable},
+        {"XDG folders", {nullptr, cfg.c_str(), st.c_str(), home.c_str(), program}, root + "/cfg/Lumetra",
+         root + "/st/Lumetra"},
+        {"below HOME", {nullptr, "", nullptr, home.c_str(), program}, home + "/.config/Lumetra",
+         home + "/.local/state/Lumetra"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ClientPaths paths = ResolveClientPaths(c.env);
+        EXPECT_EQ(paths.settingsDir, c.settings);
+        EXPECT_EQ(paths.stateDir, c.state);
+        EXPECT_TRUE(fs::is_directory(c.settings));
+        EXPECT_TRUE(fs::is_directory(c.state));
+    }
+    // A writable program folder without the marker is no place for settings.
+    EXPECT_TRUE(fs::is_empty(program));
+}
+
+TEST(ClientPaths, OldSettingsBesideTheProgramAreCopiedOnce) {
     ondex::test::ScopedTempDir dir;
     const std::string program = dir.path() + "/program";
-    fs::create_directory(program);
-    const std::string home = dir.path() + "/home";
-    EXPECT_EQ(ResolveHomeDir((dir.path() + "/portable/").c_str(), program, "/x", home.c_str()), dir.path() + "/portable");
-    EXPECT_TRUE(fs::is_directory(dir.path() + "/portable"));
-    EXPECT_EQ(ResolveHomeDir("", program, "/x", home.c_str()), program);
-    EXPECT_EQ(ResolveHomeDir(nullptr, program, nullptr, home.c_str()), program);
-    // A program directory the user may not write to (here: one that is missing).
-    const std::string readOnly = dir.path() + "/missing";
-    EXPECT_EQ(ResolveHomeDir(nullptr, readOnly, (dir.path() + "/xdg").c_str(), home.c_str()), dir.path() + "/xdg/Lumetra");
-    EXPECT_EQ(ResolveHomeDir(nullptr, readOnly, "", home.c_str()), home + "/.config/Lumetra");
-    EXPECT_TRUE(fs::is_directory(home + "/.config/Lumetra"));
+    fs::create_directories(program);
+    const ClientPaths paths{dir.path() + "/cfg", dir.path() + "/state"};
+    fs::create_directories(paths.settingsDir);
+
+    EXPECT_EQ(AdoptOldSettings(paths, program), "") << "nothing to copy";
+    dir.Write("program/Lumetra.ini", "[MAIN]\r\nTracerModell=46\r\n");
+    const std::string notice = AdoptOldSettings(paths, program);
+    EXPECT_NE(notice.find("copied from " + program + "/Lumetra.ini to " + paths.settingsFile()), std::string::npos)
+        << notice;
+    EXPECT_EQ(dir.Read("cfg/Lumetra.ini"), "[MAIN]\r\nTracerModell=46\r\n");
+    EXPECT_TRUE(fs::exists(program + "/Lumetra.ini")) << "the original stays";
+
+    // The settings folder has its file now: nothing is copied over it again.
+    dir.Write("cfg/Lumetra.ini", "[MAIN]\r\nTracerModell=13\r\n");
+    EXPECT_EQ(AdoptOldSettings(paths, program), "");
+    EXPECT_EQ(dir.Read("cfg/Lumetra.ini"), "[MAIN]\r\nTracerModell=13\r\n");
+    // A portable installation uses the file where it is.
+    EXPECT_EQ(AdoptOldSettings(ClientPaths::InOneFolder(program), program), "");
 }
 
 }  // namespace

@@ -57,8 +57,8 @@ int LimePixels(ShapeView* view) {
     return n;
 }
 
-// Clicks the button of a message box.
-DialogAnswerer::Answer Press(QMessageBox::StandardButton which) {
+// Clicks the button of a message box (the update check's questions).
+[[maybe_unused]] DialogAnswerer::Answer Press(QMessageBox::StandardButton which) {
     return [which](QWidget* dialog) {
         auto* box = qobject_cast<QMessageBox*>(dialog);
         if (box && box->button(which)) return box->button(which)->click();
@@ -481,6 +481,7 @@ TEST_F(WindowFeatures, UpdateCheckAsksAndShowsARefusal) {
     }
     EXPECT_EQ(Log().find("ftp-pw-9"), std::string::npos);
 }
+
 
 }  // namespace
 }  // namespace lumetra

@@ -140,6 +140,7 @@ TEST(CommandLine, ExitStatusOverTheSubcommands) {
     const std::vector<Case> cases{
         {"unknown option", "--bogus", 2},
         {"unknown subcommand", "nosuch", 2},
+        {"shape file for the window missing", "missing.oma", 2},
         {"help", "--help", 0},
         {"import: FILE missing", "import", 2},
         {"import: two files", "import a.oma b.oma", 2},

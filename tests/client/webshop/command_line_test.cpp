@@ -64,6 +64,7 @@ protected:
     webshop_test::KeyPair key = webshop_test::MakeSigningKey();
 };
 
+
 }  // namespace
 
 TEST_F(UpdateCommandTest, NoNewerReleaseWritesTheDayOfTheCheck) {
@@ -124,6 +125,7 @@ TEST_F(UpdateCommandTest, NoFileOrNoServerFailsWithoutWritingTheDay) {
     EXPECT_NE(r.err.find("no connection to the FTP server"), std::string::npos) << r.err;
     EXPECT_EQ(LastCheck(), "unset");
 }
+
 
 TEST_F(CommandLineTest, UploadAndAccountsAgainstTheReferenceService) {
     webshopsim::ReferenceWebshop shop;

@@ -20,10 +20,10 @@ const std::string NAK = "\x15";
 std::string Rec(const std::string& label, const std::string& value) { return label + "=" + value + "\r\n"; }
 
 std::unique_ptr<TRACER> MakeDriver(int tracerType, EventSink& log, int port = 1) {
-    const DriverEntry* entry = FindDriver(tracerType);
-    if (!entry || !entry->make) return nullptr;
-    std::unique_ptr<TRACER> d = entry->make();
-    if (entry->extra == DriverExtra::TestMode) d->testMode = true;
+    const TracerCapability* type = FindTracerType(tracerType);
+    if (!type) return nullptr;
+    std::unique_ptr<TRACER> d = type->family->make(*type);
+    if (type->Has(kTestMode)) d->testMode = true;
     d->window = &log;
     d->tracerType = tracerType;
     d->SetParams(port, 9600, 8, 0, 0, 0, 0, 0);

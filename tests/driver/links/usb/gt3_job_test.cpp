@@ -28,7 +28,8 @@ TEST(Gt3Job, AnOmaJobRunsOverTheLibrary) {
     auto sim = std::async(std::launch::async, [&] { return tracersim::TracerSim(config).Run(pty); });
 
     test::EventLog log;
-    std::unique_ptr<TRACER> driver = FindDriver(43)->make();
+    const TracerCapability* type = FindTracerType(43);
+    std::unique_ptr<TRACER> driver = type->family->make(*type);
     driver->window = &log;
     driver->tracerType = 43;
     driver->SetParams(93, 9600, 8, 0, 0, 0, 0, 0);

@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Rewrites the table of tracer types in README.md from the capability records,
+# as `ondex list --markdown` prints them.
+#   scripts/update-readme-table.sh [ONDEX]     (default build/tools/ondex/ondex)
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+ondex="${1:-$root/build/tools/ondex/ondex}"
+table=$("$ondex" list --markdown)
+awk -v table="$table" '
+  /<!-- tracer-types:begin -->/ { print; print table; skip = 1; next }
+  /<!-- tracer-types:end -->/ { skip = 0 }
+  !skip { print }' "$root/README.md" >"$root/README.md.new"
+mv "$root/README.md.new" "$root/README.md"
