@@ -28,21 +28,7 @@ namespace fs = std::filesystem;
 
 constexpr double kTolerance = 0.01;  // mm
 
-struct Outcome {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-Outcome Lumetra(const std::string& args) {
-    const std::string command = std::string(LUMETRA_PROGRAM) + " " + args + " >out.txt 2>err.txt";
-    const int raw = std::system(command.c_str());
-    Outcome o;
-    o.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    o.out = ReadFile("out.txt");
-    o.err = ReadFile("err.txt");
-    return o;
-}
+Outcome Lumetra(const std::string& args) { return RunProgram(LUMETRA_PROGRAM, args); }
 
 std::string PublicOma(const std::string& name) {
     return std::string(LUMETRA_TEST_DATA_DIR) + "/oma-public/lens_protocol/" + name;

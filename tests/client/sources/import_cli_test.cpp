@@ -18,21 +18,7 @@ using namespace lumetra::test;
 using ::testing::HasSubstr;
 namespace fs = std::filesystem;
 
-struct Outcome {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-Outcome Lumetra(const std::string& args) {
-    const std::string command = std::string(LUMETRA_PROGRAM) + " " + args + " >out.txt 2>err.txt";
-    const int raw = std::system(command.c_str());
-    Outcome o;
-    o.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    o.out = ReadFile("out.txt");
-    o.err = ReadFile("err.txt");
-    return o;
-}
+Outcome Lumetra(const std::string& args) { return RunProgram(LUMETRA_PROGRAM, args); }
 
 void LabExport() {
     WriteFile("orders.dat", "ORDCPYID;ORDNUMBER=A7;PATTERN=" + EllipseHex(20, 20) + ";DBL=16;OFLD:1=Smith\r\n" +

@@ -49,4 +49,14 @@ std::string OrderXml(const std::string& tracerData, const std::string& tracerDat
 void WriteFile(const std::string& path, const std::string& bytes);
 std::string ReadFile(const std::string& path);
 
+// What a program run through the shell left: its exit status (-1 when it did
+// not exit) and what it wrote to standard output and standard error.
+struct Outcome {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+// Runs `program args` in the current directory.
+Outcome RunProgram(const std::string& program, const std::string& args);
+
 }  // namespace lumetra::test
