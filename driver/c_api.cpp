@@ -44,8 +44,7 @@ static_assert(Same(ONDEX_LINK_SERIAL, ondex::kSerialLink) && Same(ONDEX_LINK_TCP
 static_assert(Same(ONDEX_OPTION_FLOW_CTRL_ZERO, ondex::kFlowCtrlZero) && Same(ONDEX_OPTION_TEST_MODE, ondex::kTestMode) &&
               Same(ONDEX_OPTION_CRC_OFF_BY_MARKER, ondex::kCrcOffByMarker) &&
               Same(ONDEX_OPTION_SCRAMBLED_WIRE, ondex::kScrambledWire) &&
-              Same(ONDEX_OPTION_ASCII_FORMATS, ondex::kAsciiFormats) &&
-              Same(ONDEX_OPTION_DRILL_FORMAT, ondex::kDrillFormat));
+              Same(ONDEX_OPTION_ASCII_FORMATS, ondex::kAsciiFormats) && Same(ONDEX_OPTION_DRILL_FORMAT, ondex::kDrillFormat));
 static_assert(Same(ONDEX_TESTED_SIMULATOR, ondex::kSimulatorTested) && Same(ONDEX_TESTED_SESSION, ondex::kSessionTested) &&
               Same(ONDEX_TESTED_HARDWARE, ondex::kHardwareTested));
 
@@ -55,9 +54,9 @@ const std::vector<OndexTracerType>& TracerTypes() {
         ondex::UseProductCatalog();
         std::vector<OndexTracerType> out;
         for (const ondex::TracerCapability& t : ondex::InstalledCatalog().tracerTypes) {
-            out.push_back({t.number, t.name, t.family->protocol, t.family->className, t.links, t.line.rate,
-                           t.line.charLength, t.line.parity, t.line.stopLength, t.line.flowCtrl, t.options, t.tested,
-                           t.model.secondName, t.model.controlFile, t.model.offered ? 1 : 0});
+            out.push_back({t.number, t.name, t.family->protocol, t.family->className, t.links, t.line.rate, t.line.charLength,
+                           t.line.parity, t.line.stopLength, t.line.flowCtrl, t.options, t.tested, t.model.secondName,
+                           t.model.controlFile, t.model.offered ? 1 : 0});
         }
         return out;
     }();
@@ -122,22 +121,19 @@ char* ondex_get_data(OndexControl* c, int type) {
 }
 
 int ondex_set_data(OndexControl* c, int type, const char* data) {
-    return Guarded(c, -1, [&](ondex::COndexPlusCtrl& k) {
-        return static_cast<int>(k.SetData(static_cast<short>(type), data ? data : ""));
-    });
+    return Guarded(
+        c, -1, [&](ondex::COndexPlusCtrl& k) { return static_cast<int>(k.SetData(static_cast<short>(type), data ? data : "")); });
 }
 
 char* ondex_get_ip_tracers(OndexControl* c) {
-    return Guarded(c, static_cast<char*>(nullptr),
-                   [](ondex::COndexPlusCtrl& k) { return Duplicate(k.GetIPTracers()); });
+    return Guarded(c, static_cast<char*>(nullptr), [](ondex::COndexPlusCtrl& k) { return Duplicate(k.GetIPTracers()); });
 }
 
 void ondex_free(char* p) { std::free(p); }
 
 int ondex_set_port_path(OndexControl* c, int port, const char* connection) {
-    return Guarded(c, -1, [&](ondex::COndexPlusCtrl& k) {
-        return k.SetPortConnection(port, connection ? connection : "") ? 0 : -1;
-    });
+    return Guarded(c, -1,
+                   [&](ondex::COndexPlusCtrl& k) { return k.SetPortConnection(port, connection ? connection : "") ? 0 : -1; });
 }
 
 char* ondex_get_port_path(OndexControl* c, int port) {
@@ -173,8 +169,10 @@ int ondex_last_os_error(OndexControl* c, char* text, size_t size) {
 
 void ondex_on_event(OndexControl* c, OndexEventFn fn, void* user) {
     Guarded(c, 0, [&](ondex::COndexPlusCtrl& k) {
-        if (!fn) k.OnTraceEvent(nullptr);
-        else k.OnTraceEvent([fn, user](short code, const std::string& text) { fn(user, code, text.c_str()); });
+        if (!fn)
+            k.OnTraceEvent(nullptr);
+        else
+            k.OnTraceEvent([fn, user](short code, const std::string& text) { fn(user, code, text.c_str()); });
         return 0;
     });
 }

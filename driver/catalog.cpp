@@ -58,6 +58,7 @@ constexpr char k250[] = "Ondex_250.ocx";
 
 // Every tracer type, in ascending number: the one place for what is known
 // about it. Adding a type is one record here (and a family, if it is new).
+// clang-format off
 const TracerCapability kTracerTypes[] = {
     {.number = 10, .name = "Nidek (Nidek mode)", .family = &kNidekTrc, .links = kSerialLink, .line = kSerialLine,
      .tested = kSimAndSession, .oma = {"LT-900", "LT-900", "NDK"}, .model = {true, "Nidek LT900", k217}},
@@ -149,6 +150,7 @@ const TracerCapability kTracerTypes[] = {
     // No device: the shape comes from the stored file "test.oma".
     {.number = 999, .name = "ESSIBOX", .family = &kGENOMA, .options = kTestMode, .model = {true, "intern", ""}},
 };
+// clang-format on
 
 using E = OutputEncoding;
 const BuilderEntry kBuilders[] = {
@@ -159,8 +161,12 @@ const BuilderEntry kBuilders[] = {
     {.outputType = 35, .className = "VPhiMO1", .copyTracerType = true, .make = VPhiMO1::Make},
     {.outputType = 50, .className = "VWeco", .make = VWeco::Make},
     {.outputType = 100, .className = "VOma", .debugFile = "OndexOUT.bin", .debugBeforeEncode = true, .make = VOma::Make},
-    {.outputType = 101, .className = "VOma", .encoding = E::Plain, .debugFile = "OndexOUT.bin",
-     .debugBeforeEncode = true, .make = VOma::Make},
+    {.outputType = 101,
+     .className = "VOma",
+     .encoding = E::Plain,
+     .debugFile = "OndexOUT.bin",
+     .debugBeforeEncode = true,
+     .make = VOma::Make},
     {.outputType = 106, .className = "VOma", .debugFile = "OndexOUT.bin", .debugBeforeEncode = true, .make = VOma::Make},
     {.outputType = 1024, .className = "V1024", .debugFile = "Ondex1024.csv", .debugMinLevel = 3, .make = V1024::Make},
 };

@@ -34,8 +34,8 @@ std::string OmaText(int count, int recordSize, const char* header) {
 
 const std::string kFileText = OmaText(1000, 10, "JOB=4711\r\nDBL=18.00\r\n") + "HBOX=56.00;55.00\r\n";
 // What the driver control hands over: its OMA text in scrambled hex.
-const std::string kDriverHex = ScrambleHex(
-    OmaText(1000, 8, "REQ=FIL\r\nDO=B\r\nDEV=TRC\r\nJOB=?\r\nOMAV=3.07\r\n") + "ZTILT=4.00;4.00\r\nFCRV=2.00;2.00\r\n");
+const std::string kDriverHex = ScrambleHex(OmaText(1000, 8, "REQ=FIL\r\nDO=B\r\nDEV=TRC\r\nJOB=?\r\nOMAV=3.07\r\n") +
+                                           "ZTILT=4.00;4.00\r\nFCRV=2.00;2.00\r\n");
 
 // An OMA file's text to the web OMA text, as the main window imports it.
 void BM_ImportChain(benchmark::State& state) {
@@ -62,8 +62,7 @@ void BM_TraceChain(benchmark::State& state) {
         const std::string shapeHex = NormalizeOma(UnscrambleHex(kDriverHex));
         const ParsedOmaShape parsed = ParseOmaShape(shapeHex, right, left);
         const std::string log = HexEncode(BinaryToAsciiOma(UnscrambleHex(shapeHex), 18.0));
-        const WebOmaMeasures m{parsed.ztiltR, parsed.ztiltL, parsed.fcrvR, parsed.fcrvL,
-                               parsed.box.a,  parsed.box.b,  18.0};
+        const WebOmaMeasures m{parsed.ztiltR, parsed.ztiltL, parsed.fcrvR, parsed.fcrvL, parsed.box.a, parsed.box.b, 18.0};
         const std::string web = BuildWebOma(right, 1000, left, 1000, m);
         benchmark::DoNotOptimize(log);
         benchmark::DoNotOptimize(web);

@@ -69,8 +69,8 @@ std::string Lan(const std::string& record) {
         return std::string("\x10", 1) + static_cast<char>(type) + std::string(5, '\0') + static_cast<char>(n & 0xFF) +
                static_cast<char>(n >> 8) + body + std::string(3, '\0');
     };
-    return std::string("\x16\x01\x00\x21\x43\x65\x07\x00\x00\x00\x00\x19", 12) + message(8, "INFO") +
-           message(4, record) + std::string(12, '\x16');
+    return std::string("\x16\x01\x00\x21\x43\x65\x07\x00\x00\x00\x00\x19", 12) + message(8, "INFO") + message(4, record) +
+           std::string(12, '\x16');
 }
 
 void Run(benchmark::State& state, ondex::TRACER* (*make)(), const std::string& wire, double lineNsPerByte) {
@@ -150,7 +150,10 @@ void BM_FD80TrcDialogue(benchmark::State& state) {
 }
 
 void BM_HuvitzExcelonDialogue(benchmark::State& state) {
-    const std::string wire = "\x1c" "REQ=TRC\rJOB=\r\x1d\x1c" + vendorsim::ExcelonData(Config(vendorsim::Family::Excelon)) + "\x1d";
+    const std::string wire =
+        "\x1c"
+        "REQ=TRC\rJOB=\r\x1d\x1c" +
+        vendorsim::ExcelonData(Config(vendorsim::Family::Excelon)) + "\x1d";
     Run(state, Made<ondex::Make<ondex::devices::Huvitz_Excelon>>, wire, kSerial);
 }
 

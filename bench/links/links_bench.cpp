@@ -35,7 +35,8 @@ std::string Message() {
         m += "\r\n";
     }
     m.resize(kMessageSize - 12, ' ');
-    m += "\x1E" "CRC=12345\r\n";
+    m += "\x1E"
+         "CRC=12345\r\n";
     m += '\x1D';
     return m;
 }
@@ -134,8 +135,8 @@ void BM_ReceiveOverTcp(benchmark::State& state) {
         p.ipPort = ntohs(a.sin_port);
         std::unique_ptr<ondex::Link> link = std::make_unique<ondex::TcpLink>(p);
         if (state.range(0) != 0) {
-            link = std::make_unique<ondex::BoundedLink>(std::move(link),
-                                                        ondex::BoundedLink::Clock::now() + ondex::JobWaitLimit());
+            link =
+                std::make_unique<ondex::BoundedLink>(std::move(link), ondex::BoundedLink::Clock::now() + ondex::JobWaitLimit());
         }
         const int peer = accept(listener, nullptr, nullptr);
         Run(state, *link, peer);

@@ -39,9 +39,12 @@ private:
 };
 
 std::string DataAnswer() {
-    std::string m = "\x1c" "ANS=TRC\r\nJOB=1\r\nTRCFMT=1;1000;E;R;F\r\n";
+    std::string m =
+        "\x1c"
+        "ANS=TRC\r\nJOB=1\r\nTRCFMT=1;1000;E;R;F\r\n";
     while (m.size() < 40000) m += "R=2500;2501;2502;2503;2504;2505;2506;2507;2508;2509\r\n";
-    m += "\x1e" "CRC=12345\r\n\x1d";
+    m += "\x1e"
+         "CRC=12345\r\n\x1d";
     return m;
 }
 

@@ -29,8 +29,10 @@ std::vector<int> Outline(int phase) {
 // A data answer as tracers send it: header records, then both sides in
 // ASCII with ten radii per R record, then a few records after the outline.
 std::string AsciiMessage() {
-    std::string m = "\x1c" "ANS=TRC\r\nJOB=12345\r\nSTATUS=0\r\nDBL=18.00\r\nHBOX=52.10;52.10\r\nVBOX=40.20;40.20\r\n"
-                    "CIRC=150.75;150.75\r\nFCRV=5.00;5.00\r\n";
+    std::string m =
+        "\x1c"
+        "ANS=TRC\r\nJOB=12345\r\nSTATUS=0\r\nDBL=18.00\r\nHBOX=52.10;52.10\r\nVBOX=40.20;40.20\r\n"
+        "CIRC=150.75;150.75\r\nFCRV=5.00;5.00\r\n";
     for (const char* side : {"R", "L"}) {
         m += std::string("TRCFMT=1;1000;E;") + side + ";F\r\n";
         std::vector<int> r = Outline(side[0] == 'L' ? 500 : 0);
@@ -40,14 +42,15 @@ std::string AsciiMessage() {
             m += "\r\n";
         }
     }
-    return m + "\x1e" "CRC=12345\r\n\x1d";
+    return m +
+           "\x1e"
+           "CRC=12345\r\n\x1d";
 }
 
 // Packed encoding: the first radius in 16 bits, then 8-bit differences;
 // CR, LF and ESC are escaped as the link does.
 std::string Packed(const std::vector<int>& r) {
-    std::vector<std::uint8_t> raw = {static_cast<std::uint8_t>(r[0] & 0xFF), static_cast<std::uint8_t>(r[0] >> 8),
-                                     0x00, 0x80};
+    std::vector<std::uint8_t> raw = {static_cast<std::uint8_t>(r[0] & 0xFF), static_cast<std::uint8_t>(r[0] >> 8), 0x00, 0x80};
     for (std::size_t i = 1; i < r.size(); ++i) raw.push_back(static_cast<std::uint8_t>(r[i] - r[i - 1]));
     std::string line;
     for (std::uint8_t b : raw) {
@@ -62,7 +65,9 @@ std::string Packed(const std::vector<int>& r) {
 }
 
 std::string PackedMessage() {
-    std::string m = "\x1c" "ANS=TRC\r\nJOB=12345\r\nDBL=18.00\r\n";
+    std::string m =
+        "\x1c"
+        "ANS=TRC\r\nJOB=12345\r\nDBL=18.00\r\n";
     for (const char* side : {"R", "L"}) {
         m += std::string("TRCFMT=4;1000;E;") + side + ";F\r\n";
         m += "R=" + Packed(Outline(side[0] == 'L' ? 500 : 0)) + "\r\n";

@@ -116,8 +116,7 @@ void BM_Spline(benchmark::State& state) {
         allocations += g_allocations.load(std::memory_order_relaxed) - before;
         benchmark::DoNotOptimize(out);
     }
-    state.counters["allocs_per_call"] =
-        benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
+    state.counters["allocs_per_call"] = benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_Spline)->Arg(400)->Arg(1000)->Arg(2048);
 
@@ -143,9 +142,7 @@ void BM_GetData100(benchmark::State& state) {
     std::filesystem::create_directories(dir / "drive_c");
     std::filesystem::current_path(dir);
     setenv("BRELOONDEX_DRIVE_C", (dir / "drive_c").c_str(), 1);
-    DriverOverride previous = SetDriverOverride([](int) -> std::unique_ptr<TRACER> {
-        return std::make_unique<BenchDriver>();
-    });
+    DriverOverride previous = SetDriverOverride([](int) -> std::unique_ptr<TRACER> { return std::make_unique<BenchDriver>(); });
     {
         COndexPlusCtrl ctrl;
         ctrl.Port = 0;
@@ -158,8 +155,7 @@ void BM_GetData100(benchmark::State& state) {
             chars = text.size();
             benchmark::DoNotOptimize(text.data());
         }
-        state.counters["shapes_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()),
-                                                            benchmark::Counter::kIsRate);
+        state.counters["shapes_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
         state.counters["hex_chars"] = static_cast<double>(chars);
     }
     SetDriverOverride(previous);

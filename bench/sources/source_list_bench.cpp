@@ -50,11 +50,10 @@ const std::string& DbfFile() {
             header.push_back({"N" + std::to_string(i), "ref", "20240102"});
             shapes.push_back({"n" + std::to_string(i), form, "50.00", "40.00", "18.00"});
         }
-        WriteShapelibTable(dir + "/order_header.dbf",
-                           {{"ORDNUMB", 'C', 10}, {"REFERENCE", 'C', 20}, {"ENTRYDATE", 'C', 8}}, header);
+        WriteShapelibTable(dir + "/order_header.dbf", {{"ORDNUMB", 'C', 10}, {"REFERENCE", 'C', 20}, {"ENTRYDATE", 'C', 8}},
+                           header);
         WriteTableBytes(dir + "/order_shape.dbf", 0x03,
-                        {{"ORDNUMB", 'C', 10}, {"FORM", 'C', 2014}, {"HBOX", 'N', 6, 2}, {"VBOX", 'N', 6, 2},
-                         {"DBL", 'N', 5, 2}},
+                        {{"ORDNUMB", 'C', 10}, {"FORM", 'C', 2014}, {"HBOX", 'N', 6, 2}, {"VBOX", 'N', 6, 2}, {"DBL", 'N', 5, 2}},
                         shapes);
         return dir + "/order_shape.dbf";
     }();

@@ -124,8 +124,7 @@ int RunConvert(const ConvertOptions& o, int argc, char** argv) {
         // Qt sets the user's locale; the drawings' numbers need the point.
         std::setlocale(LC_NUMERIC, "C");
         // Painting into images, text included, works on any thread in Qt 6.
-        settings.target = {"png", [=](const ImportedShape& shape, SideChoice s, const std::string& path,
-                                      std::string& error) {
+        settings.target = {"png", [=](const ImportedShape& shape, SideChoice s, const std::string& path, std::string& error) {
                                return WriteShapePicture(shape, s, QSize(width, height), path, error);
                            }};
     } else {
@@ -152,8 +151,8 @@ int RunConvert(const ConvertOptions& o, int argc, char** argv) {
     for (const ConvertProblem& p : summary.skipped) std::cout << "skipped " << p.what << ": " << p.reason << "\n";
     for (const ConvertProblem& p : summary.failed) std::cout << "failed  " << p.what << ": " << p.reason << "\n";
     char line[160];
-    std::snprintf(line, sizeof line, "converted %zu, skipped %zu, failed %zu in %.1f s (%.0f shapes/s)\n",
-                  summary.converted, summary.skipped.size(), summary.failed.size(), seconds,
+    std::snprintf(line, sizeof line, "converted %zu, skipped %zu, failed %zu in %.1f s (%.0f shapes/s)\n", summary.converted,
+                  summary.skipped.size(), summary.failed.size(), seconds,
                   seconds > 0 ? static_cast<double>(summary.converted) / seconds : 0.0);
     std::cout << line << std::flush;
     return summary.failed.empty() ? 0 : 1;

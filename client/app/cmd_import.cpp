@@ -64,8 +64,7 @@ ImportCommand::ImportCommand(CLI::App& app) {
                      "shape whose line starts with KEY (the last of equal keys). OMA and lab export\n"
                      "files above 16 MB and 64 MB are refused. Exit status 1 on bad input, 2 on a\n"
                      "usage error.");
-    command_
-        ->add_option("FILE", file_, "Shape file (" + SourceExtensionList() + "), or - for OMA text on standard input")
+    command_->add_option("FILE", file_, "Shape file (" + SourceExtensionList() + "), or - for OMA text on standard input")
         ->required();
     command_->add_option("--pick", pick_, "Import the listed shape with this key");
     command_->add_flag("--box", box_, "Print the box width A, box height B and distance between lenses instead");

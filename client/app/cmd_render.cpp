@@ -58,8 +58,7 @@ void AddRenderCommand(Commands& commands) {
     render->add_option("FILE", o->file, "OMA file")->required();
     render->add_option("--png", o->png, "PNG picture to write")->required();
     render->add_option("--size", o->size, "Size of the picture, WxH (default 615x353)")->check(ImageSizeValidator());
-    render->add_option("--zoom", o->zoom, "Position of the zoom bar, 12 (1 pixel per mm) to 108 (9)")
-        ->check(CLI::Range(12, 108));
+    render->add_option("--zoom", o->zoom, "Position of the zoom bar, 12 (1 pixel per mm) to 108 (9)")->check(CLI::Range(12, 108));
     commands.add(render, [o](int argc, char** argv) { return RunRender(*o, argc, argv); });
 }
 

@@ -26,8 +26,7 @@ int RunUpload(const UploadOptions& o) {
         std::cin.read(text.data(), static_cast<std::streamsize>(text.size()));
         text.resize(static_cast<std::size_t>(std::cin.gcount()));
         if (text.size() > kMaxOmaFileBytes) {
-            std::cerr << "lumetra upload: standard input is larger than " << kMaxOmaFileBytes / (1024 * 1024)
-                      << " MB\n";
+            std::cerr << "lumetra upload: standard input is larger than " << kMaxOmaFileBytes / (1024 * 1024) << " MB\n";
             return 1;
         }
         if (std::string error; !ImportOmaBytes(text, shape, error) || shape.webOmaHex.empty()) {
@@ -50,8 +49,8 @@ int RunUpload(const UploadOptions& o) {
     }
     const webshop::UploadShape upload{shape.webOmaHex, shape.boxWidth, shape.boxHeight, shape.lensDistance};
     std::optional<webshop::ShapeUpload> prepared =
-        webshop::ShapeUpload::Prepare(session.settings(), session.accounts(), webshop::UploadAccountEntry(*account),
-                                      o.name, upload, LogPathFor(o.settingsPath));
+        webshop::ShapeUpload::Prepare(session.settings(), session.accounts(), webshop::UploadAccountEntry(*account), o.name,
+                                      upload, LogPathFor(o.settingsPath));
     if (!prepared) {
         std::cerr << "lumetra upload: the name must not be empty\n";
         return 2;

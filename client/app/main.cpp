@@ -6,12 +6,13 @@
 #include <string>
 
 int main(int argc, char** argv) {
-    CLI::App app{"Lumetra, the desktop client for frame tracers and the webshop.\n"
-                 "Without a subcommand it opens the main window, showing FILE.oma when one is given.\n"
-                 "Exit status: 0 success, 1 failure, 2 usage error."};
+    CLI::App app{
+        "Lumetra, the desktop client for frame tracers and the webshop.\n"
+        "Without a subcommand it opens the main window, showing FILE.oma when one is given.\n"
+        "Exit status: 0 success, 1 failure, 2 usage error."};
     app.require_subcommand(0, 1);
-    app.set_version_flag("--version", std::string("lumetra ") + BRELOONDEX_VERSION_STRING + " (release " +
-                                          lumetra::kReleaseDate + ")");
+    app.set_version_flag("--version",
+                         std::string("lumetra ") + BRELOONDEX_VERSION_STRING + " (release " + lumetra::kReleaseDate + ")");
     std::string shapeFile;
     // Only an existing file: a mistyped subcommand stays a usage error.
     app.add_option("FILE", shapeFile, "OMA shape file to show in the main window")->check(CLI::ExistingFile);

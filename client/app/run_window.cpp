@@ -28,7 +28,8 @@ int RunMainWindow(int argc, char** argv, const std::string& shapeFile) {
     window.show();
     if (!notice.empty()) {
         std::cerr << "lumetra: " << notice << "\n";
-        QMessageBox::information(&window, QApplication::translate("lumetra::RunWindow", "Settings"), QString::fromStdString(notice));
+        QMessageBox::information(&window, QApplication::translate("lumetra::RunWindow", "Settings"),
+                                 QString::fromStdString(notice));
     }
     if (!shapeFile.empty()) {
         QString error;

@@ -19,9 +19,7 @@ const ClientPaths& WindowPaths() {
 }
 }  // namespace
 
-std::string SettingsPathFor(const std::string& option) {
-    return option.empty() ? WindowPaths().settingsFile() : option;
-}
+std::string SettingsPathFor(const std::string& option) { return option.empty() ? WindowPaths().settingsFile() : option; }
 
 std::string LogPathFor(const std::string& option) {
     if (option.empty()) return WindowPaths().logFile();

@@ -15,9 +15,7 @@ namespace {
 // Listed shapes go to the workers in slices of this many.
 constexpr std::size_t kEntriesPerTask = 64;
 
-bool WriteText(const std::string& text, const std::string& path, std::string& error) {
-    return WriteBytes(path, text, error);
-}
+bool WriteText(const std::string& text, const std::string& path, std::string& error) { return WriteBytes(path, text, error); }
 
 }  // namespace
 
@@ -57,9 +55,7 @@ void BatchConversion::Start() {
     for (int i = 0; i < jobs; ++i) workers_.emplace_back([this] { Work(); });
 }
 
-ConvertProgress BatchConversion::Progress() const {
-    return {done_.load(), total_.load(), running_.load() == 0};
-}
+ConvertProgress BatchConversion::Progress() const { return {done_.load(), total_.load(), running_.load() == 0}; }
 
 ConvertSummary BatchConversion::Finish() {
     for (std::thread& worker : workers_) worker.join();
@@ -178,17 +174,17 @@ void BatchConversion::ConvertShape(const ConvertInput& input, const std::string&
         [&](const std::string& path, std::string& why) { return settings_.target.write(shape, settings_.side, path, why); },
         error);
     switch (result) {
-    case OutputResult::Written: {
-        std::lock_guard lock(mutex_);
-        ++summary_.converted;
-        break;
-    }
-    case OutputResult::Exists:
-        Skip(what, out.string() + " exists (--force replaces it)");
-        break;
-    case OutputResult::Failed:
-        Fail(what, out.string() + ": " + error);
-        break;
+        case OutputResult::Written: {
+            std::lock_guard lock(mutex_);
+            ++summary_.converted;
+            break;
+        }
+        case OutputResult::Exists:
+            Skip(what, out.string() + " exists (--force replaces it)");
+            break;
+        case OutputResult::Failed:
+            Fail(what, out.string() + ": " + error);
+            break;
     }
 }
 

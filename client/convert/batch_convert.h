@@ -21,8 +21,7 @@ namespace lumetra {
 // fills one (a temporary file; the batch puts it in place).
 struct ConvertTarget {
     std::string extension;
-    std::function<bool(const ImportedShape& shape, SideChoice side, const std::string& path, std::string& error)>
-        write;
+    std::function<bool(const ImportedShape& shape, SideChoice side, const std::string& path, std::string& error)> write;
 };
 // The targets that need no window system: web OMA text, SVG and DXF.
 ConvertTarget WebOmaTarget();
@@ -31,10 +30,10 @@ ConvertTarget DxfTarget();
 
 struct ConvertSettings {
     ConvertTarget target;
-    std::string outDir;        // empty: each output beside its input
-    int jobs = 1;              // worker threads
+    std::string outDir;  // empty: each output beside its input
+    int jobs = 1;  // worker threads
     SideChoice side = SideChoice::Both;
-    bool replace = false;      // --force
+    bool replace = false;  // --force
 };
 
 struct ConvertSummary {
@@ -44,7 +43,7 @@ struct ConvertSummary {
 };
 
 struct ConvertProgress {
-    std::size_t done = 0;   // shapes and inputs dealt with
+    std::size_t done = 0;  // shapes and inputs dealt with
     std::size_t total = 0;  // grows while listed sources are read
     bool finished = false;
 };
@@ -75,8 +74,7 @@ private:
     void Work();
     void RunInput(const ConvertInput& input, std::size_t index);
     void RunEntries(const Task& task);
-    void ConvertShape(const ConvertInput& input, const std::string& what, const std::string& stem,
-                      const ImportedShape& shape);
+    void ConvertShape(const ConvertInput& input, const std::string& what, const std::string& stem, const ImportedShape& shape);
     void Fail(const std::string& what, const std::string& reason);
     void Skip(const std::string& what, const std::string& reason);
     bool Claim(const std::string& path);

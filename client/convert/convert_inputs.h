@@ -17,7 +17,7 @@ struct ConvertInput {
 
 // Something of a batch that was not converted, and why.
 struct ConvertProblem {
-    std::string what;    // input path, with the shape's key for a listed shape
+    std::string what;  // input path, with the shape's key for a listed shape
     std::string reason;
 };
 

@@ -9,8 +9,8 @@ namespace lumetra {
 // between the lenses: what the SVG and DXF drawings place on their sheet.
 struct DrawnSide {
     char letter = 'R';
-    double centreX = 0;                 // box centre; its y is 0
-    std::vector<PointXy> outline;       // closed: the last point joins the first
+    double centreX = 0;  // box centre; its y is 0
+    std::vector<PointXy> outline;  // closed: the last point joins the first
 };
 struct FrontView {
     std::vector<DrawnSide> sides;  // right first

@@ -45,8 +45,10 @@ public:
 private:
     // A group code right-aligned in three characters, then the value, each on its line.
     void Put(int gc, std::string_view value) const {
-        if (gc < 10) text_ += "  ";
-        else if (gc < 100) text_ += ' ';
+        if (gc < 10)
+            text_ += "  ";
+        else if (gc < 100)
+            text_ += ' ';
         text_ += std::to_string(gc);
         text_ += '\n';
         text_ += value;
@@ -69,8 +71,10 @@ void WriteTables(DL_Dxf& dxf, DL_WriterA& dw) {
         const char* name;
         int colour;
     };
-    const Layer layers[] = {{"0", DL_Codes::black},         {kDxfOutlineLayerR, DL_Codes::green},
-                            {kDxfOutlineLayerL, DL_Codes::green}, {kDxfBoxLayer, DL_Codes::red},
+    const Layer layers[] = {{"0", DL_Codes::black},
+                            {kDxfOutlineLayerR, DL_Codes::green},
+                            {kDxfOutlineLayerL, DL_Codes::green},
+                            {kDxfBoxLayer, DL_Codes::red},
                             {kDxfCentreLayer, DL_Codes::black}};
     dw.tableLayers(static_cast<int>(std::size(layers)));
     for (const Layer& layer : layers) {
@@ -121,8 +125,7 @@ bool WriteDxfDrawing(const ShapeSides& sides, const std::string& path, std::stri
     for (const DrawnSide& side : view.sides) {
         WritePolyline(dxf, *dw, side.letter == 'R' ? kDxfOutlineLayerR : kDxfOutlineLayerL, side.outline);
         const double x = side.centreX;
-        WritePolyline(dxf, *dw, kDxfBoxLayer,
-                      {{x - halfA, -halfB}, {x + halfA, -halfB}, {x + halfA, halfB}, {x - halfA, halfB}});
+        WritePolyline(dxf, *dw, kDxfBoxLayer, {{x - halfA, -halfB}, {x + halfA, -halfB}, {x + halfA, halfB}, {x - halfA, halfB}});
         dxf.writeLine(*dw, DL_LineData(x - kMarkHalf, 0, 0, x + kMarkHalf, 0, 0), On(kDxfCentreLayer));
         dxf.writeLine(*dw, DL_LineData(x, -kMarkHalf, 0, x, kMarkHalf, 0), On(kDxfCentreLayer));
     }

@@ -105,8 +105,7 @@ bool WriteBytes(const std::string& path, const std::string& bytes, std::string& 
 OutputResult WriteOutputBytes(const std::string& path, bool replace, const std::string& bytes, std::string& error) {
     return WriteOutputFile(
         path, replace,
-        [&bytes](const std::string& temporaryPath, std::string& why) { return WriteBytes(temporaryPath, bytes, why); },
-        error);
+        [&bytes](const std::string& temporaryPath, std::string& why) { return WriteBytes(temporaryPath, bytes, why); }, error);
 }
 
 }  // namespace lumetra

@@ -16,8 +16,8 @@ enum class SideChoice { Both, Right, Left };
 struct ShapeSides {
     std::span<const PolarPoint> right;
     std::span<const PolarPoint> left;
-    double boxWidth = 0;      // A, mm
-    double boxHeight = 0;     // B, mm
+    double boxWidth = 0;  // A, mm
+    double boxHeight = 0;  // B, mm
     double lensDistance = 0;  // DBL, mm
 };
 

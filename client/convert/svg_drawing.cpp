@@ -5,9 +5,9 @@
 namespace lumetra {
 namespace {
 
-constexpr double kMargin = 5;      // mm around the drawing
-constexpr double kTextBand = 8;    // mm below it for the measures
-constexpr double kMarkHalf = 2;    // mm, half length of a centre mark's arms
+constexpr double kMargin = 5;  // mm around the drawing
+constexpr double kTextBand = 8;  // mm below it for the measures
+constexpr double kMarkHalf = 2;  // mm, half length of a centre mark's arms
 
 std::string Measures(const FrontView& view) {
     return "A " + FormatMm(view.boxWidth, 2) + " mm   B " + FormatMm(view.boxHeight, 2) + " mm   DBL " +
@@ -26,11 +26,10 @@ std::string SvgDrawing(const ShapeSides& sides) {
     std::string out;
     out.reserve(32000);
     out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-    out += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + FormatMm(width) + "mm\" height=\"" +
-           FormatMm(height) + "mm\" viewBox=\"" + FormatMm(left) + " " + FormatMm(top) + " " + FormatMm(width) +
-           " " + FormatMm(height) + "\">\n";
-    out += "<rect x=\"" + FormatMm(left) + "\" y=\"" + FormatMm(top) + "\" width=\"" + FormatMm(width) +
-           "\" height=\"" + FormatMm(height) + "\" fill=\"white\"/>\n";
+    out += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + FormatMm(width) + "mm\" height=\"" + FormatMm(height) +
+           "mm\" viewBox=\"" + FormatMm(left) + " " + FormatMm(top) + " " + FormatMm(width) + " " + FormatMm(height) + "\">\n";
+    out += "<rect x=\"" + FormatMm(left) + "\" y=\"" + FormatMm(top) + "\" width=\"" + FormatMm(width) + "\" height=\"" +
+           FormatMm(height) + "\" fill=\"white\"/>\n";
     for (const DrawnSide& side : view.sides) {
         const std::string s(1, side.letter);
         out += "<g id=\"side-" + s + "\">\n";
@@ -48,17 +47,15 @@ std::string SvgDrawing(const ShapeSides& sides) {
                FormatMm(-view.boxHeight / 2) + "\" width=\"" + FormatMm(view.boxWidth) + "\" height=\"" +
                FormatMm(view.boxHeight) +
                "\" fill=\"none\" stroke=\"red\" stroke-width=\"0.15\" stroke-dasharray=\"2 0.6 0.4 0.6 0.4 0.6\"/>\n";
-        out += "<path id=\"centre-" + s + "\" stroke=\"black\" stroke-width=\"0.15\" d=\"M" +
-               FormatMm(side.centreX - kMarkHalf) + " 0H" + FormatMm(side.centreX + kMarkHalf) + "M" +
-               FormatMm(side.centreX) + " " + FormatMm(-kMarkHalf) + "V" + FormatMm(kMarkHalf) + "\"/>\n";
+        out += "<path id=\"centre-" + s + "\" stroke=\"black\" stroke-width=\"0.15\" d=\"M" + FormatMm(side.centreX - kMarkHalf) +
+               " 0H" + FormatMm(side.centreX + kMarkHalf) + "M" + FormatMm(side.centreX) + " " + FormatMm(-kMarkHalf) + "V" +
+               FormatMm(kMarkHalf) + "\"/>\n";
         out += "<text x=\"" + FormatMm(side.centreX) + "\" y=\"" + FormatMm(-view.maxY - 1) +
-               "\" font-family=\"sans-serif\" font-size=\"4\" font-weight=\"bold\" text-anchor=\"middle\">" + s +
-               "</text>\n";
+               "\" font-family=\"sans-serif\" font-size=\"4\" font-weight=\"bold\" text-anchor=\"middle\">" + s + "</text>\n";
         out += "</g>\n";
     }
-    out += "<text id=\"measures\" x=\"" + FormatMm((view.minX + view.maxX) / 2) + "\" y=\"" +
-           FormatMm(-view.minY + kMargin + 4) + "\" font-family=\"sans-serif\" font-size=\"3.5\" text-anchor=\"middle\">" +
-           Measures(view) + "</text>\n";
+    out += "<text id=\"measures\" x=\"" + FormatMm((view.minX + view.maxX) / 2) + "\" y=\"" + FormatMm(-view.minY + kMargin + 4) +
+           "\" font-family=\"sans-serif\" font-size=\"3.5\" text-anchor=\"middle\">" + Measures(view) + "</text>\n";
     out += "</svg>\n";
     return out;
 }

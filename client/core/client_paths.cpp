@@ -58,8 +58,8 @@ std::string AdoptOldSettings(const ClientPaths& paths, const std::string& progra
     if (programDir.empty() || fs::equivalent(old.parent_path(), target.parent_path(), ec)) return {};
     if (!fs::is_regular_file(old, ec) || fs::exists(target, ec)) return {};
     if (!fs::copy_file(old, target, ec)) {
-        return "The settings file " + old.string() + " of an older version could not be copied to " +
-               target.string() + ": " + ec.message();
+        return "The settings file " + old.string() + " of an older version could not be copied to " + target.string() + ": " +
+               ec.message();
     }
     return "The settings of an older version were copied from " + old.string() + " to " + target.string() +
            ", where they are kept from now on.";

@@ -16,8 +16,8 @@ struct CurrentShape {
     std::string shapeOmaHex;
     // Web OMA text in plain hex; what is uploaded. Empty: nothing to upload.
     std::string webOmaHex;
-    double boxWidth = 0;      // A, mm
-    double boxHeight = 0;     // B, mm
+    double boxWidth = 0;  // A, mm
+    double boxHeight = 0;  // B, mm
     double lensDistance = 0;  // DBL, mm
     double zoomFactor = 46.0 / 12.0;  // pixels per mm of the view
     std::vector<PolarPoint> shapeR = std::vector<PolarPoint>(1201);

@@ -22,20 +22,37 @@ int Lookup(const std::string& text, std::initializer_list<TextValue> table, int 
 }
 
 // DISPIDs of the control's properties.
-enum Dispid { kTracerTyp = 1, kCharLength = 2, kStopLength = 3, kRate = 4, kParity = 5, kFlowCtrl = 6, kPort = 7,
-              kIPAddress = 11, kIPPort = 12 };
+enum Dispid {
+    kTracerTyp = 1,
+    kCharLength = 2,
+    kStopLength = 3,
+    kRate = 4,
+    kParity = 5,
+    kFlowCtrl = 6,
+    kPort = 7,
+    kIPAddress = 11,
+    kIPPort = 12
+};
 
 }  // namespace
 
 int PortNumber(const std::string& text) {
     return Lookup(text,
-                  {{"COM1", 1}, {"COM2", 2}, {"COM3", 3}, {"COM4", 4}, {"COM5", 5}, {"COM6", 6}, {"COM7", 7},
-                   {"COM8", 8}, {"COM9", 9}, {"USB GT3000", 93}, {"USB GT5000", 95}},
+                  {{"COM1", 1},
+                   {"COM2", 2},
+                   {"COM3", 3},
+                   {"COM4", 4},
+                   {"COM5", 5},
+                   {"COM6", 6},
+                   {"COM7", 7},
+                   {"COM8", 8},
+                   {"COM9", 9},
+                   {"USB GT3000", 93},
+                   {"USB GT5000", 95}},
                   1);
 }
 int RateNumber(const std::string& text) {
-    return Lookup(text, {{"9600", 9600}, {"19200", 19200}, {"38400", 38400}, {"57600", 57600}, {"115200", 115200}},
-                  9600);
+    return Lookup(text, {{"9600", 9600}, {"19200", 19200}, {"38400", 38400}, {"57600", 57600}, {"115200", 115200}}, 9600);
 }
 int CharLengthNumber(const std::string& text) { return Lookup(text, {{"8", 8}, {"7", 7}}, 8); }
 int ParityNumber(const std::string& text) { return Lookup(text, {{"Keine", 0}, {"Ungerade", 1}, {"Gerade", 2}}, 0); }
@@ -107,9 +124,8 @@ std::vector<std::string> ListSerialDevices(const std::string& root) {
             if (name.starts_with(prefix) && name.size() > std::string(prefix).size()) group.push_back(entry.path().string());
         }
         // ttyS10 after ttyS9.
-        std::sort(group.begin(), group.end(), [](const std::string& a, const std::string& b) {
-            return a.size() != b.size() ? a.size() < b.size() : a < b;
-        });
+        std::sort(group.begin(), group.end(),
+                  [](const std::string& a, const std::string& b) { return a.size() != b.size() ? a.size() < b.size() : a < b; });
         out.insert(out.end(), group.begin(), group.end());
     }
     return out;

@@ -13,7 +13,7 @@ class SettingsFile;
 struct DriverSettings {
     int tracerTyp = 0;
     bool network = false;  // the port text begins with "TCPIP"
-    bool portSet = true;   // false for a "TCPIP..." text that names no known mode
+    bool portSet = true;  // false for a "TCPIP..." text that names no known mode
     int port = 1;
     // Serial and USB links only.
     int rate = 9600;

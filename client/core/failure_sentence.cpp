@@ -26,36 +26,38 @@ QString FailureSentence(const FailureFacts& f, const FailureDescription& d) {
                 .arg(f.network ? Q(f.address) : Q(f.port))
                 .arg(f.noAnswerSeconds);
         case FailureKind::PermissionDenied:
-            return Sentence::tr("Cannot open %1: permission denied. Add your user to the 'dialout' group and log "
-                                "in again.")
+            return Sentence::tr(
+                       "Cannot open %1: permission denied. Add your user to the 'dialout' group and log "
+                       "in again.")
                 .arg(Where(f));
         case FailureKind::PortMissing:
             return Sentence::tr("The port %1 does not exist. Choose another port on the Config page.").arg(Where(f));
         case FailureKind::PortBusy:
-            return Sentence::tr("The port %1 is in use by another program. Close that program and start tracing "
-                                "again.")
+            return Sentence::tr(
+                       "The port %1 is in use by another program. Close that program and start tracing "
+                       "again.")
                 .arg(Where(f));
         case FailureKind::OpenFailed:
             if (f.osError == 0) return Sentence::tr("Cannot open %1. Check the port on the Config page.").arg(Where(f));
             return Sentence::tr("Cannot open %1: %2. Check the port on the Config page.")
                 .arg(Where(f), Q(OsErrorWords(f.osError)));
         case FailureKind::ConnectionRefused:
-            return Sentence::tr("The tracer at %1 refused the connection. Check the IP address and port on the "
-                                "Config page.")
+            return Sentence::tr(
+                       "The tracer at %1 refused the connection. Check the IP address and port on the "
+                       "Config page.")
                 .arg(Q(f.address));
         case FailureKind::Unreachable:
-            return Sentence::tr("No connection to the tracer at %1. Is it switched on and on the network?")
-                .arg(Q(f.address));
+            return Sentence::tr("No connection to the tracer at %1. Is it switched on and on the network?").arg(Q(f.address));
         case FailureKind::NoTracerConnected:
-            return Sentence::tr("No tracer connected to port %1 of this computer. Is the tracer set to send to this "
-                                "computer?")
+            return Sentence::tr(
+                       "No tracer connected to port %1 of this computer. Is the tracer set to send to this "
+                       "computer?")
                 .arg(Q(f.address));
-        case FailureKind::Other: break;
+        case FailureKind::Other:
+            break;
     }
     if (f.eventCode == 0) return Sentence::tr("The trace ended without a shape. The log above shows what happened.");
-    return Sentence::tr("The trace failed: %1 (%2). The log above shows what happened.")
-        .arg(Q(f.eventText))
-        .arg(f.eventCode);
+    return Sentence::tr("The trace failed: %1 (%2). The log above shows what happened.").arg(Q(f.eventText)).arg(f.eventCode);
 }
 
 }  // namespace lumetra

@@ -5,28 +5,28 @@ namespace lumetra {
 
 // What the client knows when a trace ends without a shape.
 struct FailureFacts {
-    int eventCode = 0;         // the job's last error event; 0 when none came
-    std::string eventText;     // its text
-    std::string port;          // as the settings name it: "COM1", "TCPIP", "USB GT3000"
-    std::string device;        // the device path behind a COM port
-    std::string address;       // "192.168.0.20:50000" for a network link
+    int eventCode = 0;  // the job's last error event; 0 when none came
+    std::string eventText;  // its text
+    std::string port;  // as the settings name it: "COM1", "TCPIP", "USB GT3000"
+    std::string device;  // the device path behind a COM port
+    std::string address;  // "192.168.0.20:50000" for a network link
     bool network = false;
-    bool passive = false;      // "TCPIP Passive": the tracer connects to us
-    int osError = 0;           // the operating system's error of a failed open (errno); 0 unknown
-    int noAnswerSeconds = 0;   // the trace was stopped after this long without an answer
+    bool passive = false;  // "TCPIP Passive": the tracer connects to us
+    int osError = 0;  // the operating system's error of a failed open (errno); 0 unknown
+    int noAnswerSeconds = 0;  // the trace was stopped after this long without an answer
 };
 
 // The failures a user can tell apart and act on.
 enum class FailureKind {
-    NoAnswer,          // nothing from the tracer in time
+    NoAnswer,  // nothing from the tracer in time
     PermissionDenied,  // the port exists, the user may not open it
-    PortMissing,       // no such device behind the port
-    PortBusy,          // another program holds the port
-    OpenFailed,        // the port could not be opened, cause unknown
-    ConnectionRefused, // network: nothing listens at the address
-    Unreachable,       // network: no route or no answer from the address
-    NoTracerConnected, // passive network link: no tracer came
-    Other,             // anything else the driver reported
+    PortMissing,  // no such device behind the port
+    PortBusy,  // another program holds the port
+    OpenFailed,  // the port could not be opened, cause unknown
+    ConnectionRefused,  // network: nothing listens at the address
+    Unreachable,  // network: no route or no answer from the address
+    NoTracerConnected,  // passive network link: no tracer came
+    Other,  // anything else the driver reported
 };
 
 struct FailureDescription {

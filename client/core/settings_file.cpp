@@ -94,13 +94,12 @@ void RemoveStaleCopies(const std::string& settingsPath) {
     const fs::path file(settingsPath);
     const std::string prefix = file.filename().string() + ".";
     std::error_code ec;
-    for (fs::directory_iterator it(file.has_parent_path() ? file.parent_path() : fs::path("."), ec), end;
-         !ec && it != end; it.increment(ec)) {
+    for (fs::directory_iterator it(file.has_parent_path() ? file.parent_path() : fs::path("."), ec), end; !ec && it != end;
+         it.increment(ec)) {
         const std::string name = it->path().filename().string();
         if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) continue;
         const std::string_view tail = std::string_view(name).substr(prefix.size());
-        if (std::all_of(tail.begin(), tail.end(), [](unsigned char c) { return std::isalnum(c); }) &&
-            it->is_regular_file(ec)) {
+        if (std::all_of(tail.begin(), tail.end(), [](unsigned char c) { return std::isalnum(c); }) && it->is_regular_file(ec)) {
             std::error_code ignored;
             fs::remove(it->path(), ignored);
         }
@@ -256,8 +255,7 @@ template <typename Change>
 bool SettingsFile::change(Change&& apply) {
     const WriteLock lock(path_);
     if (!lock.held()) {
-        lastError_ = path_ + (lock.busy() ? ": another program kept the settings locked; not written"
-                                          : ": cannot be written");
+        lastError_ = path_ + (lock.busy() ? ": another program kept the settings locked; not written" : ": cannot be written");
         return false;
     }
     // File times are coarse and inode numbers come again: a writer reloads

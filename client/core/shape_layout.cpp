@@ -16,9 +16,7 @@ namespace {
 
 int Rounded(double v) { return static_cast<int>(RoundEven(v)); }
 
-ViewPoint Place(ViewPoint centre, double x, double y, double s) {
-    return {centre.x + Rounded(x * s), centre.y - Rounded(y * s)};
-}
+ViewPoint Place(ViewPoint centre, double x, double y, double s) { return {centre.x + Rounded(x * s), centre.y - Rounded(y * s)}; }
 
 // The outlines of one side in mm about its polar origin, before placing.
 struct Side {
@@ -150,8 +148,7 @@ ShapeLayout LayoutShape(const CurrentShape& shape, int width, int height) {
         const int x0 = c.x + Rounded((e.minX - midX) * s), x1 = c.x + Rounded((e.maxX - midX) * s);
         const int y0 = c.y - Rounded((e.maxY - midY) * s), y1 = c.y - Rounded((e.minY - midY) * s);
         layout.boxCentres.push_back(c);
-        layout.boxes.push_back({ViewPoint{x1, y1}, ViewPoint{x0, y1}, ViewPoint{x0, y0}, ViewPoint{x1, y0},
-                                ViewPoint{x1, y1}});
+        layout.boxes.push_back({ViewPoint{x1, y1}, ViewPoint{x0, y1}, ViewPoint{x0, y0}, ViewPoint{x1, y0}, ViewPoint{x1, y1}});
     }
     return layout;
 }
@@ -161,8 +158,7 @@ ViewPoint ContentSize(const CurrentShape& shape, int margin) {
     const double s = shape.zoomFactor;
     const double half = shape.lensDistance / 2 + std::max(e[0].maxX - e[0].minX, e[1].maxX - e[1].minX);
     const double height = std::max(e[0].maxY - e[0].minY, e[1].maxY - e[1].minY);
-    return {static_cast<int>(std::ceil(2 * half * s)) + 2 * margin,
-            static_cast<int>(std::ceil(height * s)) + 2 * margin};
+    return {static_cast<int>(std::ceil(2 * half * s)) + 2 * margin, static_cast<int>(std::ceil(height * s)) + 2 * margin};
 }
 
 }  // namespace lumetra

@@ -23,10 +23,10 @@ struct ShapeLayout {
     };
     int width = 0;
     int height = 0;
-    ViewPoint centre;   // the dotted cross meets here
+    ViewPoint centre;  // the dotted cross meets here
     bool hasShape = false;  // false: only the cross, no labels
     std::vector<Outline> outlines;
-    std::vector<ViewPoint> boxCentres;           // right side first
+    std::vector<ViewPoint> boxCentres;  // right side first
     std::vector<std::array<ViewPoint, 5>> boxes;  // closed rectangles
 };
 

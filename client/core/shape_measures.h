@@ -9,8 +9,8 @@ namespace lumetra {
 // What the Trace page shows beside the view, in mm.
 struct ShapeMeasures {
     bool hasShape = false;  // false: nothing to show
-    double boxWidth = 0;    // A
-    double boxHeight = 0;   // B
+    double boxWidth = 0;  // A
+    double boxHeight = 0;  // B
     double lensDistance = 0;  // DBL
     double circumferenceR = 0;  // 0 when the side is absent
     double circumferenceL = 0;

@@ -13,11 +13,15 @@ namespace lumetra {
 
 bool MemoShowsEvent(int code) {
     switch (code) {
-    case ONDEX_EVENT_PROTOCOL_TRACE: case ONDEX_EVENT_OPENING_PORT: case ONDEX_EVENT_DATA_REQUEST:
-    case ONDEX_EVENT_FIRST_REQUEST: case ONDEX_EVENT_WAITING_FOR_ANSWER: case ONDEX_EVENT_MESSAGE_SENT:
-        return false;
-    default:
-        return true;
+        case ONDEX_EVENT_PROTOCOL_TRACE:
+        case ONDEX_EVENT_OPENING_PORT:
+        case ONDEX_EVENT_DATA_REQUEST:
+        case ONDEX_EVENT_FIRST_REQUEST:
+        case ONDEX_EVENT_WAITING_FOR_ANSWER:
+        case ONDEX_EVENT_MESSAGE_SENT:
+            return false;
+        default:
+            return true;
     }
 }
 
@@ -56,7 +60,7 @@ std::string ConvertTraceOutput(const std::string& traceText0, std::string_view s
     shape.boxWidth = parsed.box.a;
     shape.boxHeight = parsed.box.b;
     const std::string firstWebText = HexEncode(BinaryToAsciiOma(UnscrambleHex(shape.shapeOmaHex), lensDistance));
-    const WebOmaMeasures measures{parsed.ztiltR, parsed.ztiltL, parsed.fcrvR,   parsed.fcrvL,
+    const WebOmaMeasures measures{parsed.ztiltR,  parsed.ztiltL,   parsed.fcrvR, parsed.fcrvL,
                                   shape.boxWidth, shape.boxHeight, lensDistance};
     shape.webOmaHex = BuildWebOma(shape.shapeR, 1000, shape.shapeL, 1000, measures);
     return firstWebText;

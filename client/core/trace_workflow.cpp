@@ -66,13 +66,12 @@ void TraceWorkflow::start() {
     facts_.passive = settings.network && settings.port == 98;
     if (settings.network) {
         // A passive link listens on a port of this computer; an active one calls the tracer's address.
-        const std::string host = facts_.passive ? std::string()
-                                                : settings_.readString("MAIN", "TracerIPAddress", "192.0.0.1") + ":";
+        const std::string host =
+            facts_.passive ? std::string() : settings_.readString("MAIN", "TracerIPAddress", "192.0.0.1") + ":";
         facts_.address = host + std::to_string(settings.ipPort);
     } else if (facts_.port.starts_with("COM")) {
         // Where the driver looks for COM n when the settings map it nowhere.
-        facts_.device =
-            settings.devicePath.empty() ? "/dev/ttyS" + std::to_string(settings.port - 1) : settings.devicePath;
+        facts_.device = settings.devicePath.empty() ? "/dev/ttyS" + std::to_string(settings.port - 1) : settings.devicePath;
     }
     for (const auto& [dispid, value] : settings.properties()) host_.put(dispid, value);
     log("Start Tracing ....");

@@ -33,8 +33,8 @@ public:
 class TraceWorkflow : public QObject {
     Q_OBJECT
 public:
-    TraceWorkflow(TraceControl& host, SettingsFile& settings, CurrentShape& shape, TracePrompts& prompts,
-                  std::string logPath, QObject* parent = nullptr);
+    TraceWorkflow(TraceControl& host, SettingsFile& settings, CurrentShape& shape, TracePrompts& prompts, std::string logPath,
+                  QObject* parent = nullptr);
 
     void start();
     // Asks the control to end the running job.

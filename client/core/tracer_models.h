@@ -9,9 +9,9 @@ namespace lumetra {
 struct TracerRecord {
     int tracerNr = -1;  // the driver's tracer type number; -1 marks an empty slot
     std::string tracerNameOndex;  // shown in the "model:" box
-    std::string tracerNameXML;    // carried with the row only
-    bool supported = false;       // offered in the "model:" box
-    std::string filename;         // carried with the row only
+    std::string tracerNameXML;  // carried with the row only
+    bool supported = false;  // offered in the "model:" box
+    std::string filename;  // carried with the row only
 };
 
 // Slots 1...100 (slot 0 is unused, so slot numbers read as in the table),

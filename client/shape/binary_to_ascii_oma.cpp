@@ -83,8 +83,8 @@ std::string BinaryToAsciiOma(std::string_view text, double dbl) {
             dblWritten = true;
         } else if (oma::StartsWith(line, "JOB=")) {
             out += right && left ? "DO=B" : right ? "DO=R" : "DO=L";
-        } else if (oma::StartsWith(line, "ZFMT=") || oma::StartsWith(line, "CRC=") ||
-                   oma::StartsWith(line, "STATUS=") || oma::StartsWith(line, "Z=") || line.empty()) {
+        } else if (oma::StartsWith(line, "ZFMT=") || oma::StartsWith(line, "CRC=") || oma::StartsWith(line, "STATUS=") ||
+                   oma::StartsWith(line, "Z=") || line.empty()) {
             continue;
         } else {
             out += line;

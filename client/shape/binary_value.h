@@ -17,7 +17,7 @@ void AppendBinaryValue(std::string& out, int value, bool isSigned, int byteCount
 
 struct DecodedValue {
     int value = 0;
-    int escapes = 0;       // the value used byteCount + escapes characters
+    int escapes = 0;  // the value used byteCount + escapes characters
     bool complete = true;  // false when the text ended before all bytes
 };
 // Reads byteCount bytes from the start of text (at most four characters are

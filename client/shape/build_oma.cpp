@@ -57,7 +57,9 @@ BinaryOma BuildBinaryOma(std::span<const PolarPoint> right, int countR, std::spa
     result.box = WrittenSidesBox(right, static_cast<int>(nR), left, static_cast<int>(nL));
     std::string& out = result.text;
     out.reserve(2600 + nR + nL);
-    out += "\x1C" "ANS=001\rJOB=\"?\"\rSTATUS=0\r";
+    out +=
+        "\x1C"
+        "ANS=001\rJOB=\"?\"\rSTATUS=0\r";
     const auto side = [&](std::span<const PolarPoint> points, std::size_t n, char letter) {
         if (n == 0) return;
         out += "TRCFMT=3;" + std::to_string(n) + ";E;" + letter + ";F\rR=";

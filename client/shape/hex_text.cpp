@@ -39,7 +39,7 @@ struct DigitTable {
     signed char value[256];
     constexpr DigitTable() : value{} {
         for (int c = 0; c < 256; ++c) {
-            value[c] = c >= '0' && c <= '9' ? static_cast<signed char>(c - '0')
+            value[c] = c >= '0' && c <= '9'   ? static_cast<signed char>(c - '0')
                        : c >= 'A' && c <= 'F' ? static_cast<signed char>(c - 'A' + 10)
                        : c >= 'a' && c <= 'f' ? static_cast<signed char>(c - 'a' + 10)
                                               : static_cast<signed char>(-1);

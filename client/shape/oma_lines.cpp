@@ -164,8 +164,7 @@ SideTexts ReadSideTexts(const std::vector<std::string_view>& lines, SideReader r
             }
         } else if (s.format == "2" || (s.format == "3" && normalize)) {
             const std::string_view next = li + 1 < lines.size() ? lines[li + 1] : std::string_view{};
-            const std::string v =
-                RepairFirstRadius(normalize ? RepairVariant::B : RepairVariant::A, value, next);
+            const std::string v = RepairFirstRadius(normalize ? RepairVariant::B : RepairVariant::A, value, next);
             const DecodedValue first = DecodeBinaryValue(v, 2, false);
             if (v.empty() || first.value == 0) continue;
             AppendPadded(digits, first.value);

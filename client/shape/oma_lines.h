@@ -20,10 +20,10 @@ long long RoundHundredths(double mm);
 // Fields of a TRCFMT line from its eighth character on.
 struct TrcFormat {
     std::string format;  // field 1
-    std::string count;   // field 2, as written
-    std::string kind;    // field 3, "E" or "U"
-    std::string side;    // field 4
-    int points = 0;      // field 2 read as a number
+    std::string count;  // field 2, as written
+    std::string kind;  // field 3, "E" or "U"
+    std::string side;  // field 4
+    int points = 0;  // field 2 read as a number
     int fieldCount = 0;
 };
 TrcFormat ReadTrcFormat(std::string_view line);

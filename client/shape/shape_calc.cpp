@@ -112,8 +112,7 @@ void ResamplePolar(std::span<PolarPoint> points, int n) {
         // The radius difference is kept in single precision.
         const double dr = static_cast<float>(hi.radius - lo.radius);
         const double span = hi.angle - lo.angle;
-        result[static_cast<std::size_t>(k)] = {span != 0 ? lo.radius + (theta - lo.angle) / span * dr : lo.radius,
-                                               theta};
+        result[static_cast<std::size_t>(k)] = {span != 0 ? lo.radius + (theta - lo.angle) / span * dr : lo.radius, theta};
     }
     ClearShape(points);
     std::copy_n(result.begin(), std::min(result.size(), points.size()), points.begin());
@@ -235,10 +234,8 @@ void SortByAngle(std::span<PolarPoint> points, int lastIndex) {
         // With distinct angles every sort yields the same order; only ties
         // need the exchange sort's own order.
         std::vector<PolarPoint> sorted(range.begin(), range.end());
-        std::sort(sorted.begin(), sorted.end(),
-                  [](const PolarPoint& a, const PolarPoint& b) { return a.angle < b.angle; });
-        const bool distinct = std::adjacent_find(sorted.begin(), sorted.end(), [](const PolarPoint& a,
-                                                                                  const PolarPoint& b) {
+        std::sort(sorted.begin(), sorted.end(), [](const PolarPoint& a, const PolarPoint& b) { return a.angle < b.angle; });
+        const bool distinct = std::adjacent_find(sorted.begin(), sorted.end(), [](const PolarPoint& a, const PolarPoint& b) {
                                   return a.angle == b.angle;
                               }) == sorted.end();
         if (distinct) {
@@ -291,8 +288,7 @@ BoxSize ParsedSideBox(std::span<const PolarPoint> points, int n) {
     return {std::fabs(maxX) + std::fabs(minX), std::fabs(maxY) + std::fabs(minY)};
 }
 
-BoxSize WrittenSidesBox(std::span<const PolarPoint> right, int countR, std::span<const PolarPoint> left,
-                        int countL) {
+BoxSize WrittenSidesBox(std::span<const PolarPoint> right, int countR, std::span<const PolarPoint> left, int countL) {
     double maxX = -1, minX = 1, maxY = -1, minY = 1;
     bool any = false;
     const auto track = [&](std::span<const PolarPoint> points, int count) {

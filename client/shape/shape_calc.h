@@ -46,7 +46,6 @@ BoxSize ParsedSideBox(std::span<const PolarPoint> points, int n);
 // Box of the sides a binary OMA text holds: points 1...count-1 of each side,
 // trackers start at -1 / 1 and A is largest x - smallest x. Sides that are
 // not written are passed with count 0; no written side gives 0 x 0.
-BoxSize WrittenSidesBox(std::span<const PolarPoint> right, int countR, std::span<const PolarPoint> left,
-                        int countL);
+BoxSize WrittenSidesBox(std::span<const PolarPoint> right, int countR, std::span<const PolarPoint> left, int countL);
 
 }  // namespace lumetra

@@ -5,8 +5,8 @@
 
 namespace lumetra {
 
-int SplitFields(std::string_view text, std::string_view separator, std::vector<std::string_view>& fields,
-                int capacity, SplitMode mode) {
+int SplitFields(std::string_view text, std::string_view separator, std::vector<std::string_view>& fields, int capacity,
+                SplitMode mode) {
     fields.clear();
     if (capacity <= 0) return 0;
     std::string_view rest = mode == SplitMode::Raw ? text : TrimText(text);

@@ -31,8 +31,8 @@ enum class SplitMode { Trimmed, LeftTrimmed, Raw };
 // becomes a further field when it is not blank. At most capacity fields are
 // kept (the rest is dropped); returns their number. The fields point into
 // text, which must outlive them.
-int SplitFields(std::string_view text, std::string_view separator, std::vector<std::string_view>& fields,
-                int capacity, SplitMode mode = SplitMode::Trimmed);
+int SplitFields(std::string_view text, std::string_view separator, std::vector<std::string_view>& fields, int capacity,
+                SplitMode mode = SplitMode::Trimmed);
 
 // The first "," becomes ".".
 std::string CommaToDot(std::string_view text);

@@ -32,9 +32,7 @@ const DbfField* DbfLayout::Find(std::string_view name) const {
     return nullptr;
 }
 
-bool DbfLayout::FoxProMemo() const {
-    return version == 0xF5 || version == 0xFB || (version >= 0x30 && version <= 0x32);
-}
+bool DbfLayout::FoxProMemo() const { return version == 0xF5 || version == 0xFB || (version >= 0x30 && version <= 0x32); }
 
 bool ParseDbfLayout(std::string_view bytes, DbfLayout& layout, std::string& error) {
     if (bytes.size() < 32) {
@@ -79,8 +77,8 @@ bool ParseDbfLayout(std::string_view bytes, DbfLayout& layout, std::string& erro
         }
         if (offset <= result.recordLength) break;
         if (!extended) {
-            error = "the fields need " + std::to_string(offset) + " bytes but a record has " +
-                    std::to_string(result.recordLength);
+            error =
+                "the fields need " + std::to_string(offset) + " bytes but a record has " + std::to_string(result.recordLength);
             return false;
         }
     }
@@ -129,9 +127,8 @@ bool MemoFile::Read(std::string_view fieldBytes, std::string& text, std::string&
         block = Le32(fieldBytes, 0);
     } else {
         const std::string_view digits = TrimText(fieldBytes);
-        if (digits.size() > 10 || !std::all_of(digits.begin(), digits.end(), [](char c) {
-                return std::isdigit(static_cast<unsigned char>(c));
-            })) {
+        if (digits.size() > 10 ||
+            !std::all_of(digits.begin(), digits.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); })) {
             error = "the memo field holds no block number";
             return false;
         }
@@ -162,8 +159,7 @@ bool MemoFile::Read(std::string_view fieldBytes, std::string& text, std::string&
         // dBase IV block: its length counts the 8 bytes of this block header.
         const std::uint64_t length = Le32(head, 4);
         if (length < 8 || length > available) return truncated();
-        if (!ReadAt(offset + 8, static_cast<std::size_t>(std::min<std::uint64_t>(length - 8, kMaxMemoTextBytes)),
-                    text))
+        if (!ReadAt(offset + 8, static_cast<std::size_t>(std::min<std::uint64_t>(length - 8, kMaxMemoTextBytes)), text))
             return truncated();
         return true;
     }

@@ -150,8 +150,7 @@ private:
         const std::string memoPath = FindInDirectory(fs::path(path_).parent_path().string(), memoName);
         if (memoPath.empty()) return Fail(error, "its memo file " + memoName + " is missing");
         // A FIFO or device in its place would block the import for ever.
-        if (const std::string why = CheckSourceFile(memoPath, std::numeric_limits<std::uintmax_t>::max());
-            !why.empty())
+        if (const std::string why = CheckSourceFile(memoPath, std::numeric_limits<std::uintmax_t>::max()); !why.empty())
             return Fail(error, memoName + ": " + why);
         memoStream_.open(memoPath, std::ios::binary);
         if (!memoStream_) return Fail(error, "cannot open its memo file " + memoName);

@@ -43,8 +43,8 @@ struct DigitizedShape {
 // through the pixel box centre. Points exactly at that centre are skipped.
 // Empty on success; otherwise the message to show (the edits are checked
 // before the point count).
-std::string ConfirmStroke(const std::vector<Pixel>& stroke, DrawnSide side, std::string_view boxWidth,
-                          std::string_view boxHeight, std::string_view distance, DigitizedShape& shape);
+std::string ConfirmStroke(const std::vector<Pixel>& stroke, DrawnSide side, std::string_view boxWidth, std::string_view boxHeight,
+                          std::string_view distance, DigitizedShape& shape);
 
 // The current shape's forms of a digitized shape: binary OMA of the 360
 // points (DBL=0.00), points and web OMA text from both sides resampled to

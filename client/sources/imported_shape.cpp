@@ -12,7 +12,7 @@ ImportedShape CompleteImportedShape(const std::string& shapeOmaHex, double lensD
     const ParsedOmaShape parsed = ParseOmaShape(done.shapeOmaHex, done.shapeR, done.shapeL);
     done.boxWidth = parsed.box.a;
     done.boxHeight = parsed.box.b;
-    const WebOmaMeasures measures{parsed.ztiltR, parsed.ztiltL, parsed.fcrvR,  parsed.fcrvL,
+    const WebOmaMeasures measures{parsed.ztiltR, parsed.ztiltL,  parsed.fcrvR,     parsed.fcrvL,
                                   done.boxWidth, done.boxHeight, done.lensDistance};
     done.webOmaText = BuildWebOmaText(done.shapeR, 1000, done.shapeL, 1000, measures);
     done.webOmaHex = HexEncode(done.webOmaText);

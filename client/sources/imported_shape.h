@@ -10,8 +10,8 @@ namespace lumetra {
 // shape that an import or a drawing replaces.
 struct ImportedShape {
     std::string shapeOmaHex;  // binary OMA, scrambled hex
-    std::string webOmaHex;    // web OMA text, plain hex
-    std::string webOmaText;   // the same as text
+    std::string webOmaHex;  // web OMA text, plain hex
+    std::string webOmaText;  // the same as text
     std::vector<PolarPoint> shapeR = std::vector<PolarPoint>(1201);
     std::vector<PolarPoint> shapeL = std::vector<PolarPoint>(1201);
     double boxWidth = 0;

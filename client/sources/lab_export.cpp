@@ -33,8 +33,7 @@ ShapeEntry ParseRecord(std::string_view line) {
             entry.boxingB = ParseDecimal(rest);
         } else if (TakeField(field, "DBL=", rest)) {
             entry.stegbreite = ParseDecimal(rest);
-        } else if (field.substr(0, 5) == "OFLD:" && field.size() >= 7 && field[5] >= '1' && field[5] <= '7' &&
-                   field[6] == '=') {
+        } else if (field.substr(0, 5) == "OFLD:" && field.size() >= 7 && field[5] >= '1' && field[5] <= '7' && field[6] == '=') {
             // Kept for the list line only: a field of megabytes would be held
             // twice over for nothing.
             entry.fields[static_cast<std::size_t>(field[5] - '1')] = field.substr(7, kMaxLabFieldBytes);

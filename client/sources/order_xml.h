@@ -21,7 +21,7 @@ inline constexpr std::size_t kMaxOrderXmlBytes = 4 * 1024 * 1024;
 struct OrderRow {
     std::string oid;
     std::string reference;  // empty: taken from the XML's "reference" node
-    std::string date;       // empty: taken from the XML's "Date" node
+    std::string date;  // empty: taken from the XML's "Date" node
     bool referenceColumn = false;
     bool dateColumn = false;
 };
@@ -31,7 +31,7 @@ struct OrderRow {
 // Appends up to room entries; false with a reason when the XML is malformed
 // or too large. The parser expands no entities beyond XML's own and reads no
 // DTD.
-bool ParseOrderXml(std::string_view xml, const OrderRow& row, std::vector<ShapeEntry>& entries, std::size_t room,
-                   bool& cut, std::string& error);
+bool ParseOrderXml(std::string_view xml, const OrderRow& row, std::vector<ShapeEntry>& entries, std::size_t room, bool& cut,
+                   std::string& error);
 
 }  // namespace lumetra

@@ -65,8 +65,7 @@ bool ImportShapeEntry(const ShapeEntry& entry, ImportedShape& shape, std::string
         if (!(right[static_cast<std::size_t>(i)].radius > 0)) {
             char radius[32];
             std::snprintf(radius, sizeof radius, "%.2f", right[static_cast<std::size_t>(i)].radius);
-            error = "shape " + chosen->shapeNr + ": the radius string runs to " + radius + " mm at point " +
-                    std::to_string(i);
+            error = "shape " + chosen->shapeNr + ": the radius string runs to " + radius + " mm at point " + std::to_string(i);
             return false;
         }
     }

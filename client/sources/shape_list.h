@@ -12,14 +12,14 @@ namespace lumetra {
 
 // One selectable shape of a lab export or an order database.
 struct ShapeEntry {
-    std::string shapeNr;             // key: order number or record id
-    std::string shapeData;           // radius string: four hex digits, then two a signed step (1/100 mm)
+    std::string shapeNr;  // key: order number or record id
+    std::string shapeData;  // radius string: four hex digits, then two a signed step (1/100 mm)
     std::string shapeType = "NIDEK";
-    double boxingA = 0;              // as stored with the order; the result's box comes from its points
+    double boxingA = 0;  // as stored with the order; the result's box comes from its points
     double boxingB = 0;
-    double stegbreite = 0;           // distance between lenses as stored
+    double stegbreite = 0;  // distance between lenses as stored
     std::array<std::string, 7> fields;  // extra order fields (lab export only)
-    std::string listLine;            // the line the list shows; starts with shapeNr and " | "
+    std::string listLine;  // the line the list shows; starts with shapeNr and " | "
 };
 
 // A source's entries in list order. error is empty when the source was read;

@@ -16,8 +16,8 @@ std::string CheckSourceFile(const std::string& path, std::uintmax_t maxBytes) {
     const std::uintmax_t size = fs::file_size(path, ec);
     if (ec) return "cannot read the file size: " + ec.message();
     if (size > maxBytes) {
-        return "the file has " + std::to_string(size) + " bytes; at most " + std::to_string(maxBytes) +
-               " bytes (" + std::to_string(maxBytes / (1024 * 1024)) + " MB) are read";
+        return "the file has " + std::to_string(size) + " bytes; at most " + std::to_string(maxBytes) + " bytes (" +
+               std::to_string(maxBytes / (1024 * 1024)) + " MB) are read";
     }
     return {};
 }

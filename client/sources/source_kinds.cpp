@@ -23,8 +23,7 @@ const std::array<SourceKindInfo, 4> kKinds{{
     {SourceKind::LabExport, ".DAT", "Zintrel file", "lab export file (records \"ORDCPYID\")", &ReadLabExportList},
     {SourceKind::Dbf, ".DBF", "Quelvar Clone DBF Database",
      "DBF order tables order_header.dbf and order_shape.dbf in the file's directory", &ReadDbfOrdersList},
-    {SourceKind::Sqlite, ".DB3", "Pentoral SQLite Database", "SQLite order database (opened read-only)",
-     &ReadSqliteOrdersList},
+    {SourceKind::Sqlite, ".DB3", "Pentoral SQLite Database", "SQLite order database (opened read-only)", &ReadSqliteOrdersList},
 }};
 
 std::string Lower(std::string s) {

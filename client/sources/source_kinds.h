@@ -11,8 +11,8 @@ namespace lumetra {
 // `lumetra import` and its help all read this table.
 struct SourceKindInfo {
     SourceKind kind;
-    const char* extension;    // upper case, with the dot
-    const char* label;        // the file dialog's name of the type (English; the window translates it)
+    const char* extension;  // upper case, with the dot
+    const char* label;  // the file dialog's name of the type (English; the window translates it)
     const char* description;  // one line of the command line's help
     // Null: one shape, no list (OMA). A set cancel flag ends a slow read.
     ShapeList (*readList)(const std::string& path, const std::atomic<bool>* cancel);

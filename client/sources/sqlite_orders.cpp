@@ -105,8 +105,7 @@ ShapeList ReadSqliteOrders(const std::string& path, const SqliteBounds& bounds, 
         if (watch.timedOut) {
             const auto ms = bounds.time.count();
             return Failed("reading the orders took longer than " +
-                          (ms % 1000 == 0 ? std::to_string(ms / 1000) + " s" : std::to_string(ms) + " ms") +
-                          "; given up");
+                          (ms % 1000 == 0 ? std::to_string(ms / 1000) + " s" : std::to_string(ms) + " ms") + "; given up");
         }
         return Failed(what + std::string(sqlite3_errmsg(db.get())));
     };
@@ -114,8 +113,7 @@ ShapeList ReadSqliteOrders(const std::string& path, const SqliteBounds& bounds, 
         return watch.cancelled || watch.timedOut ? interrupted({}) : Failed(error);
     }
     sqlite3_stmt* rawStatement = nullptr;
-    const int prepared =
-        sqlite3_prepare_v2(db.get(), "SELECT * FROM ClientOrder ORDER BY OID DESC", -1, &rawStatement, nullptr);
+    const int prepared = sqlite3_prepare_v2(db.get(), "SELECT * FROM ClientOrder ORDER BY OID DESC", -1, &rawStatement, nullptr);
     const std::unique_ptr<sqlite3_stmt, FinalizeStatement> statement(rawStatement);
     if (prepared != SQLITE_OK) return interrupted("cannot read the orders: ");
     const int oidColumn = ColumnIndex(statement.get(), "OID");

@@ -18,13 +18,12 @@ namespace lumetra {
 // triggers are not trusted, and the read stays within these bounds.
 struct SqliteBounds {
     std::uintmax_t fileBytes = 256u * 1024 * 1024;
-    int valueBytes = 8 * 1024 * 1024;          // longest text or blob (an order's XML: 4 MB)
-    std::uint64_t rows = 100000;                // rows looked at; the list is cut after them
-    std::chrono::milliseconds time{20000};      // the whole read
+    int valueBytes = 8 * 1024 * 1024;  // longest text or blob (an order's XML: 4 MB)
+    std::uint64_t rows = 100000;  // rows looked at; the list is cut after them
+    std::chrono::milliseconds time{20000};  // the whole read
 };
 // cancel, when given, ends the read from another thread (the import window's
 // Cancel button).
-ShapeList ReadSqliteOrders(const std::string& path, const SqliteBounds& bounds = {},
-                           const std::atomic<bool>* cancel = nullptr);
+ShapeList ReadSqliteOrders(const std::string& path, const SqliteBounds& bounds = {}, const std::atomic<bool>* cancel = nullptr);
 
 }  // namespace lumetra

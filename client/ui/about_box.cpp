@@ -16,15 +16,9 @@ struct Library {
 
 // What the client and its driver link, as Debian ships them.
 constexpr Library kLibraries[] = {
-    {"Qt 6", "LGPL-3.0"},
-    {"QtKeychain", "BSD-3-Clause"},
-    {"libcurl", "curl (MIT-style)"},
-    {"pugixml", "MIT"},
-    {"SQLite", "public domain"},
-    {"shapelib", "MIT"},
-    {"SimpleIni", "MIT"},
-    {"libsodium", "ISC"},
-    {"CLI11", "BSD-3-Clause"},
+    {"Qt 6", "LGPL-3.0"},   {"QtKeychain", "BSD-3-Clause"}, {"libcurl", "curl (MIT-style)"},
+    {"pugixml", "MIT"},     {"SQLite", "public domain"},    {"shapelib", "MIT"},
+    {"SimpleIni", "MIT"},   {"libsodium", "ISC"},           {"CLI11", "BSD-3-Clause"},
     {"libusb", "LGPL-2.1"},
 };
 
@@ -40,8 +34,7 @@ QString AboutText(const QString& release) {
     // The project's one version, the release date the update check compares,
     // and the driver this client runs with.
     const QString version = QStringLiteral("%1 (release %2)\nBreloOndex tracer driver %3")
-                                .arg(QStringLiteral(BRELOONDEX_VERSION_STRING), release,
-                                     QString::fromUtf8(ondex_version()));
+                                .arg(QStringLiteral(BRELOONDEX_VERSION_STRING), release, QString::fromUtf8(ondex_version()));
     return QCoreApplication::translate("lumetra::AboutBox",
                                        "Lumetra %1\nThe desktop client for frame tracers and the webshop.\n\nLicence: "
                                        "%2\n\nLibraries used:\n%3")

@@ -12,8 +12,8 @@ AddUserDialog::AddUserDialog(QWidget* parent) : QDialog(parent) {
     setWindowTitle(tr("Add User"));
     supplier_ = new QComboBox(this);
     supplier_->setObjectName(QStringLiteral("CBSupplier"));
-    supplier_->addItems({QStringLiteral("Selvano"), QStringLiteral("Drummel Optische Fabrik GmbH"),
-                         QStringLiteral("Brelo Optische Werke")});
+    supplier_->addItems(
+        {QStringLiteral("Selvano"), QStringLiteral("Drummel Optische Fabrik GmbH"), QStringLiteral("Brelo Optische Werke")});
     supplier_->setCurrentIndex(2);
     email_ = new QLineEdit(this);
     email_->setObjectName(QStringLiteral("EDEmail"));
@@ -42,9 +42,10 @@ void AddUserDialog::Prepare(Mode mode, int userNr, AccountBook& accounts) {
     if (mode != EditMode) return;
     const Account account = accounts.Load(userNr);
     const QString code = QString::fromStdString(account.companyId);
-    supplier_->setCurrentIndex(code == QLatin1String("SLVN") ? 0 : code == QLatin1String("DRM") ? 1
+    supplier_->setCurrentIndex(code == QLatin1String("SLVN")  ? 0
+                               : code == QLatin1String("DRM") ? 1
                                : code == QLatin1String("BOW") ? 2
-                                                               : -1);
+                                                              : -1);
     email_->setText(QString::fromStdString(account.eMail));
     password_->setText(QString::fromStdString(account.password));
 }

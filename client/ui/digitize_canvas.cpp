@@ -56,10 +56,17 @@ void DigitizeCanvas::mouseReleaseEvent(QMouseEvent* event) {
 void DigitizeCanvas::tabletEvent(QTabletEvent* event) {
     // Accepted, so that Qt makes no mouse events of it as well.
     switch (event->type()) {
-    case QEvent::TabletPress: press(); break;
-    case QEvent::TabletMove: move(event->position().toPoint()); break;
-    case QEvent::TabletRelease: release(); break;
-    default: break;
+        case QEvent::TabletPress:
+            press();
+            break;
+        case QEvent::TabletMove:
+            move(event->position().toPoint());
+            break;
+        case QEvent::TabletRelease:
+            release();
+            break;
+        default:
+            break;
     }
     event->accept();
 }

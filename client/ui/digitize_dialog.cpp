@@ -84,8 +84,7 @@ DigitizeDialog::DigitizeDialog(QWidget* parent)
 
     connect(canvas_, &DigitizeCanvas::strokeChanged, this, &DigitizeDialog::strokeChanged);
     connect(canvas_, &DigitizeCanvas::strokeFull, this, [this] {
-        showMessage(tr("The stroke holds %1 points, the most it can hold; further points are not stored.")
-                        .arg(kStrokeCapacity));
+        showMessage(tr("The stroke holds %1 points, the most it can hold; further points are not stored.").arg(kStrokeCapacity));
     });
     connect(confirm_, &QPushButton::clicked, this, &DigitizeDialog::confirm);
     // "New" starts the drawing again without closing the window.
@@ -124,9 +123,9 @@ void DigitizeDialog::strokeChanged(int points) {
 
 void DigitizeDialog::confirm() {
     DigitizedShape shape;
-    const std::string error = ConfirmStroke(canvas_->stroke(), left_->isChecked() ? DrawnSide::Left : DrawnSide::Right,
-                                            boxWidth_->text().toStdString(), boxHeight_->text().toStdString(),
-                                            distance_->text().toStdString(), shape);
+    const std::string error =
+        ConfirmStroke(canvas_->stroke(), left_->isChecked() ? DrawnSide::Left : DrawnSide::Right, boxWidth_->text().toStdString(),
+                      boxHeight_->text().toStdString(), distance_->text().toStdString(), shape);
     if (!error.empty()) {
         showMessage(QString::fromStdString(error));
         return;

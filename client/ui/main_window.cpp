@@ -118,12 +118,10 @@ MainWindow::MainWindow(ClientState& state, TraceControl* control, QWidget* paren
     updates_->askUpdate = [this] {
         return QMessageBox::question(this, tr("Software update"),
                                      tr("There is a new software release available, do you want to "
-                                                    "update now ?"),
+                                        "update now ?"),
                                      QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
     };
-    updates_->showError = [this](const QString& caption, const QString& text) {
-        QMessageBox::critical(this, caption, text);
-    };
+    updates_->showError = [this](const QString& caption, const QString& text) { QMessageBox::critical(this, caption, text); };
     // The updater replaces this program: end it once the updater runs.
     connect(updates_, &webshop::UpdateCheckController::quitRequested, this, [this] {
         close();
@@ -259,8 +257,8 @@ QWidget* MainWindow::buildConfigPage() {
     auto* page = new QWidget;
     auto* tracer = new QGroupBox(tr("Tracer configuration"));
     model_ = EditableCombo({}, QString());
-    port_ = EditableCombo({"COM1", "COM2", "COM3", "COM4", "COM5", "COM6", "COM7", "COM8", "COM9", "TCPIP",
-                           "TCPIP Passive", "USB GT3000", "USB GT5000"},
+    port_ = EditableCombo({"COM1", "COM2", "COM3", "COM4", "COM5", "COM6", "COM7", "COM8", "COM9", "TCPIP", "TCPIP Passive",
+                           "USB GT3000", "USB GT5000"},
                           "COM1");
     device_ = EditableCombo({}, QString());
     device_->setToolTip(tr("device the COM port stands for (section PORTS); empty: the driver's default"));
@@ -356,13 +354,20 @@ void MainWindow::onFirstShow() {
 
 QComboBox* MainWindow::comboOf(ConfigField field) const {
     switch (field) {
-        case ConfigField::Port: return port_;
-        case ConfigField::DataRate: return dataRate_;
-        case ConfigField::CharLength: return charLength_;
-        case ConfigField::Parity: return parity_;
-        case ConfigField::StopBits: return stopBits_;
-        case ConfigField::FlowControl: return flowControl_;
-        default: return nullptr;
+        case ConfigField::Port:
+            return port_;
+        case ConfigField::DataRate:
+            return dataRate_;
+        case ConfigField::CharLength:
+            return charLength_;
+        case ConfigField::Parity:
+            return parity_;
+        case ConfigField::StopBits:
+            return stopBits_;
+        case ConfigField::FlowControl:
+            return flowControl_;
+        default:
+            return nullptr;
     }
 }
 
@@ -411,8 +416,9 @@ void MainWindow::onActivated() {
         loadConfigPage();
     } else if (settingsOnDisk() != configOnDisk_) {
         if (configEdited_) {
-            statusBar()->showMessage(tr("The settings file was changed by another program. Your changes on the Config "
-                                        "page are kept; Save writes them over it."));
+            statusBar()->showMessage(
+                tr("The settings file was changed by another program. Your changes on the Config "
+                   "page are kept; Save writes them over it."));
         } else {
             loadConfigPage();
         }
@@ -504,8 +510,7 @@ void MainWindow::showShape() {
     }
     const auto mm = [](double v) { return QLocale().toString(v, 'f', 2); };
     measures_->setText(tr("A: %1 mm\nB: %2 mm\nDBL: %3 mm\nCircumference R: %4 mm\nCircumference L: %5 mm")
-                           .arg(mm(m.boxWidth), mm(m.boxHeight), mm(m.lensDistance), mm(m.circumferenceR),
-                                mm(m.circumferenceL)));
+                           .arg(mm(m.boxWidth), mm(m.boxHeight), mm(m.lensDistance), mm(m.circumferenceR), mm(m.circumferenceL)));
 }
 
 bool MainWindow::openShapeFile(const QString& path, QString* error) {

@@ -160,8 +160,8 @@ private:
     bool shown_ = false;
     bool configLoaded_ = false;
     bool loadingConfig_ = false;
-    bool configEdited_ = false;    // the page holds changes not saved
-    std::string configOnDisk_;     // the file as the page last loaded or saved it
+    bool configEdited_ = false;  // the page holds changes not saved
+    std::string configOnDisk_;  // the file as the page last loaded or saved it
 
     QTabWidget* pages_ = nullptr;
     ShapeView* view_ = nullptr;

@@ -14,14 +14,12 @@
 
 namespace lumetra {
 
-bool WriteShapePicture(const ImportedShape& shape, SideChoice side, QSize size, const std::string& path,
-                       std::string& error) {
+bool WriteShapePicture(const ImportedShape& shape, SideChoice side, QSize size, const std::string& path, std::string& error) {
     CurrentShape current;
     current.shapeOmaHex = shape.shapeOmaHex;
     if (side != SideChoice::Both) {
         const bool right = side == SideChoice::Right;
-        const BinaryOma one = BuildBinaryOma(shape.shapeR, right ? 1000 : 0, shape.shapeL, right ? 0 : 1000,
-                                             shape.lensDistance);
+        const BinaryOma one = BuildBinaryOma(shape.shapeR, right ? 1000 : 0, shape.shapeL, right ? 0 : 1000, shape.lensDistance);
         current.shapeOmaHex = ScrambleHex(one.text);
     }
     current.boxWidth = shape.boxWidth;
@@ -64,27 +62,25 @@ std::string ExportCurrentShape(QWidget* parent, const CurrentShape& current, con
         return {};
     }
     const QString upper = QString::fromStdString(kind).toUpper();
-    const QString path = QFileDialog::getSaveFileName(
-        parent, QStringLiteral("Export shape as %1").arg(upper), QStringLiteral("shape.%1").arg(QString::fromStdString(kind)),
-        QStringLiteral("%1 files (*.%2)").arg(upper, QString::fromStdString(kind)));
+    const QString path = QFileDialog::getSaveFileName(parent, QStringLiteral("Export shape as %1").arg(upper),
+                                                      QStringLiteral("shape.%1").arg(QString::fromStdString(kind)),
+                                                      QStringLiteral("%1 files (*.%2)").arg(upper, QString::fromStdString(kind)));
     if (path.isEmpty()) return {};
-    ConvertTarget target = kind == "svg"   ? SvgTarget()
-                           : kind == "dxf" ? DxfTarget()
-                           : kind == "oma" ? WebOmaTarget()
-                                           : ConvertTarget{"png", [](const ImportedShape& s, SideChoice side,
-                                                                     const std::string& file, std::string& error) {
-                                                               return WriteShapePicture(s, side, QSize(615, 353), file,
-                                                                                        error);
-                                                           }};
+    ConvertTarget target =
+        kind == "svg"   ? SvgTarget()
+        : kind == "dxf" ? DxfTarget()
+        : kind == "oma"
+            ? WebOmaTarget()
+            : ConvertTarget{"png", [](const ImportedShape& s, SideChoice side, const std::string& file, std::string& error) {
+                                return WriteShapePicture(s, side, QSize(615, 353), file, error);
+                            }};
     std::string error;
     // The file dialog has asked before an existing file is replaced.
     const OutputResult result = WriteOutputFile(
         path.toStdString(), true,
-        [&](const std::string& file, std::string& why) { return target.write(shape, SideChoice::Both, file, why); },
-        error);
+        [&](const std::string& file, std::string& why) { return target.write(shape, SideChoice::Both, file, why); }, error);
     if (result != OutputResult::Written) {
-        QMessageBox::warning(parent, QStringLiteral("Export"),
-                             QStringLiteral("%1: %2").arg(path, QString::fromStdString(error)));
+        QMessageBox::warning(parent, QStringLiteral("Export"), QStringLiteral("%1: %2").arg(path, QString::fromStdString(error)));
         return "Export failed: " + path.toStdString() + ": " + error;
     }
     return "Shape exported to " + path.toStdString();

@@ -13,8 +13,7 @@ namespace lumetra {
 
 // The shape view's picture of an imported shape's chosen sides as a PNG file
 // (size in pixels, the view's default zoom).
-bool WriteShapePicture(const ImportedShape& shape, SideChoice side, QSize size, const std::string& path,
-                       std::string& error);
+bool WriteShapePicture(const ImportedShape& shape, SideChoice side, QSize size, const std::string& path, std::string& error);
 
 // The current shape in the forms the converters take; false when it holds no
 // outline.

@@ -13,8 +13,7 @@
 
 namespace lumetra::webshop {
 
-UpdateCheckController::UpdateCheckController(KeyValueStore& settings, QString programDir, QString logPath,
-                                             QObject* parent)
+UpdateCheckController::UpdateCheckController(KeyValueStore& settings, QString programDir, QString logPath, QObject* parent)
     : QObject(parent),
       settings_(settings),
       programDir_(std::move(programDir)),
@@ -26,7 +25,7 @@ UpdateCheckController::UpdateCheckController(KeyValueStore& settings, QString pr
     askUpdate = [] {
         return QMessageBox::question(nullptr, tr("Software update"),
                                      tr("There is a new software release available, do you want to "
-                                                    "update now ?"),
+                                        "update now ?"),
                                      QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
     };
     showError = [](const QString& caption, const QString& text) { QMessageBox::critical(nullptr, caption, text); };
@@ -71,17 +70,15 @@ void UpdateCheckController::RunCheck() {
         FtpAccess access;
     };
     auto result = std::make_shared<Result>();
-    job_.Start([s, services, running = running_, result] {
-        result->offer = CheckForUpdate(s, services, running, &result->access);
-    },
-               [this, result, s] { OfferArrived(result->offer, result->access, s); });
+    job_.Start(
+        [s, services, running = running_, result] { result->offer = CheckForUpdate(s, services, running, &result->access); },
+        [this, result, s] { OfferArrived(result->offer, result->access, s); });
 }
 
 void UpdateCheckController::OfferArrived(const UpdateOffer& offer, const FtpAccess& access, const UpdateSettings& s) {
     const QString summary = QString::fromStdString(DescribeOffer(offer));
     Log(summary);
-    if (offer.status == UpdateOffer::Status::NoUpdate)
-        settings_.Set("MAIN", "LastUpdateCheck", std::to_string(TodayDayNumber()));
+    if (offer.status == UpdateOffer::Status::NoUpdate) settings_.Set("MAIN", "LastUpdateCheck", std::to_string(TodayDayNumber()));
     // A missing server, directory or file passes silently; a broken update
     // file is worth telling.
     if (offer.badDate) ShowError(tr("Software update"), summary);
@@ -90,17 +87,18 @@ void UpdateCheckController::OfferArrived(const UpdateOffer& offer, const FtpAcce
         return;
     }
     auto download = std::make_shared<UpdaterDownload>();
-    job_.Start([s, access, download] {
-        std::string why;
-        const std::string dir = MakePrivateDirectory(&why);
-        if (dir.empty()) {
-            download->error = why;
-            return;
-        }
-        *download = DownloadUpdater(s, access, dir);
-        if (!download->verified) ::rmdir(dir.c_str());
-    },
-               [this, download, offered = offer.offered] { DownloadArrived(*download, offered); });
+    job_.Start(
+        [s, access, download] {
+            std::string why;
+            const std::string dir = MakePrivateDirectory(&why);
+            if (dir.empty()) {
+                download->error = why;
+                return;
+            }
+            *download = DownloadUpdater(s, access, dir);
+            if (!download->verified) ::rmdir(dir.c_str());
+        },
+        [this, download, offered = offer.offered] { DownloadArrived(*download, offered); });
 }
 
 void UpdateCheckController::DownloadArrived(const UpdaterDownload& download, const CivilDate& offered) {

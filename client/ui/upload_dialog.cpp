@@ -80,8 +80,7 @@ void UploadDialog::Refill() {
     account_->clear();
     account_->clearEditText();
     name_->clear();
-    for (const Account& account : accounts_.List())
-        account_->addItem(QString::fromStdString(UploadAccountEntry(account)));
+    for (const Account& account : accounts_.List()) account_->addItem(QString::fromStdString(UploadAccountEntry(account)));
     account_->setEditText(QString::fromStdString(settings_.Get("MAIN", "LastUsedAccount")));
     upload_->setEnabled(true);
 }
@@ -108,9 +107,8 @@ void UploadDialog::UploadClicked() {
         hint_->setText(missing.join(QLatin1Char(' ')));
         return;
     }
-    std::optional<ShapeUpload> upload =
-        ShapeUpload::Prepare(settings_, accounts_, account_->currentText().toStdString(), name_->text().toStdString(),
-                             shape_, logPath_.toStdString());
+    std::optional<ShapeUpload> upload = ShapeUpload::Prepare(settings_, accounts_, account_->currentText().toStdString(),
+                                                             name_->text().toStdString(), shape_, logPath_.toStdString());
     if (!upload) return;
     if (upload->needsPassword()) {
         const std::optional<QString> password = askPassword(account_->currentText());
@@ -124,8 +122,7 @@ void UploadDialog::UploadClicked() {
     ShowSending(true);
     auto outcome = std::make_shared<UploadOutcome>();
     const ServiceConfig config = ServiceConfig::Read(settings_);
-    job_.Start([upload = *upload, config, outcome] { *outcome = upload.Send(config); },
-               [this, outcome] { Finish(*outcome); });
+    job_.Start([upload = *upload, config, outcome] { *outcome = upload.Send(config); }, [this, outcome] { Finish(*outcome); });
 }
 
 void UploadDialog::CancelClicked() {

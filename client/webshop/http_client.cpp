@@ -64,8 +64,8 @@ HttpResponse HttpExchange(const HttpRequest& request) {
 
     const CURLcode rc = curl_easy_perform(c);
     if (rc == CURLE_WRITE_ERROR && response.body.size() + CURL_MAX_WRITE_SIZE > kMaxServiceAnswerBytes) {
-        throw WebshopError(request.url + ": the answer is longer than " +
-                           std::to_string(kMaxServiceAnswerBytes / 1024) + " KB; it is not read");
+        throw WebshopError(request.url + ": the answer is longer than " + std::to_string(kMaxServiceAnswerBytes / 1024) +
+                           " KB; it is not read");
     }
     if (rc != CURLE_OK) {
         std::string text = errorText[0] ? errorText : curl_easy_strerror(rc);

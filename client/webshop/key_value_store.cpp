@@ -13,9 +13,8 @@ int KeyValueStore::GetInt(std::string_view section, std::string_view key, int fa
 }
 
 bool MemoryKeyValueStore::NoCase::operator()(const std::string& a, const std::string& b) const {
-    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](unsigned char x, unsigned char y) {
-        return std::tolower(x) < std::tolower(y);
-    });
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                        [](unsigned char x, unsigned char y) { return std::tolower(x) < std::tolower(y); });
 }
 
 std::string MemoryKeyValueStore::Get(std::string_view section, std::string_view key, std::string_view fallback) const {

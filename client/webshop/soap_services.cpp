@@ -10,8 +10,8 @@
 namespace lumetra::webshop {
 namespace {
 
-constexpr ServiceBinding kCalc{"urn:BreloCalcServiceIntf-IBreloCalcService", "IBreloCalcServiceservice",
-                               "IBreloCalcServicePort", "/cgi-bin/BreloCalcServicedll.dll/wsdl/IBreloCalcService",
+constexpr ServiceBinding kCalc{"urn:BreloCalcServiceIntf-IBreloCalcService", "IBreloCalcServiceservice", "IBreloCalcServicePort",
+                               "/cgi-bin/BreloCalcServicedll.dll/wsdl/IBreloCalcService",
                                "/cgi-bin/BreloCalcServicedll.dll/soap/IBreloCalcService"};
 constexpr ServiceBinding kB2B{"urn:B2BServiceIntf-IB2BService", "IB2BServiceservice", "IB2BServicePort",
                               "/service/B2BService.dll/wsdl/IB2BService", "/service/B2BService.dll/soap/IB2BService"};
@@ -51,8 +51,7 @@ std::string DefaultAddress(ServiceKind kind, bool wsdl, const ServiceConfig& con
     return DefaultAddress(kind, wsdl, kind == ServiceKind::Calc ? config.calcHost : config.b2bHost);
 }
 
-SoapService::SoapService(ServiceKind kind, std::string endpoint, const ServiceConfig& config,
-                         std::chrono::seconds extraReceive)
+SoapService::SoapService(ServiceKind kind, std::string endpoint, const ServiceConfig& config, std::chrono::seconds extraReceive)
     : kind_(kind),
       endpoint_(std::move(endpoint)),
       caFile_(config.caFile),
@@ -95,9 +94,8 @@ std::string SoapService::PutTraceShape(const TraceShapeArgs& a) const {
 
 std::string SoapService::CheckStatus() const { return Call("CheckStatus", {}); }
 
-std::string SoapService::GetConnectUpdates(const std::string& manufacturer, int customerId,
-                                           const std::string& password, const std::string& funcKey,
-                                           const std::string& funcParams) const {
+std::string SoapService::GetConnectUpdates(const std::string& manufacturer, int customerId, const std::string& password,
+                                           const std::string& funcKey, const std::string& funcParams) const {
     return Call("GetConnectUpdates", {{"manufacturer", manufacturer},
                                       {"customerid", customerId},
                                       {"password", password},

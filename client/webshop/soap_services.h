@@ -15,7 +15,7 @@ enum class ServiceKind { Calc, B2B };
 struct ServiceBinding {
     const char* interfaceNamespace;
     const char* serviceName;  // WSDL service
-    const char* portName;     // WSDL port
+    const char* portName;  // WSDL port
     const char* wsdlPath;
     const char* soapPath;
 };

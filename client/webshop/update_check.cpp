@@ -110,8 +110,8 @@ size_t Write(char* data, size_t size, size_t count, void* user) {
 
 bool ConnectFailure(CURLcode rc) {
     return rc == CURLE_COULDNT_CONNECT || rc == CURLE_OPERATION_TIMEDOUT || rc == CURLE_COULDNT_RESOLVE_HOST ||
-           rc == CURLE_COULDNT_RESOLVE_PROXY || rc == CURLE_RECV_ERROR || rc == CURLE_SEND_ERROR ||
-           rc == CURLE_GOT_NOTHING || rc == CURLE_FTP_WEIRD_SERVER_REPLY;
+           rc == CURLE_COULDNT_RESOLVE_PROXY || rc == CURLE_RECV_ERROR || rc == CURLE_SEND_ERROR || rc == CURLE_GOT_NOTHING ||
+           rc == CURLE_FTP_WEIRD_SERVER_REPLY;
 }
 
 std::string Describe(CURLcode rc, const char* errorText, const FtpAccess& access, const std::string& file) {
@@ -275,8 +275,8 @@ UpdateOffer CheckForUpdate(const UpdateSettings& s, const ServiceConfig& service
 std::string DescribeOffer(const UpdateOffer& offer) {
     switch (offer.status) {
         case UpdateOffer::Status::NoUpdate:
-            return "no update (offered " + FormatReleaseDate(offer.offered) + ", running " +
-                   FormatReleaseDate(offer.running) + ")";
+            return "no update (offered " + FormatReleaseDate(offer.offered) + ", running " + FormatReleaseDate(offer.running) +
+                   ")";
         case UpdateOffer::Status::Newer:
             return "update " + FormatReleaseDate(offer.offered) + " available";
         case UpdateOffer::Status::Failed:
@@ -330,8 +330,7 @@ UpdaterDownload DownloadUpdater(const UpdateSettings& s, const FtpAccess& access
     }
     std::string signature;
     Sink sigSink{&signature, nullptr, 1024, 0};
-    if (std::string error = FetchFile(s, access, std::string(kUpdater) + ".sig", sigSink); !error.empty())
-        return refuse(error);
+    if (std::string error = FetchFile(s, access, std::string(kUpdater) + ".sig", sigSink); !error.empty()) return refuse(error);
     // The updater is checked where it lies, mapped rather than read into
     // memory: it may be hundreds of megabytes.
     std::string why;
@@ -346,8 +345,8 @@ UpdaterDownload DownloadUpdater(const UpdateSettings& s, const FtpAccess& access
         void* mapped = size > 0 ? ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0) : nullptr;
         ::close(fd);
         if (mapped == MAP_FAILED) return refuse(path + ": cannot be mapped: " + std::strerror(errno));
-        const bool good = VerifyUpdateSignature(
-            std::string_view(static_cast<const char*>(mapped), mapped ? size : 0), signature, s.updateKeyHex, &why);
+        const bool good = VerifyUpdateSignature(std::string_view(static_cast<const char*>(mapped), mapped ? size : 0), signature,
+                                                s.updateKeyHex, &why);
         if (mapped) ::munmap(mapped, size);
         if (!good) return refuse(why);
     }

@@ -33,8 +33,7 @@ struct UpdateSettings {
     static constexpr const char* kDefaultUpdatePassword = "LUMUPDATE";
     // Public Ed25519 key (hex) of the maker's release signatures; setting
     // "UpdateKey" of section "WEBSHOP".
-    static constexpr const char* kDefaultUpdateKey =
-        "828e611ee538b924cbca6eedf736bc824673eef4d85d604124e3adb01d3ca751";
+    static constexpr const char* kDefaultUpdateKey = "828e611ee538b924cbca6eedf736bc824673eef4d85d604124e3adb01d3ca751";
 
     FtpAccess defaults{kDefaultFtpHost, kDefaultFtpUser, kDefaultFtpPassword};
     int customerId = kDefaultCustomerId;
@@ -96,7 +95,7 @@ std::string DescribeOffer(const UpdateOffer& offer);
 
 struct UpdaterDownload {
     bool verified = false;
-    std::string path;   // the updater, when verified
+    std::string path;  // the updater, when verified
     std::string error;  // why it was refused
 };
 

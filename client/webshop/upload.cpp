@@ -19,9 +19,8 @@ int UploadAccountSection(const std::string& accountText) {
     return ParseInt(digits);
 }
 
-std::optional<ShapeUpload> ShapeUpload::Prepare(KeyValueStore& settings, AccountBook& accounts,
-                                                const std::string& accountText, const std::string& name,
-                                                const UploadShape& shape, const std::string& logPath) {
+std::optional<ShapeUpload> ShapeUpload::Prepare(KeyValueStore& settings, AccountBook& accounts, const std::string& accountText,
+                                                const std::string& name, const UploadShape& shape, const std::string& logPath) {
     if (name.empty() || accountText.empty()) return std::nullopt;
     settings.Set("MAIN", "LastUsedAccount", accountText);
     AppendLogLine(logPath, std::string(kLogPrefix) + "Getting SOAP Service informations...");
@@ -32,8 +31,8 @@ std::optional<ShapeUpload> ShapeUpload::Prepare(KeyValueStore& settings, Account
     ShapeUpload upload;
     upload.logPath_ = logPath;
     upload.service_ = account.companyId == "BOW" ? ServiceKind::Calc : ServiceKind::B2B;
-    upload.args_ = {account.companyId, "", account.eMail, account.password, shape.webOmaHex,
-                    shape.boxWidth,    shape.boxHeight, shape.lensDistance, name};
+    upload.args_ = {account.companyId,  "",  account.eMail, account.password, shape.webOmaHex, shape.boxWidth, shape.boxHeight,
+                    shape.lensDistance, name};
     return upload;
 }
 

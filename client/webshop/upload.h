@@ -25,7 +25,7 @@ int UploadAccountSection(const std::string& accountText);
 struct UploadOutcome {
     enum class Kind { Uploaded, Refused, Failed } kind = Kind::Failed;
     std::string answer;  // the service's answer (Uploaded, Refused)
-    std::string error;   // the transport failure (Failed)
+    std::string error;  // the transport failure (Failed)
 };
 
 // The upload of one shape, in two steps so that a window can run the network
@@ -35,9 +35,8 @@ class ShapeUpload {
 public:
     // Nothing (and nothing written) unless both name and accountText are
     // non-empty; otherwise stores the last used account, logs and reads it.
-    static std::optional<ShapeUpload> Prepare(KeyValueStore& settings, AccountBook& accounts,
-                                              const std::string& accountText, const std::string& name,
-                                              const UploadShape& shape, const std::string& logPath);
+    static std::optional<ShapeUpload> Prepare(KeyValueStore& settings, AccountBook& accounts, const std::string& accountText,
+                                              const std::string& name, const UploadShape& shape, const std::string& logPath);
     // Binds the service the account needs (calculation service for "BOW",
     // else B2B, both through their WSDL) and sends the shape. Logs the attempt
     // and its end; never the password.

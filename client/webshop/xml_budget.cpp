@@ -24,8 +24,8 @@ void CheckXmlTreeCost(std::string_view xml, std::string_view what) {
     const auto attributes = static_cast<std::size_t>(std::count(xml.begin(), xml.end(), '='));
     // The tree besides the text itself and the parser's copy of it.
     if (elements * kElementCost + attributes * kAttributeCost > 2 * xml.size() + 64 * 1024) {
-        throw WebshopError(std::string(what) + " holds too many elements for its size (" + std::to_string(elements) +
-                           " in " + std::to_string(xml.size()) + " bytes); it is not read");
+        throw WebshopError(std::string(what) + " holds too many elements for its size (" + std::to_string(elements) + " in " +
+                           std::to_string(xml.size()) + " bytes); it is not read");
     }
 }
 

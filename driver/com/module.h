@@ -43,9 +43,9 @@ private:
 
 }  // namespace ondex::com
 
-#define ONDEX_COM_RELEASE                    \
+#define ONDEX_COM_RELEASE                     \
     STDMETHODIMP_(ULONG) Release() override { \
-        const ULONG left = Decrement();      \
-        if (left == 0) delete this;          \
-        return left;                         \
+        const ULONG left = Decrement();       \
+        if (left == 0) delete this;           \
+        return left;                          \
     }

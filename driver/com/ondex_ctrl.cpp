@@ -4,8 +4,7 @@
 
 namespace ondex::com {
 
-OndexCtrl::OndexCtrl()
-    : events_(this, DIID__DOndexCtrlEvents), window_([this] { DispatchPostedEvents(); }) {
+OndexCtrl::OndexCtrl() : events_(this, DIID__DOndexCtrlEvents), window_([this] { DispatchPostedEvents(); }) {
     control_ = ondex_create();
     if (!control_) throw std::runtime_error("no control");
     if (FAILED(LoadTypeInfo(IID_IOndexCtrl, &typeInfo_))) {
@@ -83,8 +82,8 @@ STDMETHODIMP OndexCtrl::GetIDsOfNames(REFIID iid, LPOLESTR* names, UINT count, L
     return DispGetIDsOfNames(typeInfo_, names, count, ids);
 }
 
-STDMETHODIMP OndexCtrl::Invoke(DISPID id, REFIID iid, LCID, WORD flags, DISPPARAMS* params, VARIANT* result,
-                               EXCEPINFO* exception, UINT* argError) {
+STDMETHODIMP OndexCtrl::Invoke(DISPID id, REFIID iid, LCID, WORD flags, DISPPARAMS* params, VARIANT* result, EXCEPINFO* exception,
+                               UINT* argError) {
     if (!IsEqualIID(iid, IID_NULL)) return DISP_E_UNKNOWNINTERFACE;
     // A sink may release its last reference to the control inside an event.
     AddRef();
@@ -195,8 +194,7 @@ void OndexCtrl::FireTraceEvent(short code, const std::string& text) {
         args[1].vt = VT_I2;
         args[1].iVal = code;
         DISPPARAMS params{args, nullptr, 2, 0};
-        sink->Invoke(kDispTraceEvent, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, nullptr, nullptr,
-                     nullptr);
+        sink->Invoke(kDispTraceEvent, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, nullptr, nullptr, nullptr);
         VariantClear(&args[0]);
         sink->Release();
     }

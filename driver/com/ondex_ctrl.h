@@ -40,8 +40,8 @@ public:
     STDMETHODIMP GetTypeInfoCount(UINT* count) override;
     STDMETHODIMP GetTypeInfo(UINT index, LCID lcid, ITypeInfo** info) override;
     STDMETHODIMP GetIDsOfNames(REFIID iid, LPOLESTR* names, UINT count, LCID lcid, DISPID* ids) override;
-    STDMETHODIMP Invoke(DISPID id, REFIID iid, LCID lcid, WORD flags, DISPPARAMS* params, VARIANT* result,
-                        EXCEPINFO* exception, UINT* argError) override;
+    STDMETHODIMP Invoke(DISPID id, REFIID iid, LCID lcid, WORD flags, DISPPARAMS* params, VARIANT* result, EXCEPINFO* exception,
+                        UINT* argError) override;
 
     // IOndexCtrl
     STDMETHODIMP get_TracerTyp(short* value) override { return GetShort(ONDEX_DISPID_TRACER_TYP, value); }
@@ -124,9 +124,8 @@ public:
     STDMETHODIMP ReactivateAndUndo() override;
 
     // IViewObject, IViewObject2
-    STDMETHODIMP Draw(DWORD aspect, LONG index, void* aspectInfo, DVTARGETDEVICE* device, HDC targetDc, HDC dc,
-                      LPCRECTL bounds, LPCRECTL wBounds, BOOL(STDMETHODCALLTYPE* cont)(ULONG_PTR),
-                      ULONG_PTR contArg) override;
+    STDMETHODIMP Draw(DWORD aspect, LONG index, void* aspectInfo, DVTARGETDEVICE* device, HDC targetDc, HDC dc, LPCRECTL bounds,
+                      LPCRECTL wBounds, BOOL(STDMETHODCALLTYPE* cont)(ULONG_PTR), ULONG_PTR contArg) override;
     STDMETHODIMP GetColorSet(DWORD aspect, LONG index, void* aspectInfo, DVTARGETDEVICE* device, HDC targetDc,
                              LOGPALETTE** colors) override;
     STDMETHODIMP Freeze(DWORD aspect, LONG index, void* aspectInfo, DWORD* freeze) override;
@@ -171,7 +170,7 @@ private:
     SIZEL extent_{2540, 1270};  // HIMETRIC: 1 x 0.5 inch
     RECT position_{};
     IOleInPlaceSite* inPlaceSite_ = nullptr;  // while active in place
-    HWND view_ = nullptr;                     // the control's window on the form
+    HWND view_ = nullptr;  // the control's window on the form
 };
 
 }  // namespace ondex::com

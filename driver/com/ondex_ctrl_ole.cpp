@@ -114,8 +114,8 @@ HRESULT OndexCtrl::ActivateInPlace(IOleClientSite* site, HWND parent, LPCRECT re
         if (document) document->Release();
     }
     RegisterViewClass(&OndexCtrl::ViewProc);
-    view_ = CreateWindowExW(0, kViewClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, pos.left, pos.top,
-                            pos.right - pos.left, pos.bottom - pos.top, form, nullptr, ModuleInstance(), this);
+    view_ = CreateWindowExW(0, kViewClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, pos.left, pos.top, pos.right - pos.left,
+                            pos.bottom - pos.top, form, nullptr, ModuleInstance(), this);
     if (!view_) {
         inPlace->OnInPlaceDeactivate();
         inPlace->Release();
@@ -258,8 +258,8 @@ STDMETHODIMP OndexCtrl::SetObjectRects(LPCRECT position, LPCRECT) {
     if (!position) return E_POINTER;
     position_ = *position;
     if (view_) {
-        MoveWindow(view_, position->left, position->top, position->right - position->left,
-                   position->bottom - position->top, TRUE);
+        MoveWindow(view_, position->left, position->top, position->right - position->left, position->bottom - position->top,
+                   TRUE);
     }
     return S_OK;
 }

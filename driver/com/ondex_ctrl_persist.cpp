@@ -16,9 +16,12 @@ struct Persisted {
 };
 
 constexpr Persisted kPersisted[] = {
-    {ONDEX_DISPID_TRACER_TYP, L"TracerTyp", 10, VT_I2}, {ONDEX_DISPID_CHAR_LENGTH, L"CharLength", 8, VT_I2},
-    {ONDEX_DISPID_STOP_LENGTH, L"StopLength", 0, VT_I2}, {ONDEX_DISPID_RATE, L"Rate", 19200, VT_I4},
-    {ONDEX_DISPID_PARITY, L"Parity", 0, VT_I2},          {ONDEX_DISPID_FLOW_CTRL, L"FlowCtrl", 0, VT_I2},
+    {ONDEX_DISPID_TRACER_TYP, L"TracerTyp", 10, VT_I2},
+    {ONDEX_DISPID_CHAR_LENGTH, L"CharLength", 8, VT_I2},
+    {ONDEX_DISPID_STOP_LENGTH, L"StopLength", 0, VT_I2},
+    {ONDEX_DISPID_RATE, L"Rate", 19200, VT_I4},
+    {ONDEX_DISPID_PARITY, L"Parity", 0, VT_I2},
+    {ONDEX_DISPID_FLOW_CTRL, L"FlowCtrl", 0, VT_I2},
     {ONDEX_DISPID_PORT, L"Port", 1, VT_I2},
 };
 

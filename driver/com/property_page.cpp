@@ -12,8 +12,7 @@ INT_PTR CALLBACK PageDialogProc(HWND, UINT message, WPARAM, LPARAM) { return mes
 // The dialog's size in pixels: its 250 x 62 dialog units in the dialog's font.
 SIZE PageSize() {
     // A child dialog needs a parent; the desktop serves for a hidden probe.
-    HWND probe =
-        CreateDialogParamW(ModuleInstance(), MAKEINTRESOURCEW(kIdPageDialog), GetDesktopWindow(), PageDialogProc, 0);
+    HWND probe = CreateDialogParamW(ModuleInstance(), MAKEINTRESOURCEW(kIdPageDialog), GetDesktopWindow(), PageDialogProc, 0);
     RECT r{0, 0, 250, 62};
     if (probe) {
         MapDialogRect(probe, &r);

@@ -66,8 +66,8 @@ std::wstring PageKey() { return L"CLSID\\" + GuidText(CLSID_OndexPropPage); }
 // The type library's entry of this bitness: TypeLib\{libid}\4.2a\407\win32 or win64.
 std::wstring OwnTypeLibKey() {
     std::wostringstream key;
-    key << L"TypeLib\\" << GuidText(LIBID_BreloOndexLib) << std::hex << L"\\" << kLibMajor << L"." << kLibMinor
-        << L"\\" << kLibLcid << (kSysKind == SYS_WIN64 ? L"\\win64" : L"\\win32");
+    key << L"TypeLib\\" << GuidText(LIBID_BreloOndexLib) << std::hex << L"\\" << kLibMajor << L"." << kLibMinor << L"\\"
+        << kLibLcid << (kSysKind == SYS_WIN64 ? L"\\win64" : L"\\win32");
     return key.str();
 }
 
@@ -123,8 +123,7 @@ STDAPI DllUnregisterServer() {
     }
     // The last registration: the system removes what registering the type
     // library wrote. One no longer registered is no failure.
-    if (FAILED(UnRegisterTypeLib(LIBID_BreloOndexLib, kLibMajor, kLibMinor, kLibLcid, kSysKind)) &&
-        KeyExists(OwnTypeLibKey())) {
+    if (FAILED(UnRegisterTypeLib(LIBID_BreloOndexLib, kLibMajor, kLibMinor, kLibLcid, kSysKind)) && KeyExists(OwnTypeLibKey())) {
         return SELFREG_E_TYPELIB;
     }
     return DeleteTree(kProgId) && DeleteTree(kPageProgId) ? S_OK : SELFREG_E_CLASS;

@@ -15,8 +15,7 @@ std::chrono::milliseconds SetJobWaitLimit(std::chrono::milliseconds limit) {
     return std::chrono::milliseconds(g_limitMs.exchange(limit.count()));
 }
 
-BoundedLink::BoundedLink(std::unique_ptr<Link> link, Clock::time_point deadline)
-    : link_(std::move(link)), deadline_(deadline) {}
+BoundedLink::BoundedLink(std::unique_ptr<Link> link, Clock::time_point deadline) : link_(std::move(link)), deadline_(deadline) {}
 
 bool BoundedLink::SetTimeouts(int intervalMs, int tenths) {
     intervalMs_ = intervalMs;

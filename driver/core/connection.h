@@ -16,11 +16,11 @@ struct Connection {
     enum class Kind : std::uint8_t { Serial, Tcp, Usb, Gt3 };
 
     Kind kind = Kind::Serial;
-    std::string path;              // Serial: the device; Gt3: the library, empty for the default
-    std::uint32_t address = 0;     // Tcp: most significant byte first; 0 listens
-    std::uint16_t tcpPort = 0;     // Tcp
-    std::uint16_t vendor = 0;      // Usb
-    std::uint16_t product = 0;     // Usb
+    std::string path;  // Serial: the device; Gt3: the library, empty for the default
+    std::uint32_t address = 0;  // Tcp: most significant byte first; 0 listens
+    std::uint16_t tcpPort = 0;  // Tcp
+    std::uint16_t vendor = 0;  // Usb
+    std::uint16_t product = 0;  // Usb
 
     bool Listens() const { return kind == Kind::Tcp && address == 0; }
 };

@@ -78,35 +78,73 @@ bool COndexPlusCtrl::JobRunning() const { return m_job && m_job->active && !m_jo
 
 bool COndexPlusCtrl::GetProperty(int dispid, long long& value) const {
     switch (dispid) {
-        case kDispTracerTyp: value = TracerTyp; return true;
-        case kDispCharLength: value = CharLength; return true;
-        case kDispStopLength: value = StopLength; return true;
-        case kDispRate: value = Rate; return true;
-        case kDispParity: value = Parity; return true;
-        case kDispFlowCtrl: value = FlowCtrl; return true;
-        case kDispPort: value = Port; return true;
+        case kDispTracerTyp:
+            value = TracerTyp;
+            return true;
+        case kDispCharLength:
+            value = CharLength;
+            return true;
+        case kDispStopLength:
+            value = StopLength;
+            return true;
+        case kDispRate:
+            value = Rate;
+            return true;
+        case kDispParity:
+            value = Parity;
+            return true;
+        case kDispFlowCtrl:
+            value = FlowCtrl;
+            return true;
+        case kDispPort:
+            value = Port;
+            return true;
         case kDispIPAddress:
-        case kDispIPAddrAlt: value = IPAddress; return true;
+        case kDispIPAddrAlt:
+            value = IPAddress;
+            return true;
         case kDispIPPort:
-        case kDispIPPortAlt: value = IPPort; return true;
-        default: return false;
+        case kDispIPPortAlt:
+            value = IPPort;
+            return true;
+        default:
+            return false;
     }
 }
 
 bool COndexPlusCtrl::PutProperty(int dispid, long long v) {
     switch (dispid) {
-        case kDispTracerTyp: TracerTyp = static_cast<short>(v); return true;
-        case kDispCharLength: CharLength = static_cast<short>(v); return true;
-        case kDispStopLength: StopLength = static_cast<short>(v); return true;
-        case kDispRate: Rate = static_cast<std::int32_t>(v); return true;
-        case kDispParity: Parity = static_cast<short>(v); return true;
-        case kDispFlowCtrl: FlowCtrl = static_cast<short>(v); return true;
-        case kDispPort: Port = static_cast<short>(v); return true;
+        case kDispTracerTyp:
+            TracerTyp = static_cast<short>(v);
+            return true;
+        case kDispCharLength:
+            CharLength = static_cast<short>(v);
+            return true;
+        case kDispStopLength:
+            StopLength = static_cast<short>(v);
+            return true;
+        case kDispRate:
+            Rate = static_cast<std::int32_t>(v);
+            return true;
+        case kDispParity:
+            Parity = static_cast<short>(v);
+            return true;
+        case kDispFlowCtrl:
+            FlowCtrl = static_cast<short>(v);
+            return true;
+        case kDispPort:
+            Port = static_cast<short>(v);
+            return true;
         case kDispIPAddress:
-        case kDispIPAddrAlt: IPAddress = static_cast<std::uint32_t>(v); return true;
+        case kDispIPAddrAlt:
+            IPAddress = static_cast<std::uint32_t>(v);
+            return true;
         case kDispIPPort:
-        case kDispIPPortAlt: IPPort = static_cast<std::uint32_t>(v); return true;
-        default: return false;
+        case kDispIPPortAlt:
+            IPPort = static_cast<std::uint32_t>(v);
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -347,7 +385,7 @@ void COndexPlusCtrl::RunJob(const std::shared_ptr<Job>& job) {
             int result = driver->Trace();
             if (result == 0) {
                 WriteWholeFile(StatePath(kRawCopy), std::string_view(reinterpret_cast<const char*>(driver->buf.get()),
-                                                          static_cast<std::size_t>(driver->len)));
+                                                                     static_cast<std::size_t>(driver->len)));
             } else if (result == kCancelCode) {
                 PostTraceEvent(ONDEX_EVENT_CANCELLED, "Tracefunction cancled!");
             } else {
@@ -369,10 +407,15 @@ std::string COndexPlusCtrl::BuildOutput(TRACER& driver, const ShapeRecord& shape
         return std::string(reinterpret_cast<const char*>(t.buf.get()), static_cast<std::size_t>(t.len));
     };
     switch (type) {
-        case 0: return CompactText(shape);
-        case 1: return ScrambleHex(bytes(driver));
-        case 102: FireTraceEvent(ONDEX_EVENT_INFO, "Generating test data."); return "This is test data.";
-        default: break;
+        case 0:
+            return CompactText(shape);
+        case 1:
+            return ScrambleHex(bytes(driver));
+        case 102:
+            FireTraceEvent(ONDEX_EVENT_INFO, "Generating test data.");
+            return "This is test data.";
+        default:
+            break;
     }
     const BuilderEntry* entry = FindBuilder(type);
     if (!entry || !entry->make) {

@@ -109,9 +109,9 @@ public:
 private:
     // One trace job, shared by the control and the job's thread.
     struct Job {
-        std::atomic<bool> stop{false};    // the job's stop request, set by Stop
+        std::atomic<bool> stop{false};  // the job's stop request, set by Stop
         std::atomic<bool> active{false};  // the thread runs and Stop has not given up on it
-        std::atomic<bool> done{false};    // the thread has returned
+        std::atomic<bool> done{false};  // the thread has returned
         // The job's data are complete and its thread no longer writes them:
         // GetData may read its driver while the thread closes the link.
         // Guarded by g_driverLock.

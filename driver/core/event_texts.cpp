@@ -59,19 +59,15 @@ struct RangeText {
 };
 
 constexpr RangeText kRanges[] = {
-    {10, 13, "Session step."},
-    {20, 29, "OMA message link."},
-    {30, 42, "Waiting for or reading the tracer's answer."},
-    {50, 51, "Output builder."},
-    {200, 211, "LAN discovery."},
-    {ONDEX_EVENT_OMA_READER, 305, "OMA reader."},
+    {10, 13, "Session step."},   {20, 29, "OMA message link."}, {30, 42, "Waiting for or reading the tracer's answer."},
+    {50, 51, "Output builder."}, {200, 211, "LAN discovery."},  {ONDEX_EVENT_OMA_READER, 305, "OMA reader."},
 };
 
 }  // namespace
 
 const char* EventText(int code) {
-    const auto* it = std::lower_bound(std::begin(kTexts), std::end(kTexts), code,
-                                      [](const CodeText& entry, int c) { return entry.code < c; });
+    const auto* it =
+        std::lower_bound(std::begin(kTexts), std::end(kTexts), code, [](const CodeText& entry, int c) { return entry.code < c; });
     if (it != std::end(kTexts) && it->code == code) return it->text;
     for (const RangeText& r : kRanges) {
         if (code >= r.first && code <= r.last) return r.text;

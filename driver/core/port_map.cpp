@@ -10,8 +10,10 @@ bool PortMap::Set(int port, std::string_view text, std::string* error) {
     std::optional<Connection> connection;
     if (!text.empty() && !(connection = ParseConnection(text, error))) return false;
     std::lock_guard lock(mutex_);
-    if (connection) entries_[port] = {std::string(text), *connection};
-    else entries_.erase(port);
+    if (connection)
+        entries_[port] = {std::string(text), *connection};
+    else
+        entries_.erase(port);
     return true;
 }
 

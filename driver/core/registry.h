@@ -20,9 +20,9 @@ struct BuilderEntry {
     const char* className;
     OutputEncoding encoding = OutputEncoding::Scrambled;
     const char* debugFile = nullptr;  // written to the state folder, or null
-    int debugMinLevel = 0;            // the copy is written when the debug level is above this
-    bool debugBeforeEncode = false;   // the copy (the builder's output) is written before (true) or after encoding
-    bool copyTracerType = false;      // the builder gets the driver's tracerType before LoadShape
+    int debugMinLevel = 0;  // the copy is written when the debug level is above this
+    bool debugBeforeEncode = false;  // the copy (the builder's output) is written before (true) or after encoding
+    bool copyTracerType = false;  // the builder gets the driver's tracerType before LoadShape
     // Constructs the builder, which reports its creation event through `control`.
     std::unique_ptr<TRACER> (*make)(EventSink& control, int outputType) = nullptr;
 };

@@ -24,8 +24,8 @@ struct ShapeRecord {
     float fcrvR, fcrvL;
     float ztiltR, ztiltL;
     float circR, circL;
-    std::int32_t traceKind;   // 0 frame "F", 1 pattern "P", 2 "D", 9 other
-    std::int32_t sides;       // bit 0 right traced, bit 1 left traced
+    std::int32_t traceKind;  // 0 frame "F", 1 pattern "P", 2 "D", 9 other
+    std::int32_t sides;  // bit 0 right traced, bit 1 left traced
     std::int32_t tracerType;
     std::int32_t ftyp;
     char jobNumber[128];

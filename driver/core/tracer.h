@@ -43,8 +43,8 @@ public:
     // data are complete and change them no more.
     virtual void Notify(int code, const std::string& text);
 
-    void SetParams(int port, int rate, int charLength, int parity, int stopLength, int flowCtrl,
-                   std::uint32_t ipAddress, std::uint32_t ipPort);
+    void SetParams(int port, int rate, int charLength, int parity, int stopLength, int flowCtrl, std::uint32_t ipAddress,
+                   std::uint32_t ipPort);
     // Reports 5 "Opening serial port.", creates the link (where the host's
     // connection for the port says, else as the port number says), holds its
     // reads to the job's wait limit (BoundedLink) and keeps it in `link`. Throws whatever the link throws, after telling the

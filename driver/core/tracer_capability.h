@@ -8,29 +8,29 @@ namespace ondex {
 // The links a tracer type is made for (bits of TracerCapability::links);
 // the Port property chooses one of them.
 enum TracerLink : unsigned {
-    kSerialLink = 1u << 0,      // Port 1 to 92, 94, 96, 97
-    kTcpActiveLink = 1u << 1,   // Port 99: the driver connects to the tracer
+    kSerialLink = 1u << 0,  // Port 1 to 92, 94, 96, 97
+    kTcpActiveLink = 1u << 1,  // Port 99: the driver connects to the tracer
     kTcpPassiveLink = 1u << 2,  // Port 98: the tracer connects to the driver
-    kGt3UsbLink = 1u << 3,      // Port 93: the maker's USB library
-    kGt5UsbLink = 1u << 4,      // Port 95: USB through libusb
+    kGt3UsbLink = 1u << 3,  // Port 93: the maker's USB library
+    kGt5UsbLink = 1u << 4,  // Port 95: USB through libusb
 };
 
 // What the type's record asks of the code that serves it (bits of
 // TracerCapability::options).
 enum TracerOption : unsigned {
-    kFlowCtrlZero = 1u << 0,     // the job runs with the FlowCtrl property set to 0
-    kTestMode = 1u << 1,         // the driver reads a stored file instead of a device
-    kCrcOffByMarker = 1u << 2,   // the OMA driver sends without CRC while "noCRC.txt" exists
-    kScrambledWire = 1u << 3,    // the bytes on the wire are masked
-    kAsciiFormats = 1u << 4,     // the OMA answers ask for ASCII trace formats
-    kDrillFormat = 1u << 5,      // the OMA answers ask for the drill data too
+    kFlowCtrlZero = 1u << 0,  // the job runs with the FlowCtrl property set to 0
+    kTestMode = 1u << 1,  // the driver reads a stored file instead of a device
+    kCrcOffByMarker = 1u << 2,  // the OMA driver sends without CRC while "noCRC.txt" exists
+    kScrambledWire = 1u << 3,  // the bytes on the wire are masked
+    kAsciiFormats = 1u << 4,  // the OMA answers ask for ASCII trace formats
+    kDrillFormat = 1u << 5,  // the OMA answers ask for the drill data too
 };
 
 // How the type's protocol is tested (bits of TracerCapability::tested).
 enum TestedAgainst : unsigned {
     kSimulatorTested = 1u << 0,  // end to end against tracersim or vendorsim
-    kSessionTested = 1u << 1,    // a recorded session is replayed (tests/data/sessions)
-    kHardwareTested = 1u << 2,   // against the tracer itself
+    kSessionTested = 1u << 1,  // a recorded session is replayed (tests/data/sessions)
+    kHardwareTested = 1u << 2,  // against the tracer itself
 };
 
 // The line settings a serial port starts with for a type; all zero for a
@@ -52,9 +52,9 @@ struct OmaDeviceNames {
 
 // The row of the client's model table that a type fills, if any.
 struct ModelTableRow {
-    bool offered = false;           // the client offers the type in its "model:" box
-    const char* secondName = "";    // a second name of the model, carried with the row
-    const char* controlFile = "";   // the control file once associated with the model
+    bool offered = false;  // the client offers the type in its "model:" box
+    const char* secondName = "";  // a second name of the model, carried with the row
+    const char* controlFile = "";  // the control file once associated with the model
 };
 
 struct TracerCapability;

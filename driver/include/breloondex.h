@@ -44,7 +44,7 @@ enum OndexDispid {
     ONDEX_DISPID_GET_IP_TRACERS = 13,
     ONDEX_DISPID_SET_DATA = 14,
     ONDEX_DISPID_IP_ADDR_ALT = 15, /* the same value as ONDEX_DISPID_IP_ADDRESS */
-    ONDEX_DISPID_IP_PORT_ALT = 16  /* the same value as ONDEX_DISPID_IP_PORT */
+    ONDEX_DISPID_IP_PORT_ALT = 16 /* the same value as ONDEX_DISPID_IP_PORT */
 };
 
 /* No function lets a C++ exception out: a failure inside one gives what it
@@ -125,48 +125,48 @@ ONDEX_API const char* ondex_strerror(int code);
 
 /* The links a tracer type is made for (bits of OndexTracerType.links). */
 enum OndexTracerLink {
-    ONDEX_LINK_SERIAL = 1,      /* Port 1 to 92, 94, 96, 97 */
-    ONDEX_LINK_TCP_ACTIVE = 2,  /* Port 99: the driver connects to the tracer */
+    ONDEX_LINK_SERIAL = 1, /* Port 1 to 92, 94, 96, 97 */
+    ONDEX_LINK_TCP_ACTIVE = 2, /* Port 99: the driver connects to the tracer */
     ONDEX_LINK_TCP_PASSIVE = 4, /* Port 98: the tracer connects to the driver */
-    ONDEX_LINK_USB_GT3 = 8,     /* Port 93: the tracer maker's USB library */
-    ONDEX_LINK_USB_GT5 = 16     /* Port 95: USB through libusb */
+    ONDEX_LINK_USB_GT3 = 8, /* Port 93: the tracer maker's USB library */
+    ONDEX_LINK_USB_GT5 = 16 /* Port 95: USB through libusb */
 };
 
 /* What the type's driver does beyond its family (bits of OndexTracerType.options). */
 enum OndexTracerOption {
-    ONDEX_OPTION_FLOW_CTRL_ZERO = 1,   /* the job runs with FlowCtrl 0 */
-    ONDEX_OPTION_TEST_MODE = 2,        /* the shape comes from a stored file, not a device */
-    ONDEX_OPTION_CRC_OFF_BY_MARKER = 4,/* no CRC while the marker file "noCRC.txt" exists */
-    ONDEX_OPTION_SCRAMBLED_WIRE = 8,   /* the bytes on the wire are masked */
-    ONDEX_OPTION_ASCII_FORMATS = 16,   /* asks the tracer for ASCII trace formats */
-    ONDEX_OPTION_DRILL_FORMAT = 32     /* asks the tracer for drill data too */
+    ONDEX_OPTION_FLOW_CTRL_ZERO = 1, /* the job runs with FlowCtrl 0 */
+    ONDEX_OPTION_TEST_MODE = 2, /* the shape comes from a stored file, not a device */
+    ONDEX_OPTION_CRC_OFF_BY_MARKER = 4, /* no CRC while the marker file "noCRC.txt" exists */
+    ONDEX_OPTION_SCRAMBLED_WIRE = 8, /* the bytes on the wire are masked */
+    ONDEX_OPTION_ASCII_FORMATS = 16, /* asks the tracer for ASCII trace formats */
+    ONDEX_OPTION_DRILL_FORMAT = 32 /* asks the tracer for drill data too */
 };
 
 /* How the type's protocol is tested (bits of OndexTracerType.tested). */
 enum OndexTestedAgainst {
     ONDEX_TESTED_SIMULATOR = 1, /* end to end against the project's simulators */
-    ONDEX_TESTED_SESSION = 2,   /* a recorded session of the device dialogue is replayed */
-    ONDEX_TESTED_HARDWARE = 4   /* against the tracer itself */
+    ONDEX_TESTED_SESSION = 2, /* a recorded session of the device dialogue is replayed */
+    ONDEX_TESTED_HARDWARE = 4 /* against the tracer itself */
 };
 
 /* One tracer type the library serves. Later versions may add fields at the
  * end; the library owns the record and its strings. */
 typedef struct OndexTracerType {
-    int number;              /* the TracerTyp property value */
-    const char* name;        /* the model and mode, for people */
-    const char* protocol;    /* "OMA" or the maker's protocol */
-    const char* driver;      /* the driver class of the family */
-    unsigned links;          /* enum OndexTracerLink bits; 0: no device */
-    int rate;                /* the serial line it starts with; 0 without a serial line */
+    int number; /* the TracerTyp property value */
+    const char* name; /* the model and mode, for people */
+    const char* protocol; /* "OMA" or the maker's protocol */
+    const char* driver; /* the driver class of the family */
+    unsigned links; /* enum OndexTracerLink bits; 0: no device */
+    int rate; /* the serial line it starts with; 0 without a serial line */
     int char_length;
     int parity;
     int stop_length;
     int flow_ctrl;
-    unsigned options;        /* enum OndexTracerOption bits */
-    unsigned tested;         /* enum OndexTestedAgainst bits */
-    const char* model_name;  /* a second name of the model ("" when none) */
-    const char* control_file;/* the control file once associated with the model ("" when none) */
-    int offered;             /* 1 when a desktop client offers it in its model choice */
+    unsigned options; /* enum OndexTracerOption bits */
+    unsigned tested; /* enum OndexTestedAgainst bits */
+    const char* model_name; /* a second name of the model ("" when none) */
+    const char* control_file; /* the control file once associated with the model ("" when none) */
+    int offered; /* 1 when a desktop client offers it in its model choice */
 } OndexTracerType;
 
 /* The tracer types in ascending number: index 0, 1, ... until NULL. */

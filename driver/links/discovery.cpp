@@ -64,10 +64,14 @@ std::string ListenForTracers(EventSink& control, int udpPort, int listenMs) {
     control.FireTraceEvent(200, "GetIPAddress started.");
     UdpListener socket;
     switch (socket.Bind(udpPort)) {
-        case 0: break;
-        case 201: return Fail(control, 201, "WSAStartup failed with error");
-        case 204: return Fail(control, 204, "bind failed");
-        default: return Fail(control, 203, "WSASocket failed");
+        case 0:
+            break;
+        case 201:
+            return Fail(control, 201, "WSAStartup failed with error");
+        case 204:
+            return Fail(control, 204, "bind failed");
+        default:
+            return Fail(control, 203, "WSASocket failed");
     }
 
     using SteadyClock = std::chrono::steady_clock;
@@ -85,7 +89,8 @@ std::string ListenForTracers(EventSink& control, int udpPort, int listenMs) {
             continue;
         }
         if (r == UdpListener::kReceiveFailed) return Fail(control, 205, "WSARecvFrom failed");
-        if (r == UdpListener::kReceived) AddAnnouncement(control, std::string_view(datagram, static_cast<std::size_t>(size)), result);
+        if (r == UdpListener::kReceived)
+            AddAnnouncement(control, std::string_view(datagram, static_cast<std::size_t>(size)), result);
     }
     control.FireTraceEvent(202, "Finished receiving");
     return result;

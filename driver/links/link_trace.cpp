@@ -10,8 +10,7 @@ LinkTrace::~LinkTrace() { Close(); }
 void LinkTrace::Open() {
     const LocalTime t = CurrentClock().Now();
     char name[64];
-    std::snprintf(name, sizeof name, "Ondex.%04d%02d%02d%02d%02d%02d.log", t.year, t.month, t.day, t.hour, t.minute,
-                  t.second);
+    std::snprintf(name, sizeof name, "Ondex.%04d%02d%02d%02d%02d%02d.log", t.year, t.month, t.day, t.hour, t.minute, t.second);
     std::lock_guard lock(mutex_);
     if (!file_) file_ = std::fopen(StatePath(name).c_str(), "ab+");
     open_ = file_ != nullptr;

@@ -6,9 +6,9 @@ namespace ondex {
 // shorten them so that the time-out paths run in seconds.
 struct TcpTiming {
     int passiveWaitPasses = 100;  // passes of the passive wait for the tracer
-    int passiveWaitMs = 1000;     // longest wait for a caller in one pass
-    int passivePauseMs = 50;      // pause after a pass without a caller
-    int connectTimeoutMs = 10000; // active connect
+    int passiveWaitMs = 1000;  // longest wait for a caller in one pass
+    int passivePauseMs = 50;  // pause after a pass without a caller
+    int connectTimeoutMs = 10000;  // active connect
     // Keep-alive of a connection: the first probe after this many idle
     // seconds, then one every interval; the connection fails after the
     // count of unanswered probes (on Windows the system's count, 10).

@@ -34,9 +34,9 @@ private:
     void CloseAll();
     LinkWait WaitFor(void* event, int timeoutMs);
 
-    void* handle_ = nullptr;       // the COM port (HANDLE), null when closed
-    void* readEvent_ = nullptr;    // overlapped read
-    void* writeEvent_ = nullptr;   // overlapped write
+    void* handle_ = nullptr;  // the COM port (HANDLE), null when closed
+    void* readEvent_ = nullptr;  // overlapped read
+    void* writeEvent_ = nullptr;  // overlapped write
     void* cancelEvent_ = nullptr;  // set by Cancel
 #else
     void RaiseModemLines();

@@ -38,7 +38,8 @@ bool TcpLink::WaitForCaller(const LinkParams& params, const std::function<bool(i
                 trace_.Text("CANCELED\r\n");
                 return false;
             }
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(passEnd - std::chrono::steady_clock::now()).count();
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(passEnd - std::chrono::steady_clock::now()).count();
             if (ready(static_cast<int>(std::clamp<long long>(left, 0, kSliceMs)))) {
                 trace_.Text("Connection requested...\r\n");
                 return true;

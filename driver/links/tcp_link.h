@@ -42,14 +42,14 @@ private:
     // Keep-alive and no delay on the connected socket.
     void TuneSocket();
 
-    bool peerClosed_ = false;      // a receive saw the end of the stream
-    bool closeReported_ = false;   // ... and a read has returned 0 bytes for it
+    bool peerClosed_ = false;  // a receive saw the end of the stream
+    bool closeReported_ = false;  // ... and a read has returned 0 bytes for it
 #ifdef _WIN32
     bool StartSockets();
     void CloseAll();
     LinkWait WaitFor(int timeoutMs);
 
-    void* netEvent_ = nullptr;     // the socket's network events
+    void* netEvent_ = nullptr;  // the socket's network events
     void* cancelEvent_ = nullptr;  // set by Cancel
     std::uintptr_t socket_ = ~std::uintptr_t{0};
     bool socketsStarted_ = false;

@@ -6,12 +6,9 @@ namespace ondex {
 
 namespace {
 // The profile covers only Trace's own steps: the session is BriotSrv's.
-const OmaSessionProfile kBriotSrv = {.progressName = "BriotSrv",
-                                     .readTimeoutTenths = 300,
-                                     .announcesStartup = true,
-                                     .lastAnswer = {},
-                                     .iniRequested = {}};
-}
+const OmaSessionProfile kBriotSrv = {
+    .progressName = "BriotSrv", .readTimeoutTenths = 300, .announcesStartup = true, .lastAnswer = {}, .iniRequested = {}};
+}  // namespace
 
 std::string MakerAddress() {
     const char* value = std::getenv(kMakerAddressVariable);
@@ -21,11 +18,10 @@ std::string MakerAddress() {
 BriotSrv::BriotSrv() : OmaHostDriver(kBriotSrv) {}
 
 std::string BriotSrv::SelfDescription() {
-    return MakeRecord("ANS", "INI") + MakeRecord("DEV", "EDG") + MakeRecord("OMAV", "3.00") +
-           MakeRecord("VEN", "Kelvo") + MakeRecord("MODEL", "ONDEX") + MakeRecord("MNAME", "\"" + MakerAddress() + "\"") +
-           MakeRecord("SN", "\"V 2.12\"") + MakeRecord("TRCFMT", "1;512;E;B") + MakeRecord("ZFMT", "1;512;E;B") +
-           MakeRecord("DEF", "\"Request\"") + MakeRecord("D", "CIRC;DBL;HBOX;VBOX;ZTILT;FCRV;FTYP;") +
-           MakeRecord("ENDDEF", "\"Request\"");
+    return MakeRecord("ANS", "INI") + MakeRecord("DEV", "EDG") + MakeRecord("OMAV", "3.00") + MakeRecord("VEN", "Kelvo") +
+           MakeRecord("MODEL", "ONDEX") + MakeRecord("MNAME", "\"" + MakerAddress() + "\"") + MakeRecord("SN", "\"V 2.12\"") +
+           MakeRecord("TRCFMT", "1;512;E;B") + MakeRecord("ZFMT", "1;512;E;B") + MakeRecord("DEF", "\"Request\"") +
+           MakeRecord("D", "CIRC;DBL;HBOX;VBOX;ZTILT;FCRV;FTYP;") + MakeRecord("ENDDEF", "\"Request\"");
 }
 
 std::string BriotSrv::RunSession() {

@@ -36,13 +36,13 @@ OmaParserBase::Action ExcelonParser::Lookup(std::string_view label) const {
     static const LabelTable<Action> table = [] {
         LabelTable<Action> t;
         const std::pair<std::string_view, Action> interpreted[] = {
-            {"REQ", kReq},     {"ANS", kAns},         {"DEF", kDef},           {"DEV", kDev},
-            {"JOB", kJob},     {"VEN", kVen},         {"MODEL", kModel},       {"OMAV", kOmav},
-            {"MNAME", kMname}, {"MID", kMid},         {"TRCFMT", kTrcfmt},     {"ZFMT", kZfmt},
-            {"R", kR},         {"Z", kZ},             {"A", kAngles},          {"HBOX", kHbox},
-            {"VBOX", kVbox},   {"BEVC", kBevc},       {"P_R_CIR", kPRCir},     {"P_L_CIR", kPLCir},
-            {"P_R_FC", kPRFc}, {"P_L_FC", kPLFc},     {"P_R_3D_ANGLE", kPR3d}, {"P_L_3D_ANGLE", kPL3d},
-            {"P_FPD", kPFpd},  {"LAYOUT", kLayout},   {"FTYPE", kFtype},
+            {"REQ", kReq},     {"ANS", kAns},       {"DEF", kDef},           {"DEV", kDev},
+            {"JOB", kJob},     {"VEN", kVen},       {"MODEL", kModel},       {"OMAV", kOmav},
+            {"MNAME", kMname}, {"MID", kMid},       {"TRCFMT", kTrcfmt},     {"ZFMT", kZfmt},
+            {"R", kR},         {"Z", kZ},           {"A", kAngles},          {"HBOX", kHbox},
+            {"VBOX", kVbox},   {"BEVC", kBevc},     {"P_R_CIR", kPRCir},     {"P_L_CIR", kPLCir},
+            {"P_R_FC", kPRFc}, {"P_L_FC", kPLFc},   {"P_R_3D_ANGLE", kPR3d}, {"P_L_3D_ANGLE", kPL3d},
+            {"P_FPD", kPFpd},  {"LAYOUT", kLayout}, {"FTYPE", kFtype},
         };
         // Labels of the tracer set that this dialect does not know.
         const std::string_view dropped[] = {"CIRC", "CIRC3D", "DBL", "DRILL", "DRILLE", "FCRV", "FTYP", "ZTILT"};
@@ -64,19 +64,41 @@ void ExcelonParser::OnFormat(const FormatRecord& f) {
 
 void ExcelonParser::Interpret(Action action, OmaScanner& s) {
     switch (action) {
-        case kR: ReadRadii(s); break;
-        case kZ: ReadZ(s); break;
-        case kAngles: ReadAngles(s); break;
+        case kR:
+            ReadRadii(s);
+            break;
+        case kZ:
+            ReadZ(s);
+            break;
+        case kAngles:
+            ReadAngles(s);
+            break;
         case kHbox:
-        case kVbox: ReadBox(s, action == kHbox ? hbox : vbox, false); break;
-        case kPRCir: circ.right = s.ReadFloat() / 1000; break;
-        case kPLCir: circ.left = s.ReadFloat() / 1000; break;
+        case kVbox:
+            ReadBox(s, action == kHbox ? hbox : vbox, false);
+            break;
+        case kPRCir:
+            circ.right = s.ReadFloat() / 1000;
+            break;
+        case kPLCir:
+            circ.left = s.ReadFloat() / 1000;
+            break;
         case kPRFc:
-        case kBevc: fcrv.right = s.ReadFloat() / 1000; break;
-        case kPLFc: fcrv.left = s.ReadFloat() / 1000; break;
-        case kPR3d: angle3d.right = s.ReadFloat() / 20; break;
-        case kPL3d: angle3d.left = s.ReadFloat() / 20; break;
-        case kPFpd: fpd = s.ReadFloat(); break;
+        case kBevc:
+            fcrv.right = s.ReadFloat() / 1000;
+            break;
+        case kPLFc:
+            fcrv.left = s.ReadFloat() / 1000;
+            break;
+        case kPR3d:
+            angle3d.right = s.ReadFloat() / 20;
+            break;
+        case kPL3d:
+            angle3d.left = s.ReadFloat() / 20;
+            break;
+        case kPFpd:
+            fpd = s.ReadFloat();
+            break;
         case kLayout: {
             float v = s.ReadFloat();
             if (layout < 1) layout = v;
@@ -87,7 +109,9 @@ void ExcelonParser::Interpret(Action action, OmaScanner& s) {
             if (!w.empty() && w[0] >= '1' && w[0] <= '5') ftype = w[0] - '0';
             break;
         }
-        default: s.SkipLine(); break;
+        default:
+            s.SkipLine();
+            break;
     }
 }
 

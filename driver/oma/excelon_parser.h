@@ -17,12 +17,12 @@ public:
     bool rightSeen = false, leftSeen = false;  // marked by TRCFMT
     std::vector<int> anglesR, anglesL;
     int angleIndex = 0, anglesCount = 0;
-    SidePair circ;     // P_R_CIR, P_L_CIR / 1000
-    SidePair fcrv;     // P_R_FC, P_L_FC (BEVC the right one) / 1000
+    SidePair circ;  // P_R_CIR, P_L_CIR / 1000
+    SidePair fcrv;  // P_R_FC, P_L_FC (BEVC the right one) / 1000
     SidePair angle3d;  // P_R_3D_ANGLE, P_L_3D_ANGLE / 20
-    float fpd = 0;     // P_FPD
+    float fpd = 0;  // P_FPD
     float layout = 0;  // LAYOUT, kept once it is 1 or more
-    int ftype = 0;     // FTYPE 1 to 5
+    int ftype = 0;  // FTYPE 1 to 5
 
 protected:
     Action Lookup(std::string_view label) const override;

@@ -6,8 +6,8 @@
 
 namespace ondex {
 
-ExcelonSession::ExcelonSession(ExcelonParser& parser, Link* link, const std::atomic<bool>& stopRequest,
-                               bool testMode, Notifier notify)
+ExcelonSession::ExcelonSession(ExcelonParser& parser, Link* link, const std::atomic<bool>& stopRequest, bool testMode,
+                               Notifier notify)
     : parser_(parser), link_(link), stop_(stopRequest), testMode_(testMode), notify_(std::move(notify)) {}
 
 std::string ExcelonSession::MakeRecord(std::string_view label, std::string_view value) {

@@ -17,8 +17,7 @@ class ExcelonSession {
 public:
     using Notifier = std::function<void(int code, const std::string& text)>;
 
-    ExcelonSession(ExcelonParser& parser, Link* link, const std::atomic<bool>& stopRequest, bool testMode,
-                   Notifier notify);
+    ExcelonSession(ExcelonParser& parser, Link* link, const std::atomic<bool>& stopRequest, bool testMode, Notifier notify);
 
     // Runs the session; returns the tracer's data answer with FS and GS.
     std::string Run();

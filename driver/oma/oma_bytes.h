@@ -13,9 +13,9 @@ inline constexpr char kACK = 0x06;
 inline constexpr char kNAK = 0x15;
 
 inline constexpr std::uint8_t kClsText = 0;
-inline constexpr std::uint8_t kClsBlank = 1;    // tab, space
+inline constexpr std::uint8_t kClsBlank = 1;  // tab, space
 inline constexpr std::uint8_t kClsLineEnd = 2;  // CR, LF
-inline constexpr std::uint8_t kClsSep = 3;      // ends a word and is a token of its own
+inline constexpr std::uint8_t kClsSep = 3;  // ends a word and is a token of its own
 
 inline constexpr std::array<std::uint8_t, 256> kOmaClass = [] {
     std::array<std::uint8_t, 256> t{};

@@ -36,11 +36,13 @@ AnswerFormats ETessFormats(const OMAParser&, int tracerType) {
     return f;
 }
 
-constexpr AnswerRecord kGenIni[] = {{"ANS", V::Literal, "INI"}, {"STATUS", V::Literal, "0"},
-                                    {"DEF", V::DefNumbered},     {"TRCFMT", V::TraceFormat},
+constexpr AnswerRecord kGenIni[] = {{"ANS", V::Literal, "INI"},
+                                    {"STATUS", V::Literal, "0"},
+                                    {"DEF", V::DefNumbered},
+                                    {"TRCFMT", V::TraceFormat},
                                     {"ZFMT", V::ZFormat}};
-constexpr AnswerRecord kGenJob[] = {{"ANS", V::Request},  {"STATUS", V::Literal, "0"}, {"JOB", V::Job},
-                                    {"TRCFMT", V::TraceFormat}, {"ZFMT", V::ZFormat}};
+constexpr AnswerRecord kGenJob[] = {
+    {"ANS", V::Request}, {"STATUS", V::Literal, "0"}, {"JOB", V::Job}, {"TRCFMT", V::TraceFormat}, {"ZFMT", V::ZFormat}};
 const OmaSessionProfile kGenoma = {.progressName = "GENOMA",
                                    .readTimeoutTenths = kLongWait,
                                    .crc = Crc::OffByMarker,
@@ -52,11 +54,15 @@ const OmaSessionProfile kGenoma = {.progressName = "GENOMA",
                                    .jobRequested = kGenJob,
                                    .formats = AnnouncedFormats};
 
-constexpr AnswerRecord kBriotIni[] = {{"ANS", V::Literal, "INI"},         {"STATUS", V::Literal, "0"},
-                                      {"DEF", V::DefNumbered},             {"TRCFMT", V::Literal, "3;512;E;B"},
+constexpr AnswerRecord kBriotIni[] = {{"ANS", V::Literal, "INI"},
+                                      {"STATUS", V::Literal, "0"},
+                                      {"DEF", V::DefNumbered},
+                                      {"TRCFMT", V::Literal, "3;512;E;B"},
                                       {"ZFMT", V::Literal, "3;512;E;B"}};
-constexpr AnswerRecord kBriotJob[] = {{"ANS", V::Literal, "TRC"},         {"STATUS", V::Literal, "0"},
-                                      {"JOB", V::Job},                     {"TRCFMT", V::Literal, "1;512;E;B"},
+constexpr AnswerRecord kBriotJob[] = {{"ANS", V::Literal, "TRC"},
+                                      {"STATUS", V::Literal, "0"},
+                                      {"JOB", V::Job},
+                                      {"TRCFMT", V::Literal, "1;512;E;B"},
                                       {"ZFMT", V::Literal, "1;512;E;B"}};
 const OmaSessionProfile kBriotSfn2 = {.progressName = "BriotSFN2",
                                       .readTimeoutTenths = kLongWait,
@@ -65,11 +71,15 @@ const OmaSessionProfile kBriotSfn2 = {.progressName = "BriotSFN2",
                                       .iniSession = kBriotIni,
                                       .jobRequested = kBriotJob};
 
-constexpr AnswerRecord kFr50Ini[] = {{"ANS", V::Literal, "INI"},          {"STATUS", V::Literal, "0"},
-                                     {"DEF", V::DefNumbered},              {"TRCFMT", V::Literal, "1;1000;E;B"},
+constexpr AnswerRecord kFr50Ini[] = {{"ANS", V::Literal, "INI"},
+                                     {"STATUS", V::Literal, "0"},
+                                     {"DEF", V::DefNumbered},
+                                     {"TRCFMT", V::Literal, "1;1000;E;B"},
                                      {"ZFMT", V::Literal, "1;250;E;B"}};
-constexpr AnswerRecord kFr50Job[] = {{"ANS", V::Literal, "TRC"},          {"STATUS", V::Literal, "0"},
-                                     {"JOB", V::Job},                      {"TRCFMT", V::Literal, "1;1000;E;B"},
+constexpr AnswerRecord kFr50Job[] = {{"ANS", V::Literal, "TRC"},
+                                     {"STATUS", V::Literal, "0"},
+                                     {"JOB", V::Job},
+                                     {"TRCFMT", V::Literal, "1;1000;E;B"},
                                      {"ZFMT", V::Literal, "1;250;E;B"}};
 const OmaSessionProfile kFr50 = {.progressName = "FR50",
                                  .prompt = "Please press <TRANS> on tracer.",
@@ -77,11 +87,15 @@ const OmaSessionProfile kFr50 = {.progressName = "FR50",
                                  .iniSession = kFr50Ini,
                                  .jobRequested = kFr50Job};
 
-constexpr AnswerRecord kGt3Ini[] = {{"ANS", V::Literal, "INI"},          {"STATUS", V::Literal, "0"},
-                                    {"DEF", V::DefNumbered},              {"TRCFMT", V::Literal, "3;1000;E;B"},
+constexpr AnswerRecord kGt3Ini[] = {{"ANS", V::Literal, "INI"},
+                                    {"STATUS", V::Literal, "0"},
+                                    {"DEF", V::DefNumbered},
+                                    {"TRCFMT", V::Literal, "3;1000;E;B"},
                                     {"ZFMT", V::Literal, "3;250;E;B"}};
-constexpr AnswerRecord kGt3Job[] = {{"ANS", V::Literal, "TRC"},          {"STATUS", V::Literal, "0"},
-                                    {"JOB", V::Job},                      {"TRCFMT", V::Literal, "3;1000;E;B"},
+constexpr AnswerRecord kGt3Job[] = {{"ANS", V::Literal, "TRC"},
+                                    {"STATUS", V::Literal, "0"},
+                                    {"JOB", V::Job},
+                                    {"TRCFMT", V::Literal, "3;1000;E;B"},
                                     {"ZFMT", V::Literal, "3;250;E;B"}};
 const OmaSessionProfile kGt3000 = {.progressName = "GT3000OMA",
                                    .checksStopAfterReceive = true,
@@ -89,11 +103,13 @@ const OmaSessionProfile kGt3000 = {.progressName = "GT3000OMA",
                                    .lastAnswer = kReqJob,
                                    .jobRequested = kGt3Job};
 
-constexpr AnswerRecord kGt5Ini[] = {{"ANS", V::Literal, "INI"},         {"STATUS", V::Literal, "0"},
-                                    {"DEF", V::DefNumbered},             {"TRCFMT", V::Literal, "3;512;E;B"},
-                                    {"ZFMT", V::Literal, "3;512;E;B"},   {"TIMEOUT", V::Literal, "30;30;6"}};
-constexpr AnswerRecord kGt5Job[] = {{"ANS", V::Request},                {"STATUS", V::Literal, "0"},
-                                    {"JOB", V::Job},                     {"TRCFMT", V::Literal, "1;512;E;B"},
+constexpr AnswerRecord kGt5Ini[] = {{"ANS", V::Literal, "INI"},        {"STATUS", V::Literal, "0"},
+                                    {"DEF", V::DefNumbered},           {"TRCFMT", V::Literal, "3;512;E;B"},
+                                    {"ZFMT", V::Literal, "3;512;E;B"}, {"TIMEOUT", V::Literal, "30;30;6"}};
+constexpr AnswerRecord kGt5Job[] = {{"ANS", V::Request},
+                                    {"STATUS", V::Literal, "0"},
+                                    {"JOB", V::Job},
+                                    {"TRCFMT", V::Literal, "1;512;E;B"},
                                     {"ZFMT", V::Literal, "1;512;E;B"}};
 const OmaSessionProfile kGt5000 = {.progressName = "GT5000OMA",
                                    .checksStopAfterReceive = true,
@@ -101,22 +117,27 @@ const OmaSessionProfile kGt5000 = {.progressName = "GT5000OMA",
                                    .lastAnswer = kReqJob,
                                    .jobRequested = kGt5Job};
 
-constexpr AnswerRecord kIndoIni[] = {{"ANS", V::Literal, "INI"},          {"STATUS", V::Literal, "0"},
-                                     {"DEF", V::DefNumbered},              {"TRCFMT", V::Literal, "1;1000;E;B"},
+constexpr AnswerRecord kIndoIni[] = {{"ANS", V::Literal, "INI"},
+                                     {"STATUS", V::Literal, "0"},
+                                     {"DEF", V::DefNumbered},
+                                     {"TRCFMT", V::Literal, "1;1000;E;B"},
                                      {"ZFMT", V::Literal, "1;1000;E;B"}};
-constexpr AnswerRecord kIndoJob[] = {{"ANS", V::Literal, "TRC"},          {"STATUS", V::Literal, "0"},
-                                     {"JOB", V::Job},                      {"TRCFMT", V::Literal, "1;1000;E;B"},
+constexpr AnswerRecord kIndoJob[] = {{"ANS", V::Literal, "TRC"},
+                                     {"STATUS", V::Literal, "0"},
+                                     {"JOB", V::Job},
+                                     {"TRCFMT", V::Literal, "1;1000;E;B"},
                                      {"ZFMT", V::Literal, "1;1000;E;B"}};
-const OmaSessionProfile kIndo = {.progressName = "INDOOMA",
-                                 .crc = Crc::Off,
-                                 .iniSession = kIndoIni,
-                                 .jobRequested = kIndoJob};
+const OmaSessionProfile kIndo = {.progressName = "INDOOMA", .crc = Crc::Off, .iniSession = kIndoIni, .jobRequested = kIndoJob};
 
-constexpr AnswerRecord kPhiIni[] = {{"ANS", V::Literal, "INI"},         {"STATUS", V::Literal, "0"},
-                                    {"DEF", V::DefNumbered},             {"TRCFMT", V::Literal, "1;800;E;B"},
+constexpr AnswerRecord kPhiIni[] = {{"ANS", V::Literal, "INI"},
+                                    {"STATUS", V::Literal, "0"},
+                                    {"DEF", V::DefNumbered},
+                                    {"TRCFMT", V::Literal, "1;800;E;B"},
                                     {"ZFMT", V::Literal, "1;200;E;B"}};
-constexpr AnswerRecord kPhiJob[] = {{"ANS", V::Literal, "TRC"},         {"STATUS", V::Literal, "0"},
-                                    {"JOB", V::Job},                     {"TRCFMT", V::Literal, "1;800;E;B"},
+constexpr AnswerRecord kPhiJob[] = {{"ANS", V::Literal, "TRC"},
+                                    {"STATUS", V::Literal, "0"},
+                                    {"JOB", V::Job},
+                                    {"TRCFMT", V::Literal, "1;800;E;B"},
                                     {"ZFMT", V::Literal, "1;200;E;B"}};
 const OmaSessionProfile kPhi = {.progressName = "PhiOMA",
                                 .refusesTestMode = false,
@@ -127,11 +148,10 @@ const OmaSessionProfile kPhi = {.progressName = "PhiOMA",
                                 .iniSession = kPhiIni,
                                 .jobRequested = kPhiJob};
 
-constexpr AnswerRecord kETessIni[] = {{"ANS", V::Literal, "INI"}, {"STATUS", V::Literal, "0"},
-                                      {"DEF", V::DefNumbered},     {"TRCFMT", V::TraceFormat},
-                                      {"ZFMT", V::ZFormat},        {"DRLFMT", V::DrillFormat}};
-constexpr AnswerRecord kETessJob[] = {{"ANS", V::Request},  {"STATUS", V::Literal, "0"}, {"JOB", V::Job},
-                                      {"TRCFMT", V::TraceFormat}, {"ZFMT", V::ZFormat}, {"DRLFMT", V::DrillFormat}};
+constexpr AnswerRecord kETessIni[] = {{"ANS", V::Literal, "INI"}, {"STATUS", V::Literal, "0"}, {"DEF", V::DefNumbered},
+                                      {"TRCFMT", V::TraceFormat}, {"ZFMT", V::ZFormat},        {"DRLFMT", V::DrillFormat}};
+constexpr AnswerRecord kETessJob[] = {{"ANS", V::Request},        {"STATUS", V::Literal, "0"}, {"JOB", V::Job},
+                                      {"TRCFMT", V::TraceFormat}, {"ZFMT", V::ZFormat},        {"DRLFMT", V::DrillFormat}};
 const OmaSessionProfile kETess = {.progressName = "eTess",
                                   .refusesTestMode = false,
                                   .alwaysTalksToDevice = true,
@@ -144,10 +164,8 @@ const OmaSessionProfile kETess = {.progressName = "eTess",
                                   .jobRequested = kETessJob,
                                   .formats = ETessFormats};
 
-constexpr AnswerRecord kWecoIni[] = {{"ANS", V::Request},
-                                     {"STATUS", V::Literal, "0"},
-                                     {"TRCFMT", V::Literal, "3;512;E;B"},
-                                     {"ZFMT", V::Literal, "3;512;E;B"}};
+constexpr AnswerRecord kWecoIni[] = {
+    {"ANS", V::Request}, {"STATUS", V::Literal, "0"}, {"TRCFMT", V::Literal, "3;512;E;B"}, {"ZFMT", V::Literal, "3;512;E;B"}};
 const OmaSessionProfile kWeco = {.progressName = "WECOTRC3",
                                  .refusesTestMode = false,
                                  .testModeFailure = -99,

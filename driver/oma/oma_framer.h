@@ -22,16 +22,16 @@ class OmaFramer {
 public:
     struct Options {
         bool recordSeparator = true;  // RS after the text (the Excelon dialect has none)
-        bool crcRecord = true;        // the CRC record after RS
-        bool escapeNul = true;        // a received NUL is kept as ESC 0x80, which the parser reads as 0
-        std::uint8_t wireMask = 0;    // XORed with every wire byte
-        std::size_t limit = 50000;    // a received message that grows this long is broken
+        bool crcRecord = true;  // the CRC record after RS
+        bool escapeNul = true;  // a received NUL is kept as ESC 0x80, which the parser reads as 0
+        std::uint8_t wireMask = 0;  // XORed with every wire byte
+        std::size_t limit = 50000;  // a received message that grows this long is broken
     };
     enum class Status {
-        Waiting,   // no FS yet: bytes before FS (a GS among them) are dropped
-        Partial,   // inside a message
+        Waiting,  // no FS yet: bytes before FS (a GS among them) are dropped
+        Partial,  // inside a message
         Complete,  // GS ended the message
-        Broken,    // the message reached the limit
+        Broken,  // the message reached the limit
     };
     enum class Crc { None, Good, Bad };
 
@@ -70,10 +70,14 @@ inline OmaFramer::Status OmaFramer::FeedPlain(std::uint8_t byte) {
     } else if (byte == static_cast<std::uint8_t>(kRS) && rsPos_ == 0) {
         rsPos_ = message_.size();
     }
-    if (byte == 0 && options_.escapeNul) message_.append("\x1b\x80");
-    else message_.push_back(static_cast<char>(byte));
-    if (message_.size() >= options_.limit) status_ = Status::Broken;
-    else if (byte == static_cast<std::uint8_t>(kGS)) status_ = Status::Complete;
+    if (byte == 0 && options_.escapeNul)
+        message_.append("\x1b\x80");
+    else
+        message_.push_back(static_cast<char>(byte));
+    if (message_.size() >= options_.limit)
+        status_ = Status::Broken;
+    else if (byte == static_cast<std::uint8_t>(kGS))
+        status_ = Status::Complete;
     return status_;
 }
 

@@ -11,26 +11,26 @@ namespace ondex {
 
 void ThrowOmaSyntaxError() { throw DriverError::Code(kOmaSyntaxError); }
 
-
 namespace {
 
 // Every label the reader knows; only some of them have an effect.
 constexpr std::string_view kLabelNames[] = {
-    "ANS", "CRC", "D", "DEF", "DEV", "DO", "DRILL", "DRILLE", "ENDDEF", "HID", "INFO", "JOB", "MESG", "MID",
-    "MNAME", "MODEL", "MSL", "OMAV", "OPERID", "REM", "REQ", "SN", "STATUS", "TIMEOUT", "TRCFMT", "VEN",
-    "ZFMT", "A", "ACCN", "ACOAT", "ADD", "ADD2", "AVAL", "AX", "BACK", "BCOCIN", "BCOCUP", "BCSGIN", "BCSGUP",
-    "BCTHK", "BETHK", "BEVC", "BEVP", "BLKB", "BLKCMP", "BLKD", "BLKTYP", "BPRVA", "BPRVM", "BRGSIZ", "BSIZ",
-    "CIRC", "CIRC3D", "COLR", "CPRVA", "CPRVM", "CRIB", "CSIZ", "CYL", "DBL", "DIA", "EECMP", "ELLH", "ETYP",
-    "EYESIZ", "FBFCUP", "FBFCIN", "FBOCUP", "FBOCIN", "FBSGUP", "FBSGIN", "FCOAT", "FCOCIN", "FCOCUP", "FCOL",
-    "FCRV", "FCSGIN", "FCSGUP", "FINCMP", "FLATA", "FLATB", "FMAT", "FMFR", "FRAM", "FRNT", "FTTHK", "FTYP",
-    "GAX", "GBASE", "GBASEX", "GCROS", "GCROSX", "GPRVA", "GPRVM", "GTHK", "HBOX", "IFRNT", "IPD", "KPRVA",
-    "KPRVM", "LAPBAS", "LAPBASX", "LAPCRS", "LAPCRSX", "LAPM", "LAPPRB", "LENPRB", "LIND", "LMATID",
-    "LMATNAME", "LMATTYPE", "LMFR", "LNAM", "LSIZ", "CTHICK", "LTYP", "MBASE", "MBD", "NPD", "OCHT", "OPC",
-    "OPCF", "OPCB", "OTHK", "PADTHK", "CLIENT", "PINB", "PIND", "POLISH", "PREEDGE", "PRVA", "PRVM", "R",
-    "RNGCMP", "RNGD", "RNGH", "RPRVA", "RPRVM", "RXNM", "SAGBD", "SAGCD", "SAGRD", "SBBCUP", "SBBCIN", "SBEV",
-    "SBFCUP", "SBFCIN", "SBOCUP", "SBOCIN", "SBSGUP", "SBSGIN", "SDEPTH", "SEGHT", "SGOCIN", "SGOCUP", "SLBP",
-    "SLHT", "SLDRP", "SPEED", "SPH", "SVAL", "SWIDTH", "THKA", "THKCMP", "THKP", "THNA", "THNP", "TIND",
-    "TINT", "TPSIZ", "TPTYP", "VBOX", "Z", "ZA", "ZTILT"};
+    "ANS",      "CRC",     "D",       "DEF",    "DEV",     "DO",     "DRILL",  "DRILLE", "ENDDEF",  "HID",    "INFO",
+    "JOB",      "MESG",    "MID",     "MNAME",  "MODEL",   "MSL",    "OMAV",   "OPERID", "REM",     "REQ",    "SN",
+    "STATUS",   "TIMEOUT", "TRCFMT",  "VEN",    "ZFMT",    "A",      "ACCN",   "ACOAT",  "ADD",     "ADD2",   "AVAL",
+    "AX",       "BACK",    "BCOCIN",  "BCOCUP", "BCSGIN",  "BCSGUP", "BCTHK",  "BETHK",  "BEVC",    "BEVP",   "BLKB",
+    "BLKCMP",   "BLKD",    "BLKTYP",  "BPRVA",  "BPRVM",   "BRGSIZ", "BSIZ",   "CIRC",   "CIRC3D",  "COLR",   "CPRVA",
+    "CPRVM",    "CRIB",    "CSIZ",    "CYL",    "DBL",     "DIA",    "EECMP",  "ELLH",   "ETYP",    "EYESIZ", "FBFCUP",
+    "FBFCIN",   "FBOCUP",  "FBOCIN",  "FBSGUP", "FBSGIN",  "FCOAT",  "FCOCIN", "FCOCUP", "FCOL",    "FCRV",   "FCSGIN",
+    "FCSGUP",   "FINCMP",  "FLATA",   "FLATB",  "FMAT",    "FMFR",   "FRAM",   "FRNT",   "FTTHK",   "FTYP",   "GAX",
+    "GBASE",    "GBASEX",  "GCROS",   "GCROSX", "GPRVA",   "GPRVM",  "GTHK",   "HBOX",   "IFRNT",   "IPD",    "KPRVA",
+    "KPRVM",    "LAPBAS",  "LAPBASX", "LAPCRS", "LAPCRSX", "LAPM",   "LAPPRB", "LENPRB", "LIND",    "LMATID", "LMATNAME",
+    "LMATTYPE", "LMFR",    "LNAM",    "LSIZ",   "CTHICK",  "LTYP",   "MBASE",  "MBD",    "NPD",     "OCHT",   "OPC",
+    "OPCF",     "OPCB",    "OTHK",    "PADTHK", "CLIENT",  "PINB",   "PIND",   "POLISH", "PREEDGE", "PRVA",   "PRVM",
+    "R",        "RNGCMP",  "RNGD",    "RNGH",   "RPRVA",   "RPRVM",  "RXNM",   "SAGBD",  "SAGCD",   "SAGRD",  "SBBCUP",
+    "SBBCIN",   "SBEV",    "SBFCUP",  "SBFCIN", "SBOCUP",  "SBOCIN", "SBSGUP", "SBSGIN", "SDEPTH",  "SEGHT",  "SGOCIN",
+    "SGOCUP",   "SLBP",    "SLHT",    "SLDRP",  "SPEED",   "SPH",    "SVAL",   "SWIDTH", "THKA",    "THKCMP", "THKP",
+    "THNA",     "THNP",    "TIND",    "TINT",   "TPSIZ",   "TPTYP",  "VBOX",   "Z",      "ZA",      "ZTILT"};
 
 // Longest drillText that still matters: from 1024 characters on it is not
 // copied into the shape, so growing it further would only cost memory.
@@ -40,7 +40,15 @@ constexpr int kPackedLineMax = 3000;
 
 bool IsLinkControl(unsigned char c) {
     switch (c) {
-        case 0x1C: case 0x1D: case 0x1E: case 0x06: case 0x15: case 0x11: case 0x13: case 0x1A: case 0x0A:
+        case 0x1C:
+        case 0x1D:
+        case 0x1E:
+        case 0x06:
+        case 0x15:
+        case 0x11:
+        case 0x13:
+        case 0x1A:
+        case 0x0A:
             return true;
         default:
             return false;
@@ -51,8 +59,7 @@ bool IsLinkControl(unsigned char c) {
 
 // ---------------------------------------------------------------- base
 
-OmaParserBase::OmaParserBase()
-    : radiiR(kOmaMaxPoints), radiiL(kOmaMaxPoints), zValuesR(kOmaMaxPoints), zValuesL(kOmaMaxPoints) {}
+OmaParserBase::OmaParserBase() : radiiR(kOmaMaxPoints), radiiL(kOmaMaxPoints), zValuesR(kOmaMaxPoints), zValuesL(kOmaMaxPoints) {}
 
 void OmaParserBase::ResetCommon() {
     side = -1;
@@ -150,14 +157,30 @@ OmaParserBase::RecordResult OmaParserBase::ParseRecord(OmaScanner& s) {
             jobValue.assign(w.empty() && markEmptyJob_ ? std::string_view("?") : w);
             break;
         }
-        case kVen: venValue.assign(s.ReadWord()); break;
-        case kModel: modelValue.assign(s.ReadWord()); break;
-        case kOmav: omavValue.assign(s.ReadWord()); break;
-        case kMname: mnameValue.assign(s.ReadWord()); break;
-        case kMid: midValue.assign(s.ReadWord()); break;
-        case kTrcfmt: ReadFormat(s, 1); break;
-        case kZfmt: ReadFormat(s, 2); break;
-        default: Interpret(a, s); break;
+        case kVen:
+            venValue.assign(s.ReadWord());
+            break;
+        case kModel:
+            modelValue.assign(s.ReadWord());
+            break;
+        case kOmav:
+            omavValue.assign(s.ReadWord());
+            break;
+        case kMname:
+            mnameValue.assign(s.ReadWord());
+            break;
+        case kMid:
+            midValue.assign(s.ReadWord());
+            break;
+        case kTrcfmt:
+            ReadFormat(s, 1);
+            break;
+        case kZfmt:
+            ReadFormat(s, 2);
+            break;
+        default:
+            Interpret(a, s);
+            break;
     }
     return kRecord;
 }
@@ -165,8 +188,7 @@ OmaParserBase::RecordResult OmaParserBase::ParseRecord(OmaScanner& s) {
 void OmaParserBase::ReadFormat(OmaScanner& s, int kind) {
     // Only the current record is kept; the counts end a flood of them.
     if (++formatsInMessage_ > kOmaMaxFormatsPerMessage)
-        throw DriverError::Code(kOmaFormatFlood, "OMA message with more than " +
-                                                     std::to_string(kOmaMaxFormatsPerMessage) +
+        throw DriverError::Code(kOmaFormatFlood, "OMA message with more than " + std::to_string(kOmaMaxFormatsPerMessage) +
                                                      " format records (TRCFMT, ZFMT).");
     if (++formatsInJob_ > kOmaMaxFormatsPerJob)
         throw DriverError::Code(kOmaFormatFlood, "More than " + std::to_string(kOmaMaxFormatsPerJob) +
@@ -287,8 +309,7 @@ void OmaParserBase::ReadBox(OmaScanner& s, SidePair& box, bool singleForBoth) {
     }
 }
 
-void OmaParserBase::ReadAscii(OmaScanner& s, std::vector<int>& values, int& index, int& count, bool keepAll,
-                              bool isRadius) {
+void OmaParserBase::ReadAscii(OmaScanner& s, std::vector<int>& values, int& index, int& count, bool keepAll, bool isRadius) {
     if (index >= kOmaMaxPoints) {
         s.SkipLine();
         return;
@@ -307,11 +328,11 @@ OmaParserBase::Action OMAParser::Lookup(std::string_view label) const {
     static const LabelTable<Action> table = [] {
         LabelTable<Action> t;
         const std::pair<std::string_view, Action> interpreted[] = {
-            {"REQ", kReq},       {"ANS", kAns},       {"DEF", kDef},     {"DEV", kDev},     {"JOB", kJob},
-            {"VEN", kVen},       {"MODEL", kModel},   {"OMAV", kOmav},   {"MNAME", kMname}, {"MID", kMid},
-            {"TRCFMT", kTrcfmt}, {"ZFMT", kZfmt},     {"R", kR},         {"Z", kZ},         {"HBOX", kHbox},
-            {"VBOX", kVbox},     {"CIRC", kCirc},     {"CIRC3D", kCirc3d}, {"FCRV", kFcrv}, {"BEVC", kBevc},
-            {"ZTILT", kZtilt},   {"DBL", kDbl},       {"FTYP", kFtyp},   {"DRILL", kDrill}, {"DRILLE", kDrille},
+            {"REQ", kReq},       {"ANS", kAns},     {"DEF", kDef},       {"DEV", kDev},     {"JOB", kJob},
+            {"VEN", kVen},       {"MODEL", kModel}, {"OMAV", kOmav},     {"MNAME", kMname}, {"MID", kMid},
+            {"TRCFMT", kTrcfmt}, {"ZFMT", kZfmt},   {"R", kR},           {"Z", kZ},         {"HBOX", kHbox},
+            {"VBOX", kVbox},     {"CIRC", kCirc},   {"CIRC3D", kCirc3d}, {"FCRV", kFcrv},   {"BEVC", kBevc},
+            {"ZTILT", kZtilt},   {"DBL", kDbl},     {"FTYP", kFtyp},     {"DRILL", kDrill}, {"DRILLE", kDrille},
         };
         for (auto [name, action] : interpreted) t.Add(name, action);
         for (std::string_view name : kLabelNames) t.Add(name, kNoEffect);
@@ -408,10 +429,16 @@ int OMAParser::DecodePacked(int* out, const std::uint8_t* in, int inLength, int 
 
 void OMAParser::Interpret(Action action, OmaScanner& s) {
     switch (action) {
-        case kR: ReadPoints(s, true); break;
-        case kZ: ReadPoints(s, false); break;
+        case kR:
+            ReadPoints(s, true);
+            break;
+        case kZ:
+            ReadPoints(s, false);
+            break;
         case kHbox:
-        case kVbox: ReadBox(s, action == kHbox ? hbox : vbox, true); break;
+        case kVbox:
+            ReadBox(s, action == kHbox ? hbox : vbox, true);
+            break;
         case kCirc:
         case kCirc3d:
         case kFcrv:
@@ -425,7 +452,9 @@ void OMAParser::Interpret(Action action, OmaScanner& s) {
             ztilt.right = s.ReadFloat();
             if (s.Accept(';')) ztilt.left = s.ReadFloat();
             break;
-        case kDbl: dbl = s.ReadFloat(); break;
+        case kDbl:
+            dbl = s.ReadFloat();
+            break;
         case kFtyp: {
             std::string_view w = s.ReadWord();
             if (w == "1" || w == "2" || w == "3") ftyp = w[0] - '0';
@@ -445,7 +474,9 @@ void OMAParser::Interpret(Action action, OmaScanner& s) {
             s.set_pos(end);
             break;
         }
-        default: s.SkipLine(); break;
+        default:
+            s.SkipLine();
+            break;
     }
 }
 

@@ -26,9 +26,9 @@ inline constexpr int kOmaFormatFlood = -321;
 // One parsed "TRCFMT" (kind 1) or "ZFMT" (kind 2) record.
 struct FormatRecord {
     int kind = 0;
-    int format = 0;      // data encoding of the following R / Z records
-    int count = 0;       // points announced
-    int side = 0;        // 1 "R", 2 "L", 3 "B", 0 other
+    int format = 0;  // data encoding of the following R / Z records
+    int count = 0;  // points announced
+    int side = 0;  // 1 "R", 2 "L", 3 "B", 0 other
     int objectType = 0;  // 1 "F", 2 "P", 3 "D"; 0 when not read
 };
 
@@ -196,8 +196,7 @@ protected:
 private:
     void ReadPoints(OmaScanner& s, bool isRadius);
     // Radii or Z values of one record in the encoding of `f`.
-    void ReadValues(OmaScanner& s, std::vector<int>& values, int& index, int& count, const FormatRecord& f,
-                    bool isRadius);
+    void ReadValues(OmaScanner& s, std::vector<int>& values, int& index, int& count, const FormatRecord& f, bool isRadius);
 };
 
 }  // namespace ondex

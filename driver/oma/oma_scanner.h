@@ -24,9 +24,9 @@ public:
     enum class Kind : std::uint8_t { End, Sep, Word };
     struct Token {
         Kind kind;
-        char sep;               // the separator byte for Kind::Sep
+        char sep;  // the separator byte for Kind::Sep
         std::string_view word;  // the word for Kind::Word (quotes included)
-        std::size_t start;      // where the token began
+        std::size_t start;  // where the token began
     };
 
     OmaScanner(const char* data, std::size_t size) : data_(data), size_(size) {}

@@ -74,8 +74,12 @@ int OmaHostDriver::ReportFailure(const DriverError& e) {
             Notify(code, cancelled || e.text.empty() ? Formatted(p.codeFailureFormat, code) : e.text);
             return code;
         }
-        case DriverError::Source::Link: Notify(e.code, Formatted("Sio Error %d", e.code)); return e.code;
-        case DriverError::Source::Text: Notify(p.textFailureCode, e.text); return p.textFailureCode;
+        case DriverError::Source::Link:
+            Notify(e.code, Formatted("Sio Error %d", e.code));
+            return e.code;
+        case DriverError::Source::Text:
+            Notify(p.textFailureCode, e.text);
+            return p.textFailureCode;
     }
     return e.code;
 }
@@ -86,13 +90,21 @@ std::string OmaHostDriver::BuildAnswer(std::span<const AnswerRecord> records) {
     std::string answer;
     for (const AnswerRecord& r : records) {
         switch (r.value) {
-            case AnswerValue::Literal: answer += MakeRecord(r.label, r.text); break;
-            case AnswerValue::Request: answer += MakeRecord(r.label, parser.reqValue); break;
+            case AnswerValue::Literal:
+                answer += MakeRecord(r.label, r.text);
+                break;
+            case AnswerValue::Request:
+                answer += MakeRecord(r.label, parser.reqValue);
+                break;
             case AnswerValue::Job:
                 answer += MakeRecord(r.label, parser.jobValue.empty() ? std::string("?") : parser.jobValue);
                 break;
-            case AnswerValue::DefNumbered: answer += MakeRecord(r.label, parser.defValue + ";1234"); break;
-            case AnswerValue::TraceFormat: answer += MakeRecord(r.label, formats.trace); break;
+            case AnswerValue::DefNumbered:
+                answer += MakeRecord(r.label, parser.defValue + ";1234");
+                break;
+            case AnswerValue::TraceFormat:
+                answer += MakeRecord(r.label, formats.trace);
+                break;
             case AnswerValue::ZFormat:
                 if (!formats.z.empty()) answer += MakeRecord(r.label, formats.z);
                 break;
@@ -178,12 +190,13 @@ std::string OmaHostDriver::RunSession() {
         if (kind == 1) situation = parser.reqKind == 1 ? 2 : 3;
         if (situation >= 0) {
             Notify(p.firstSessionEvent + situation, kSituationText[situation]);
-            const std::span<const AnswerRecord> answers[] = {p.iniSession, p.lastAnswer, p.iniRequested,
-                                                             p.jobRequested};
+            const std::span<const AnswerRecord> answers[] = {p.iniSession, p.lastAnswer, p.iniRequested, p.jobRequested};
             std::string text = BuildAnswer(answers[situation]);
             if (!testMode) {
-                if (situation == 1) SendLastAnswer(text);
-                else SendMessage(text);
+                if (situation == 1)
+                    SendLastAnswer(text);
+                else
+                    SendMessage(text);
             }
             if (situation == 1) {
                 progress("::Session ready");

@@ -9,12 +9,12 @@ namespace ondex {
 
 // Where the value of one answer record comes from.
 enum class AnswerValue : std::uint8_t {
-    Literal,      // the text itself
-    Request,      // the tracer's last REQ value
-    Job,          // the tracer's JOB value
+    Literal,  // the text itself
+    Request,  // the tracer's last REQ value
+    Job,  // the tracer's JOB value
     DefNumbered,  // the tracer's DEF value + ";1234"
     TraceFormat,  // computed by the profile's formats rule
-    ZFormat,      // computed; the record is left out when empty
+    ZFormat,  // computed; the record is left out when empty
     DrillFormat,  // computed; the record is left out when empty
 };
 
@@ -41,34 +41,34 @@ inline constexpr AnswerRecord kTrcJobAnswer[] = {
 struct OmaSessionProfile {
     enum class Crc : std::uint8_t {
         On,
-        Off,         // never sends a CRC record
+        Off,  // never sends a CRC record
         OffByMarker  // switched off when "NoCRC.txt" exists beside the process
     };
 
     const char* progressName;  // prefix of the progress texts; names the variant
     const char* prompt = "Please press <START> on tracer.";  // event 8 at the start of the session
-    int readTimeoutTenths = 10;         // total read time-out of the link, in 100 ms
+    int readTimeoutTenths = 10;  // total read time-out of the link, in 100 ms
     Crc crc = Crc::On;
-    bool refusesTestMode = true;        // Trace fails at once with -3 in test mode
-    bool keepsLinkInTestMode = false;   // Trace skips CloseLink in test mode
-    bool alwaysTalksToDevice = false;   // the session clears testMode
-    bool readsTestFile = false;         // test mode reads "test.oma" instead of a device
-    int testModeEvent = -3;             // code of "Test modus not supported."
-    int testModeFailure = -3;           // the session's failure code in test mode
-    int firstSessionEvent = 10;         // codes of the four situations start here
+    bool refusesTestMode = true;  // Trace fails at once with -3 in test mode
+    bool keepsLinkInTestMode = false;  // Trace skips CloseLink in test mode
+    bool alwaysTalksToDevice = false;  // the session clears testMode
+    bool readsTestFile = false;  // test mode reads "test.oma" instead of a device
+    int testModeEvent = -3;  // code of "Test modus not supported."
+    int testModeFailure = -3;  // the session's failure code in test mode
+    int firstSessionEvent = 10;  // codes of the four situations start here
     bool checksStopAfterReceive = false;
-    bool resetsPerMessage = false;      // each message is judged alone
-    int notOmaFailure = -30;            // a message without FS
-    bool announcesStartup = false;      // event 99 "Session startup..." before the session
-    int textFailureCode = -99;          // result of a failure with a text
+    bool resetsPerMessage = false;  // each message is judged alone
+    int notOmaFailure = -30;  // a message without FS
+    bool announcesStartup = false;  // event 99 "Session startup..." before the session
+    int textFailureCode = -99;  // result of a failure with a text
     const char* codeFailureFormat = "Error in OMA prot %d";  // event text of a numeric failure
-    bool reportsProgress = false;       // event 199 progress texts
-    bool dumpsMessages = false;         // debug level above 3: each message to "c:\OMA.%03d"
+    bool reportsProgress = false;  // event 199 progress texts
+    bool dumpsMessages = false;  // debug level above 3: each message to "c:\OMA.%03d"
 
-    std::span<const AnswerRecord> iniSession{};                  // tracer sent ANS=INI
-    std::span<const AnswerRecord> lastAnswer = kTrcJobAnswer;    // tracer sent another ANS
-    std::span<const AnswerRecord> iniRequested = kIniOkAnswer;   // tracer sent REQ=INI
-    std::span<const AnswerRecord> jobRequested{};                // tracer sent another REQ
+    std::span<const AnswerRecord> iniSession{};  // tracer sent ANS=INI
+    std::span<const AnswerRecord> lastAnswer = kTrcJobAnswer;  // tracer sent another ANS
+    std::span<const AnswerRecord> iniRequested = kIniOkAnswer;  // tracer sent REQ=INI
+    std::span<const AnswerRecord> jobRequested{};  // tracer sent another REQ
 
     // Computes the TraceFormat/ZFormat/DrillFormat values; null when the
     // answers use literal formats only.

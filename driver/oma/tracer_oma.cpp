@@ -42,10 +42,14 @@ struct Extremes {
 int TraceKind(const FormatRecord* f) {
     if (!f) return 9;
     switch (f->objectType) {
-        case 1: return 0;
-        case 2: return 1;
-        case 3: return 2;
-        default: return 9;
+        case 1:
+            return 0;
+        case 2:
+            return 1;
+        case 3:
+            return 2;
+        default:
+            return 9;
     }
 }
 
@@ -75,9 +79,7 @@ TracerOMA::TracerOMA() {
     Notify(1, "Connecting tracer...");
 }
 
-std::string TracerOMA::MakeRecord(std::string_view label, std::string_view value) {
-    return OMAParser::MakeRecord(label, value);
-}
+std::string TracerOMA::MakeRecord(std::string_view label, std::string_view value) { return OMAParser::MakeRecord(label, value); }
 
 Link& TracerOMA::RequireLink() {
     if (!link) throw KelvosioError{-1, port, 7};
@@ -154,8 +156,7 @@ std::string TracerOMA::ReceiveMessage() {
             const char ack = static_cast<char>(framer.Wire(kACK));
             WireWrite(std::string_view(&ack, 1));
             RequireLink().Flush();
-            if (debugLevel > 0)
-                AppendToFile(DriveCLogPath(kReceiveLog), "----------RECEIVED----------\r\n" + framer.message());
+            if (debugLevel > 0) AppendToFile(DriveCLogPath(kReceiveLog), "----------RECEIVED----------\r\n" + framer.message());
             return framer.message();
         }
     }
@@ -167,14 +168,13 @@ std::string TracerOMA::MalformedShape() const {
     std::string why;
     for (int side = 0; side < 2 && why.empty(); ++side) {
         if (t[side].inMessage && t[side].received != t[side].announced) {
-            why = std::string(names[side]) + " side has " + std::to_string(t[side].received) +
-                  " radii, its TRCFMT announced " + std::to_string(t[side].announced);
+            why = std::string(names[side]) + " side has " + std::to_string(t[side].received) + " radii, its TRCFMT announced " +
+                  std::to_string(t[side].announced);
         }
     }
     if (why.empty() && t[0].inMessage && t[1].inMessage && t[0].received != t[1].received) {
         // The shape record holds one radius count for both sides.
-        why = "right side has " + std::to_string(t[0].received) + " radii, left side " +
-              std::to_string(t[1].received);
+        why = "right side has " + std::to_string(t[0].received) + " radii, left side " + std::to_string(t[1].received);
     }
     if (why.empty() && !(t[0].inMessage && t[0].received > 0) && !(t[1].inMessage && t[1].received > 0))
         why = "the answer holds no radii";
@@ -205,8 +205,10 @@ int TracerOMA::FillShape(ShapeRecord& shape, ShapeRules rules) {
             if (shape.radius128[m] == 0) shape.radius128[m] = p.radiiL[i];
             placedR = shape.radiusR[mirror] = p.radiiL[i];
         }
-        if (left) placedL = shape.radiusL[i] = p.radiiL[i];
-        else placedL = shape.radiusL[mirror] = p.radiiR[i];
+        if (left)
+            placedL = shape.radiusL[i] = p.radiiL[i];
+        else
+            placedL = shape.radiusL[mirror] = p.radiiR[i];
         exR.Add(placedR, theta);
         exL.Add(placedL, theta);
     }
@@ -214,8 +216,10 @@ int TracerOMA::FillShape(ShapeRecord& shape, ShapeRules rules) {
     const int m = std::clamp(p.zValuesCount, 0, kMaxRadii);
     for (int j = 0; j < m; ++j) {
         if (right) shape.zR[j] = p.zValuesR[j];
-        if (left) shape.zL[j] = p.zValuesL[j];
-        else shape.zL[static_cast<int>(1.5 * m - j) % m] = p.zValuesR[j];
+        if (left)
+            shape.zL[j] = p.zValuesL[j];
+        else
+            shape.zL[static_cast<int>(1.5 * m - j) % m] = p.zValuesR[j];
     }
 
     shape.radiusCount = n;

@@ -69,8 +69,7 @@ inline int PutInt(char* dst, int value) {
         std::memcpy(dst + 2, kDigitPairs + v % 100 * 2, 2);
         return 4;
     }
-    if (value < 0 || value >= 100000)
-        return static_cast<int>(std::to_chars(dst, dst + kMaxIntChars, value).ptr - dst);
+    if (value < 0 || value >= 100000) return static_cast<int>(std::to_chars(dst, dst + kMaxIntChars, value).ptr - dst);
     auto v = static_cast<unsigned>(value);
     const int digits = v < 10 ? 1 : v < 100 ? 2 : v < 1000 ? 3 : v < 10000 ? 4 : 5;
     char* p = dst + digits;

@@ -6,9 +6,9 @@
 
 namespace ondex {
 
+using ondex::TruncToInt;
 using output::LinearAt;
 using output::PutFixed;
-using ondex::TruncToInt;
 
 V1024::V1024(EventSink& control) : VirtualTracer(control, "Create virtual 1024 tracer ...") {}
 
@@ -20,12 +20,13 @@ int Sample(const std::int32_t* r, int n, int pos) { return TruncToInt(LinearAt(r
 
 // One side's 1024 fields: sampled from its own radii, or the other side's
 // read backwards from position 512 when this side was not traced.
-char* WriteSide(char* out, const std::int32_t* own, bool ownTraced, const std::int32_t* other, bool otherTraced,
-                int n) {
+char* WriteSide(char* out, const std::int32_t* own, bool ownTraced, const std::int32_t* other, bool otherTraced, int n) {
     for (int d = 0; d < V1024::kPoints; ++d) {
         int v = 0;
-        if (ownTraced) v = Sample(own, n, d);
-        else if (otherTraced) v = Sample(other, n, (512 - d + V1024::kPoints) % V1024::kPoints);
+        if (ownTraced)
+            v = Sample(own, n, d);
+        else if (otherTraced)
+            v = Sample(other, n, (512 - d + V1024::kPoints) % V1024::kPoints);
         PutFixed(out, 4, v);
         out[4] = ';';
         out += 5;

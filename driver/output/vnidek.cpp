@@ -7,10 +7,10 @@
 
 namespace ondex {
 
+using ondex::TruncToInt;
 using output::LinearAt;
 using output::PutWord;
 using output::Scaled;
-using ondex::TruncToInt;
 
 namespace {
 
@@ -75,8 +75,10 @@ int VNidekTrc::Build() {
     std::memset(out, 0, kLength);
     WriteHead(out, s, true);
     // Without any traced side the block stays zero.
-    if ((s.sides & 1) != 0) WriteBlock(out + 6, s.radiusR, CountOf(s), false, true);
-    else if ((s.sides & 2) != 0) WriteBlock(out + 6, s.radiusL, CountOf(s), true, true);
+    if ((s.sides & 1) != 0)
+        WriteBlock(out + 6, s.radiusR, CountOf(s), false, true);
+    else if ((s.sides & 2) != 0)
+        WriteBlock(out + 6, s.radiusL, CountOf(s), true, true);
     PutWord(out + 1012, Scaled(s.circR, 100.0f), true);
     PutWord(out + 1014, Scaled(s.circL, 100.0f), true);
     len = kLength;
@@ -85,9 +87,7 @@ int VNidekTrc::Build() {
 
 VNidekLANTrc::VNidekLANTrc(EventSink& control) : VirtualTracer(control, "Create virtual Nidek LAN tracer ...") {}
 
-std::unique_ptr<TRACER> VNidekLANTrc::Make(EventSink& control, int) {
-    return std::make_unique<VNidekLANTrc>(control);
-}
+std::unique_ptr<TRACER> VNidekLANTrc::Make(EventSink& control, int) { return std::make_unique<VNidekLANTrc>(control); }
 
 int VNidekLANTrc::Build() {
     if (!BeginBuild("Building Nidek LAN data...")) return -1;
@@ -97,13 +97,17 @@ int VNidekLANTrc::Build() {
     WriteHead(out, s, false);
     const int n = CountOf(s);
     // Without any traced side both blocks stay zero.
-    if ((s.sides & 1) != 0) WriteBlock(out + 6, s.radiusR, n, false, false);
-    else if ((s.sides & 2) != 0) WriteBlock(out + 6, s.radiusL, n, false, false);
+    if ((s.sides & 1) != 0)
+        WriteBlock(out + 6, s.radiusR, n, false, false);
+    else if ((s.sides & 2) != 0)
+        WriteBlock(out + 6, s.radiusL, n, false, false);
     PutWord(out + 1012, Scaled(s.circR, 100.0f), false);
     PutWord(out + 1014, Scaled(s.circL, 100.0f), false);
     PutWord(out + 1030, Scaled(s.dbl, 100.0f), false);
-    if ((s.sides & 2) != 0) WriteBlock(out + 1070, s.radiusL, n, true, false);
-    else if ((s.sides & 1) != 0) WriteBlock(out + 1070, s.radiusR, n, true, false);
+    if ((s.sides & 2) != 0)
+        WriteBlock(out + 1070, s.radiusL, n, true, false);
+    else if ((s.sides & 1) != 0)
+        WriteBlock(out + 1070, s.radiusR, n, true, false);
     len = kLength;
     return 0;
 }

@@ -11,10 +11,10 @@
 
 namespace ondex {
 
+using ondex::TruncToInt;
 using output::PutFixed;
 using output::PutWord;
 using output::Scaled;
-using ondex::TruncToInt;
 
 namespace {
 

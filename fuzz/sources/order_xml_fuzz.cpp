@@ -26,8 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string error;
     const std::size_t half = size / 2;
     const std::string wrapped = "<o><frame><boxWidth>" + std::string(bytes.substr(0, half)) +
-                                "</boxWidth></frame><tracerData><binaries format=\"NIDEK\">" +
-                                std::string(bytes.substr(half)) + "</binaries></tracerData></o>";
+                                "</boxWidth></frame><tracerData><binaries format=\"NIDEK\">" + std::string(bytes.substr(half)) +
+                                "</binaries></tracerData></o>";
     for (std::string_view xml : {bytes, std::string_view(wrapped)}) {
         lumetra::ShapeList list;
         if (lumetra::ParseOrderXml(xml, row, list.entries, 4, list.cut, error)) ChooseAll(list);

@@ -87,7 +87,8 @@ std::string PackValues(const std::vector<int>& values) {
 std::string DataRecords(std::string_view label, int format, const std::vector<int>& values) {
     std::string data;
     switch (format) {
-        case 1: return AsciiRecords(label, values);
+        case 1:
+            return AsciiRecords(label, values);
         case 2:
             for (int v : values) {
                 Check(v >= 0 && v <= 0xFFFF, "value out of the binary range");
@@ -113,7 +114,8 @@ std::string DataRecords(std::string_view label, int format, const std::vector<in
             data = PackValues(values);
             Check(data.size() <= 3000, "packed line longer than 3000 bytes");
             break;
-        default: throw std::invalid_argument("unknown data format");
+        default:
+            throw std::invalid_argument("unknown data format");
     }
     return Record(label, EscapeBinary(data));
 }

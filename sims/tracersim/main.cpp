@@ -154,9 +154,11 @@ int main(int argc, char** argv) {
         if (server->parsed()) {
             TcpListener listener(port);
             std::cout << listener.Port() << std::endl;
-            return Serve(o, [&] { return std::unique_ptr<Transport>(listener.Accept(o.config.replyTimeoutMs)); }, nullptr);
+            return Serve(
+                o, [&] { return std::unique_ptr<Transport>(listener.Accept(o.config.replyTimeoutMs)); }, nullptr);
         }
-        return Serve(o, [&] { return std::unique_ptr<Transport>(ConnectTcp(host, port, o.config.replyTimeoutMs)); }, nullptr);
+        return Serve(
+            o, [&] { return std::unique_ptr<Transport>(ConnectTcp(host, port, o.config.replyTimeoutMs)); }, nullptr);
     } catch (const std::exception& e) {
         Log(e.what());
         return 2;

@@ -14,8 +14,10 @@ namespace {
 // Inside test of each shape in 1/100 mm around the boxing centre.
 bool Inside(ShapeKind kind, double x, double y) {
     switch (kind) {
-        case ShapeKind::Circle: return x * x + y * y <= 2500.0 * 2500.0;
-        case ShapeKind::Ellipse: return (x / 2600) * (x / 2600) + (y / 1800) * (y / 1800) <= 1.0;
+        case ShapeKind::Circle:
+            return x * x + y * y <= 2500.0 * 2500.0;
+        case ShapeKind::Ellipse:
+            return (x / 2600) * (x / 2600) + (y / 1800) * (y / 1800) <= 1.0;
         case ShapeKind::RoundedRect: {
             const double hw = 2600, hh = 1800, corner = 700;
             const double dx = std::max(std::abs(x) - (hw - corner), 0.0);
@@ -82,11 +84,16 @@ std::vector<int> Values(const std::string& line) {
 }  // namespace
 
 bool ParseShapeKind(const std::string& name, ShapeKind& kind) {
-    if (name == "circle") kind = ShapeKind::Circle;
-    else if (name == "ellipse") kind = ShapeKind::Ellipse;
-    else if (name == "rect") kind = ShapeKind::RoundedRect;
-    else if (name == "frame") kind = ShapeKind::Frame;
-    else return false;
+    if (name == "circle")
+        kind = ShapeKind::Circle;
+    else if (name == "ellipse")
+        kind = ShapeKind::Ellipse;
+    else if (name == "rect")
+        kind = ShapeKind::RoundedRect;
+    else if (name == "frame")
+        kind = ShapeKind::Frame;
+    else
+        return false;
     return true;
 }
 

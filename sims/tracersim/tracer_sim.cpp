@@ -50,10 +50,17 @@ const std::string kGarbage = std::string("\r\n?? noise 0123 \x7F\xFF") + std::st
 }  // namespace
 
 bool ParseFault(const std::string& name, Fault& fault) {
-    static const std::pair<const char*, Fault> kNames[] = {
-        {"none", Fault::None}, {"silence", Fault::Silence}, {"garbage", Fault::Garbage}, {"nak", Fault::Nak},
-        {"drop", Fault::Drop}, {"no-gs", Fault::NoGs},     {"bad-crc", Fault::BadCrc},   {"slow", Fault::Slow},
-        {"short-radii", Fault::ShortRadii}, {"no-final-ack", Fault::NoFinalAck}, {"format-flood", Fault::FormatFlood}};
+    static const std::pair<const char*, Fault> kNames[] = {{"none", Fault::None},
+                                                           {"silence", Fault::Silence},
+                                                           {"garbage", Fault::Garbage},
+                                                           {"nak", Fault::Nak},
+                                                           {"drop", Fault::Drop},
+                                                           {"no-gs", Fault::NoGs},
+                                                           {"bad-crc", Fault::BadCrc},
+                                                           {"slow", Fault::Slow},
+                                                           {"short-radii", Fault::ShortRadii},
+                                                           {"no-final-ack", Fault::NoFinalAck},
+                                                           {"format-flood", Fault::FormatFlood}};
     for (const auto& [text, value] : kNames) {
         if (name == text) {
             fault = value;
@@ -64,26 +71,38 @@ bool ParseFault(const std::string& name, Fault& fault) {
 }
 
 bool ParseRole(const std::string& name, Role& role) {
-    if (name == "tracer") role = Role::TracerDriven;
-    else if (name == "server") role = Role::HostDriven;
-    else return false;
+    if (name == "tracer")
+        role = Role::TracerDriven;
+    else if (name == "server")
+        role = Role::HostDriven;
+    else
+        return false;
     return true;
 }
 
 bool ParseBox(const std::string& name, Box& box) {
-    if (name == "sent") box = Box::Sent;
-    else if (name == "none") box = Box::None;
-    else if (name == "zero") box = Box::Zero;
-    else return false;
+    if (name == "sent")
+        box = Box::Sent;
+    else if (name == "none")
+        box = Box::None;
+    else if (name == "zero")
+        box = Box::Zero;
+    else
+        return false;
     return true;
 }
 
 bool ParseSides(const std::string& name, Sides& sides) {
-    if (name == "right") sides = Sides::Right;
-    else if (name == "left") sides = Sides::Left;
-    else if (name == "both") sides = Sides::Both;
-    else if (name == "single") sides = Sides::Single;
-    else return false;
+    if (name == "right")
+        sides = Sides::Right;
+    else if (name == "left")
+        sides = Sides::Left;
+    else if (name == "both")
+        sides = Sides::Both;
+    else if (name == "single")
+        sides = Sides::Single;
+    else
+        return false;
     return true;
 }
 
@@ -121,8 +140,8 @@ void TracerSim::RunTracerDriven(Transport& link, SessionResult& result) {
     // The operator presses send once the host has opened the line: what
     // went out before would be lost to the host's flush on open.
     if (!link.WaitForPeer(config_.replyTimeoutMs)) throw Failure{"the host did not open the line"};
-    Send(link, Record("REQ", "INI") + Record("DEV", "TRC") + Record("VEN", "SIMTRC") + Record("MODEL", "TS-1") +
-                    Record("OMAV", "3.00"),
+    Send(link,
+         Record("REQ", "INI") + Record("DEV", "TRC") + Record("VEN", "SIMTRC") + Record("MODEL", "TS-1") + Record("OMAV", "3.00"),
          true, &result);
     Receive(link, result);
     if (config_.fault == Fault::FormatFlood) Flood(link);
@@ -149,8 +168,8 @@ void TracerSim::RunTracerDriven(Transport& link, SessionResult& result) {
 void TracerSim::Flood(Transport& link) {
     std::string records = Record("REM", "format flood");
     for (int i = 0; i < config_.floodRecords; ++i) records += Record("TRCFMT", "1;400;E;B");
-    Note("flooding: " + std::to_string(config_.floodMessages) + " messages of " +
-         std::to_string(config_.floodRecords) + " format records");
+    Note("flooding: " + std::to_string(config_.floodMessages) + " messages of " + std::to_string(config_.floodRecords) +
+         " format records");
     for (int i = 0; i < config_.floodMessages; ++i) Send(link, records);
 }
 

@@ -15,15 +15,15 @@ enum class Role { TracerDriven, HostDriven };
 // How the simulated tracer misbehaves during one session.
 enum class Fault {
     None,
-    Silence,   // never sends anything
-    Garbage,   // noise before every FS
-    Nak,       // refuses the first nakCount messages of the host
-    Drop,      // drops the connection in the middle of the shape message
-    NoGs,      // sends an endless shape message without GS
-    BadCrc,    // every CRC record it sends is wrong
-    Slow,      // sends byte by byte with byteDelayMs between bytes
-    ShortRadii,   // the first side of the shape carries 3 radii, whatever its TRCFMT announces
-    NoFinalAck,   // never acknowledges the host's answer to the shape
+    Silence,  // never sends anything
+    Garbage,  // noise before every FS
+    Nak,  // refuses the first nakCount messages of the host
+    Drop,  // drops the connection in the middle of the shape message
+    NoGs,  // sends an endless shape message without GS
+    BadCrc,  // every CRC record it sends is wrong
+    Slow,  // sends byte by byte with byteDelayMs between bytes
+    ShortRadii,  // the first side of the shape carries 3 radii, whatever its TRCFMT announces
+    NoFinalAck,  // never acknowledges the host's answer to the shape
     FormatFlood,  // after the first exchange, floodMessages messages of floodRecords TRCFMT records
 };
 
@@ -80,7 +80,7 @@ struct SentShape {
 struct SessionResult {
     bool completed = false;  // the shape message went out and was acknowledged
     int openingRepeats = 0;  // times the opening message went out again, unanswered
-    std::string error;       // why the session ended otherwise
+    std::string error;  // why the session ended otherwise
     std::vector<std::string> received;  // the host's messages: records between FS and RS
     SentShape shape;
     int naksSent = 0;

@@ -58,8 +58,10 @@ int main(int argc, char** argv) {
     int failures = 0;
     const auto serve = [&](tracersim::Transport& link, int n) {
         const vendorsim::Result r = vendorsim::RunSession(config, link, Log);
-        if (r.completed) Log("session " + std::to_string(n + 1) + " complete");
-        else ++failures;
+        if (r.completed)
+            Log("session " + std::to_string(n + 1) + " complete");
+        else
+            ++failures;
     };
     try {
         if (pty->parsed()) {

@@ -114,8 +114,8 @@ void RunNidekLan(Session& s, Result& result) {
     std::string open = std::string("\x16\x01\x00", 3) + session + std::string(4, '\0') + "\x19";
     if (f == Fault::Garbage) open[1] = 0x02;
     s.Put(open);
-    const std::string ack = std::string("\x17\x02\x00", 3) + session.substr(2, 2) + session.substr(0, 2) +
-                            std::string(4, '\0') + "\x19";
+    const std::string ack =
+        std::string("\x17\x02\x00", 3) + session.substr(2, 2) + session.substr(0, 2) + std::string(4, '\0') + "\x19";
     if (s.Get(12) != ack) throw SessionEnd{"wrong acknowledge packet"};
     s.Done(0);
 
@@ -147,8 +147,7 @@ void RunNidekLan(Session& s, Result& result) {
 
     f = s.Step(3);
     s.Put(std::string("\x16\x03\x00", 3) + session + std::string(4, '\0') + "\x19");
-    const std::string closeAll =
-        std::string("\x16\x05\x00", 3) + session.substr(2, 2) + std::string(6, '\0') + "\x19";
+    const std::string closeAll = std::string("\x16\x05\x00", 3) + session.substr(2, 2) + std::string(6, '\0') + "\x19";
     if (s.Get(12) != closeAll) throw SessionEnd{"wrong close packet"};
     s.Done(3);
 }

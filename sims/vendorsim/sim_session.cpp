@@ -8,9 +8,8 @@ namespace vendorsim {
 
 bool ParseFamily(const std::string& name, Family& family) {
     static const std::pair<const char*, Family> names[] = {
-        {"nidek", Family::Nidek}, {"nidek-lan", Family::NidekLan}, {"x92", Family::X92},
-        {"weco", Family::Weco},   {"gt1000", Family::Gt1000},      {"fd80", Family::Fd80},
-        {"excelon", Family::Excelon}};
+        {"nidek", Family::Nidek},   {"nidek-lan", Family::NidekLan}, {"x92", Family::X92},        {"weco", Family::Weco},
+        {"gt1000", Family::Gt1000}, {"fd80", Family::Fd80},          {"excelon", Family::Excelon}};
     for (const auto& [n, f] : names) {
         if (name == n) {
             family = f;
@@ -23,8 +22,7 @@ bool ParseFamily(const std::string& name, Family& family) {
 bool ParseFault(const std::string& name, Fault& fault) {
     static const std::pair<const char*, Fault> names[] = {
         {"none", Fault::None}, {"silence", Fault::Silence}, {"garbage", Fault::Garbage}, {"short", Fault::Short},
-        {"drop", Fault::Drop}, {"error", Fault::Error},     {"cancel", Fault::Cancel},
-        {"bad-sum", Fault::BadSum}};
+        {"drop", Fault::Drop}, {"error", Fault::Error},     {"cancel", Fault::Cancel},   {"bad-sum", Fault::BadSum}};
     for (const auto& [n, f] : names) {
         if (name == n) {
             fault = f;
@@ -35,10 +33,14 @@ bool ParseFault(const std::string& name, Fault& fault) {
 }
 
 bool ParseEyes(const std::string& name, Eyes& eyes) {
-    if (name == "right") eyes = Eyes::Right;
-    else if (name == "left") eyes = Eyes::Left;
-    else if (name == "both") eyes = Eyes::Both;
-    else return false;
+    if (name == "right")
+        eyes = Eyes::Right;
+    else if (name == "left")
+        eyes = Eyes::Left;
+    else if (name == "both")
+        eyes = Eyes::Both;
+    else
+        return false;
     return true;
 }
 
@@ -111,13 +113,27 @@ Result RunSession(const Config& config, tracersim::Transport& link, const Log& l
     Session s(config, link, result, log);
     try {
         switch (config.family) {
-            case Family::Nidek: RunNidek(s, result); break;
-            case Family::NidekLan: RunNidekLan(s, result); break;
-            case Family::X92: RunX92(s, result); break;
-            case Family::Weco: RunWeco(s, result); break;
-            case Family::Gt1000: RunGt1000(s, result); break;
-            case Family::Fd80: RunFd80(s, result); break;
-            case Family::Excelon: RunExcelon(s, result); break;
+            case Family::Nidek:
+                RunNidek(s, result);
+                break;
+            case Family::NidekLan:
+                RunNidekLan(s, result);
+                break;
+            case Family::X92:
+                RunX92(s, result);
+                break;
+            case Family::Weco:
+                RunWeco(s, result);
+                break;
+            case Family::Gt1000:
+                RunGt1000(s, result);
+                break;
+            case Family::Fd80:
+                RunFd80(s, result);
+                break;
+            case Family::Excelon:
+                RunExcelon(s, result);
+                break;
         }
         result.completed = true;
     } catch (const SessionEnd& end) {

@@ -20,11 +20,11 @@ enum class Fault {
     None,
     Silence,  // stops answering
     Garbage,  // a wrong byte or message where an answer is due
-    Short,    // a block shorter than its layout, then silence
-    Drop,     // hangs up (closes the line or connection)
-    Error,    // reports the error number `errorNumber`
-    Cancel,   // the operator cancels the trace on the tracer
-    BadSum,   // a wrong checksum or CRC on what it sends
+    Short,  // a block shorter than its layout, then silence
+    Drop,  // hangs up (closes the line or connection)
+    Error,  // reports the error number `errorNumber`
+    Cancel,  // the operator cancels the trace on the tracer
+    BadSum,  // a wrong checksum or CRC on what it sends
 };
 bool ParseFault(const std::string& name, Fault& fault);
 
@@ -36,9 +36,9 @@ struct Config {
     tracersim::Outline outline = tracersim::MakeOutline(tracersim::ShapeKind::Frame, 1000);
     Eyes eyes = Eyes::Both;
     bool pattern = false;
-    double dbl = 18.5;       // mm
-    double tilt = 5.0;       // degrees
-    double curve = 4.0;      // frame curve
+    double dbl = 18.5;  // mm
+    double tilt = 5.0;  // degrees
+    double curve = 4.0;  // frame curve
     Fault fault = Fault::None;
     int faultStep = 0;
     int errorNumber = 12;
@@ -52,9 +52,9 @@ struct Config {
 
 struct Result {
     bool completed = false;  // the record went out and the host closed the dialogue
-    std::string error;       // why the session ended otherwise
-    int stepsDone = 0;       // dialogue steps answered
-    std::string record;      // the record as sent
+    std::string error;  // why the session ended otherwise
+    int stepsDone = 0;  // dialogue steps answered
+    std::string record;  // the record as sent
     std::vector<std::string> received;  // the host's messages where they are texts (X92, Excelon)
 };
 

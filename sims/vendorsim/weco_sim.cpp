@@ -49,9 +49,12 @@ std::string CodedDigits(int value) {
             for (int a = 0; a < 16; ++a) {
                 if (b <= 9 && c <= 9 && a <= 9) continue;
                 int v;
-                if (b > 9) v = b * 256 + c * 16 + a - 1000;
-                else if (c > 9) v = 156 * b + 16 * c + a - 100;
-                else v = 156 * b + 6 * c + a - 10;
+                if (b > 9)
+                    v = b * 256 + c * 16 + a - 1000;
+                else if (c > 9)
+                    v = 156 * b + 16 * c + a - 100;
+                else
+                    v = 156 * b + 6 * c + a - 10;
                 if (v == value) return {kHex[b], kHex[c], kHex[a]};
             }
     return "000";
@@ -67,7 +70,8 @@ EyeData Sample(const std::vector<int>& radii) {
     std::vector<double> t;
     for (int i = 0; i < kSamples; ++i) t.push_back(WheelCentre(radii, 2 * std::numbers::pi * (i - 32) / kSamples));
     double largestStep = 0;
-    for (int i = 0; i + 1 < kSamples; ++i) largestStep = std::max(largestStep, std::abs(t[static_cast<std::size_t>(i)] - t[static_cast<std::size_t>(i + 1)]));
+    for (int i = 0; i + 1 < kSamples; ++i)
+        largestStep = std::max(largestStep, std::abs(t[static_cast<std::size_t>(i)] - t[static_cast<std::size_t>(i + 1)]));
     // The finest scale whose steps still fit a byte.
     int flags = 0;
     double scale = 25.0 / 2048;

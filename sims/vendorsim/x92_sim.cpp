@@ -47,8 +47,10 @@ std::string ReadFrame(Session& s, std::uint8_t start) {
     std::string body;
     for (std::size_t i = 0; i + 1 < raw.size(); ++i) {
         const auto c = static_cast<std::uint8_t>(raw[i]);
-        if (c == ESC && i + 2 < raw.size()) body += static_cast<char>(static_cast<std::uint8_t>(raw[++i]) - 0x80);
-        else body += static_cast<char>(c);
+        if (c == ESC && i + 2 < raw.size())
+            body += static_cast<char>(static_cast<std::uint8_t>(raw[++i]) - 0x80);
+        else
+            body += static_cast<char>(c);
     }
     if (body.size() < 2) throw SessionEnd{"frame too short"};
     const std::string content = body.substr(0, body.size() - 2);
@@ -88,16 +90,20 @@ std::string Block(const Config& c, bool left) {
     for (int j = 0; j < kZPoints; ++j) {
         const double a = 2 * std::numbers::pi * ((800 - 4 * j) % 800) / 800.0;
         const double pos = (left ? std::numbers::pi - a : a) / (2 * std::numbers::pi) * static_cast<double>(c.outline.z.size());
-        const auto k = static_cast<std::size_t>(std::fmod(pos + static_cast<double>(c.outline.z.size()), static_cast<double>(c.outline.z.size())));
+        const auto k = static_cast<std::size_t>(
+            std::fmod(pos + static_cast<double>(c.outline.z.size()), static_cast<double>(c.outline.z.size())));
         zs.push_back(c.outline.z[k]);
     }
     std::string b;
     Put16(b, xs[0]);
-    for (int k = 1; k < kPoints; ++k) b += static_cast<char>(xs[static_cast<std::size_t>(k)] - xs[static_cast<std::size_t>(k - 1)]);
+    for (int k = 1; k < kPoints; ++k)
+        b += static_cast<char>(xs[static_cast<std::size_t>(k)] - xs[static_cast<std::size_t>(k - 1)]);
     Put16(b, ys[0]);
-    for (int k = 1; k < kPoints; ++k) b += static_cast<char>(ys[static_cast<std::size_t>(k)] - ys[static_cast<std::size_t>(k - 1)]);
+    for (int k = 1; k < kPoints; ++k)
+        b += static_cast<char>(ys[static_cast<std::size_t>(k)] - ys[static_cast<std::size_t>(k - 1)]);
     Put16(b, 0);
-    for (int j = 1; j < kZPoints; ++j) b += static_cast<char>(zs[static_cast<std::size_t>(j)] - zs[static_cast<std::size_t>(j - 1)]);
+    for (int j = 1; j < kZPoints; ++j)
+        b += static_cast<char>(zs[static_cast<std::size_t>(j)] - zs[static_cast<std::size_t>(j - 1)]);
     return b;
 }
 
@@ -123,7 +129,8 @@ std::string X92Answer(const Config& c) {
     text += "|09" + (left ? Fixed("%05.2f", width) : std::string("*"));
     text += "|10" + (left ? Fixed("%05.2f", height) : std::string("*"));
     text += "|12" + (c.pattern ? std::string("*****") : Fixed("%05.2f", c.dbl)) + end;
-    if (c.pattern) text += "92|03" + Block(c, false) + end;
+    if (c.pattern)
+        text += "92|03" + Block(c, false) + end;
     else {
         if (right) text += "90|03" + Block(c, false) + end;
         if (left) text += "91|03" + Block(c, true) + end;

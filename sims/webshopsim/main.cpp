@@ -20,7 +20,8 @@ int main(int argc, char** argv) {
     int delayMs = 0;
     app.add_option("--port", port, "TCP port (0: any free port)");
     app.add_option("--db", options.databasePath, "SQLite file for the uploads (default: in memory)");
-    app.add_option("--cert", options.certificateFile, "PEM certificate: serve HTTPS")->needs(app.add_option("--key", options.keyFile, "PEM private key"));
+    app.add_option("--cert", options.certificateFile, "PEM certificate: serve HTTPS")
+        ->needs(app.add_option("--key", options.keyFile, "PEM private key"));
     app.add_option("--connect-updates", options.connectUpdatesAnswer, "Answer of GetConnectUpdates: host;user;password");
     app.add_flag("--refuse", refuse, "Refuse every upload");
     app.add_option("--status", status, "Answer of CheckStatus (default OK)");

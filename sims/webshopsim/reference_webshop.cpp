@@ -15,16 +15,22 @@ std::string Wsdl(const Binding& b, const std::string& endpoint) {
     return std::string(R"(<?xml version="1.0" encoding="UTF-8"?>
 <definitions xmlns="http://schemas.xmlsoap.org/wsdl/" xmlns:soap="http://schemas.xmlsoap.org/wsdl/soap/" name=")") +
            iface + R"(service" targetNamespace="http://tempuri.org/">
-  <portType name=")" + iface + R"("/>
-  <binding name=")" + iface + R"(binding" type=")" + iface + R"(">
+  <portType name=")" +
+           iface + R"("/>
+  <binding name=")" +
+           iface + R"(binding" type=")" + iface + R"(">
     <soap:binding style="rpc" transport="http://schemas.xmlsoap.org/soap/http"/>
   </binding>
   <service name="Unrelatedservice">
-    <port name=")" + b.portName + R"(" binding=")" + iface + R"(binding"><soap:address location="http://127.0.0.1:1/wrong"/></port>
+    <port name=")" +
+           b.portName + R"(" binding=")" + iface + R"(binding"><soap:address location="http://127.0.0.1:1/wrong"/></port>
   </service>
-  <service name=")" + b.serviceName + R"(">
-    <port name="OtherPort" binding=")" + iface + R"(binding"><soap:address location="http://127.0.0.1:1/wrong"/></port>
-    <port name=")" + b.portName + R"(" binding=")" + iface + R"(binding"><soap:address location=")" + endpoint + R"("/></port>
+  <service name=")" +
+           b.serviceName + R"(">
+    <port name="OtherPort" binding=")" +
+           iface + R"(binding"><soap:address location="http://127.0.0.1:1/wrong"/></port>
+    <port name=")" +
+           b.portName + R"(" binding=")" + iface + R"(binding"><soap:address location=")" + endpoint + R"("/></port>
   </service>
 </definitions>
 )";
@@ -59,8 +65,7 @@ int ReferenceWebshop::Start(int port) {
             res.set_content(Wsdl(b, BaseUrl() + b.soapPath), "text/xml; charset=utf-8");
         });
         server_->Post(b.soapPath, [this, service](const httplib::Request& req, httplib::Response& res) {
-            Received received{req.path, req.get_header_value("SOAPAction"), req.get_header_value("Content-Type"),
-                              req.body};
+            Received received{req.path, req.get_header_value("SOAPAction"), req.get_header_value("Content-Type"), req.body};
             {
                 std::lock_guard lock(mutex_);
                 requests_.push_back(received);
@@ -183,8 +188,8 @@ std::vector<ReferenceWebshop::Upload> ReferenceWebshop::Uploads() const {
     };
     while (sqlite3_step(stmt) == SQLITE_ROW) {
         uploads.push_back({sqlite3_column_int64(stmt, 0), text(1), text(2), text(3), text(4), text(5),
-                           sqlite3_column_double(stmt, 6), sqlite3_column_double(stmt, 7),
-                           sqlite3_column_double(stmt, 8), text(9)});
+                           sqlite3_column_double(stmt, 6), sqlite3_column_double(stmt, 7), sqlite3_column_double(stmt, 8),
+                           text(9)});
     }
     sqlite3_finalize(stmt);
     return uploads;

@@ -30,8 +30,7 @@ std::string NamespaceOf(pugi::xml_node node, std::string_view prefix) {
 }
 
 bool Is(pugi::xml_node node, const char* ns, std::string_view local) {
-    return node.type() == pugi::node_element && LocalOf(node.name()) == local &&
-           NamespaceOf(node, PrefixOf(node.name())) == ns;
+    return node.type() == pugi::node_element && LocalOf(node.name()) == local && NamespaceOf(node, PrefixOf(node.name())) == ns;
 }
 
 std::vector<pugi::xml_node> Elements(pugi::xml_node parent) {
@@ -48,13 +47,26 @@ std::string Escaped(std::string_view text) {
     out.reserve(text.size());
     for (char c : text) {
         switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            case '\r': out += "&#13;"; break;
-            case '\t': out += "&#9;"; break;
-            default: out += c;
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            case '\r':
+                out += "&#13;";
+                break;
+            case '\t':
+                out += "&#9;";
+                break;
+            default:
+                out += c;
         }
     }
     return out;
@@ -62,8 +74,8 @@ std::string Escaped(std::string_view text) {
 
 std::string Envelope(const std::string& body) {
     return std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<soap:Envelope xmlns:soap=\"") + kEnvelopeNs +
-           "\" xmlns:xsi=\"" + kSchemaInstanceNs +
-           "\" xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\"><soap:Body>" + body + "</soap:Body></soap:Envelope>\n";
+           "\" xmlns:xsi=\"" + kSchemaInstanceNs + "\" xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\"><soap:Body>" + body +
+           "</soap:Body></soap:Envelope>\n";
 }
 
 }  // namespace
@@ -71,8 +83,7 @@ std::string Envelope(const std::string& body) {
 const std::vector<Binding>& Bindings() {
     static const std::vector<Binding> bindings{
         {"calc", "urn:BreloCalcServiceIntf-IBreloCalcService", "IBreloCalcServiceservice", "IBreloCalcServicePort",
-         "/cgi-bin/BreloCalcServicedll.dll/wsdl/IBreloCalcService",
-         "/cgi-bin/BreloCalcServicedll.dll/soap/IBreloCalcService"},
+         "/cgi-bin/BreloCalcServicedll.dll/wsdl/IBreloCalcService", "/cgi-bin/BreloCalcServicedll.dll/soap/IBreloCalcService"},
         {"b2b", "urn:B2BServiceIntf-IB2BService", "IB2BServiceservice", "IB2BServicePort",
          "/service/B2BService.dll/wsdl/IB2BService", "/service/B2BService.dll/soap/IB2BService"},
     };
@@ -116,8 +127,7 @@ SoapCall ParseSoapCall(const std::string& xml) {
     return result;
 }
 
-std::string SoapResponse(const std::string& interfaceNamespace, const std::string& operation,
-                         const std::string& result) {
+std::string SoapResponse(const std::string& interfaceNamespace, const std::string& operation, const std::string& result) {
     return Envelope("<ns:" + operation + "Response xmlns:ns=\"" + Escaped(interfaceNamespace) +
                     "\" soap:encodingStyle=\"http://schemas.xmlsoap.org/soap/encoding/\">"
                     "<return xsi:type=\"xsd:string\">" +

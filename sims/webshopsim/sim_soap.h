@@ -27,7 +27,7 @@ struct Binding {
 const std::vector<Binding>& Bindings();
 
 struct SoapCall {
-    std::string operation;           // local name of the call element
+    std::string operation;  // local name of the call element
     std::string interfaceNamespace;  // the call element's namespace
     std::vector<std::pair<std::string, std::string>> args;  // part name, text
     // The text of the part of that name; empty when there is none.
@@ -37,8 +37,7 @@ struct SoapCall {
 // Throws SoapError when the text is not a SOAP 1.1 RPC request.
 SoapCall ParseSoapCall(const std::string& xml);
 // "<operation>Response" with one "return" part of type xsd:string.
-std::string SoapResponse(const std::string& interfaceNamespace, const std::string& operation,
-                         const std::string& result);
+std::string SoapResponse(const std::string& interfaceNamespace, const std::string& operation, const std::string& result);
 std::string SoapFault(const std::string& faultString);
 
 }  // namespace webshopsim

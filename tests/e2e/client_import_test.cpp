@@ -22,7 +22,7 @@ constexpr int kComPort = 6;
 
 struct Layout {
     tracersim::ShapeKind shape;
-    int count;    // radii a side
+    int count;  // radii a side
     int perLine;  // values an R= line
 };
 
@@ -80,8 +80,7 @@ TEST_P(ClientImport, BoxAgreesWithTheTracedOutline) {
 using tracersim::ShapeKind;
 INSTANTIATE_TEST_SUITE_P(Layouts, ClientImport,
                          ::testing::Values(Layout{ShapeKind::Ellipse, 1000, 10}, Layout{ShapeKind::Ellipse, 1000, 1000},
-                                           Layout{ShapeKind::Ellipse, 400, 400},
-                                           Layout{ShapeKind::RoundedRect, 1000, 1000}),
+                                           Layout{ShapeKind::Ellipse, 400, 400}, Layout{ShapeKind::RoundedRect, 1000, 1000}),
                          [](const ::testing::TestParamInfo<Layout>& info) {
                              return std::string(info.param.shape == ShapeKind::Ellipse ? "Ellipse" : "Rect") +
                                     std::to_string(info.param.count) + "RadiiBy" + std::to_string(info.param.perLine);

@@ -31,9 +31,7 @@ constexpr int kComPort = 5;
 constexpr std::uint32_t kLoopback = 0x7F000001;
 constexpr double kPromptSeconds = 0.5;
 
-double SecondsSince(SteadyClock::time_point start) {
-    return std::chrono::duration<double>(SteadyClock::now() - start).count();
-}
+double SecondsSince(SteadyClock::time_point start) { return std::chrono::duration<double>(SteadyClock::now() - start).count(); }
 
 int OpenThreads() {
     int n = 0;
@@ -223,37 +221,43 @@ TEST_F(LifecycleTest, DestroyingTheControlInEveryPhaseReturnsPromptly) {
         std::function<bool(Host&)> reach;
     } phases[] = {
         {"idle", [](Host&) { return true; }},
-        {"just started", [this](Host& h) {
+        {"just started",
+         [this](Host& h) {
              OnPty(h);
              h.Start();
              return true;
          }},
-        {"passive wait for the tracer", [&](Host& h) {
+        {"passive wait for the tracer",
+         [&](Host& h) {
              h.Set(1, 13);
              h.Set(7, 98);
              h.Set(12, passivePort);
              h.Start();
              return h.WaitForEvent(5, 10);
          }},
-        {"waiting for the tracer's message", [this](Host& h) {
+        {"waiting for the tracer's message",
+         [this](Host& h) {
              OnPty(h);
              h.Start();
              return h.WaitForEvent(8, 10);
          }},
-        {"in the session", [&](Host& h) {
+        {"in the session",
+         [&](Host& h) {
              OnPty(h);
              h.Start();
              if (!h.WaitForEvent(8, 10)) return false;
              sim = std::thread([this, &slow] { tracersim::TracerSim(slow).Run(*pty_); });
              return h.WaitForEvent(12, 20);
          }},
-        {"stopped", [this](Host& h) {
+        {"stopped",
+         [this](Host& h) {
              OnPty(h);
              h.Start();
              h.Stop();
              return true;
          }},
-        {"ended with a shape", [&](Host& h) {
+        {"ended with a shape",
+         [&](Host& h) {
              OnPty(h);
              h.Start();
              if (!h.WaitForEvent(8, 10)) return false;
@@ -288,8 +292,9 @@ TEST_F(LifecycleTest, DestroyingTheControlInEveryPhaseReturnsPromptly) {
 
 TEST_F(LifecycleTest, GetDataAndSetDataDuringAJobLeaveTheJobAlone) {
     // A circle of 25 mm radius as SetData's hex text.
-    const std::string answer = "1C414E533D5452430D0A545243464D543D313B343B453B523B460D0A523D323530303B323530303B323530"
-                               "303B323530300D0A1E1D";
+    const std::string answer =
+        "1C414E533D5452430D0A545243464D543D313B343B453B523B460D0A523D323530303B323530303B323530"
+        "303B323530300D0A1E1D";
     const std::string notYet = "Tracefunction stopped with error -99!";
     Host other;
     for (int job = 0; job < 3; ++job) {

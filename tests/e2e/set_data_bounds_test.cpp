@@ -12,7 +12,9 @@ namespace e2e {
 namespace {
 
 TEST(SetDataBounds, ATextBeyondTheBoundIsRefusedFirst) {
-    const std::string good = ondex::PlainHex("\x1c" "ANS=TRC\r\nTRCFMT=1;4;E;R;F\r\nR=2500;2400;2500;2400\r\n\x1d");
+    const std::string good = ondex::PlainHex(
+        "\x1c"
+        "ANS=TRC\r\nTRCFMT=1;4;E;R;F\r\nR=2500;2400;2500;2400\r\n\x1d");
     std::string umlauts;
     for (int i = 0; i < 99999; ++i) umlauts += "\xC3\xA4";
     struct Case {
@@ -20,12 +22,9 @@ TEST(SetDataBounds, ATextBeyondTheBoundIsRefusedFirst) {
         std::string text;
         bool refused;
     } cases[] = {
-        {100, std::string(99998, '4'), false},
-        {100, std::string(99999, '4'), true},
-        {100, umlauts.substr(0, 2 * 99998), false},
-        {100, umlauts, true},
-        {10, std::string(100000, '4'), false},
-        {10, std::string(100001, '4'), true},
+        {100, std::string(99998, '4'), false},      {100, std::string(99999, '4'), true},
+        {100, umlauts.substr(0, 2 * 99998), false}, {100, umlauts, true},
+        {10, std::string(100000, '4'), false},      {10, std::string(100001, '4'), true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.type) + " " + std::to_string(c.text.size()));

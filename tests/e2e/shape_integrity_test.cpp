@@ -94,7 +94,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         MalformedCase{13, Role::TracerDriven, Sides::Both, "Malformed shape: right side has 3 radii, its TRCFMT announced 400."},
         MalformedCase{21, Role::TracerDriven, Sides::Left, "Malformed shape: left side has 3 radii, its TRCFMT announced 1000."},
-        MalformedCase{43, Role::TracerDriven, Sides::Right, "Malformed shape: right side has 3 radii, its TRCFMT announced 1000."},
+        MalformedCase{43, Role::TracerDriven, Sides::Right,
+                      "Malformed shape: right side has 3 radii, its TRCFMT announced 1000."},
         // Packed data shorter than announced is not read at all.
         MalformedCase{36, Role::TracerDriven, Sides::Both, "Malformed shape: right side has 0 radii, its TRCFMT announced 800."},
         MalformedCase{75, Role::HostDriven, Sides::Single, "Malformed shape: right side has 3 radii, its TRCFMT announced 512."}),
@@ -118,15 +119,14 @@ TEST_P(FormatFlood, EndsTheJobWithItsEvent) {
     ExpectFailedWith(-321, c.text);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Bounds, FormatFlood,
-    ::testing::Values(FloodCase{13, 40, "OMA message with more than 16 format records (TRCFMT, ZFMT)."},
-                      FloodCase{13, 8, "More than 256 OMA format records (TRCFMT, ZFMT) in one job."},
-                      // This type judges each message alone; the job's count still holds.
-                      FloodCase{36, 8, "More than 256 OMA format records (TRCFMT, ZFMT) in one job."}),
-    [](const ::testing::TestParamInfo<FloodCase>& info) {
-        return "Type" + std::to_string(info.param.type) + "Records" + std::to_string(info.param.records);
-    });
+INSTANTIATE_TEST_SUITE_P(Bounds, FormatFlood,
+                         ::testing::Values(FloodCase{13, 40, "OMA message with more than 16 format records (TRCFMT, ZFMT)."},
+                                           FloodCase{13, 8, "More than 256 OMA format records (TRCFMT, ZFMT) in one job."},
+                                           // This type judges each message alone; the job's count still holds.
+                                           FloodCase{36, 8, "More than 256 OMA format records (TRCFMT, ZFMT) in one job."}),
+                         [](const ::testing::TestParamInfo<FloodCase>& info) {
+                             return "Type" + std::to_string(info.param.type) + "Records" + std::to_string(info.param.records);
+                         });
 
 struct BoxCase {
     int type;
@@ -200,7 +200,9 @@ TEST_F(SimJob, TheOpeningMessageWaitsForTheHostsLine) {
 TEST(SetDataIntegrity, AMalformedAnswerLeavesTheShape) {
     ondex::test::ScopedTempDir dir;
     auto answer = [](int right, int left) {
-        std::string m = "\x1c" "ANS=TRC\r\nTRCFMT=1;400;E;R;F\r\nR=";
+        std::string m =
+            "\x1c"
+            "ANS=TRC\r\nTRCFMT=1;400;E;R;F\r\nR=";
         for (int i = 0; i < right; ++i) m += (i ? ";" : "") + std::to_string(2500 + i % 7);
         m += "\r\nTRCFMT=1;400;E;L;F\r\nR=";
         for (int i = 0; i < left; ++i) m += (i ? ";" : "") + std::to_string(2400 + i % 5);

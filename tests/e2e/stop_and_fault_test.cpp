@@ -117,7 +117,7 @@ struct FaultCase {
     Fault fault;
     const char* name;
     bool succeeds;
-    int event;         // an event the job must raise
+    int event;  // an event the job must raise
     const char* text;  // its text
 };
 
@@ -140,15 +140,14 @@ TEST_P(FaultTest, JobEndsWithItsEvent) {
     ExpectNoLeak();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Faults, FaultTest,
-    ::testing::Values(FaultCase{Fault::Garbage, "Garbage", true, 9, "Data successfully received."},
-                      FaultCase{Fault::Nak, "Nak", true, 29, "NAK got!"},
-                      FaultCase{Fault::BadCrc, "BadCrc", true, 9, "Data successfully received."},
-                      FaultCase{Fault::Slow, "Slow", true, 9, "Data successfully received."},
-                      FaultCase{Fault::Drop, "Drop", false, 5, "Sio Error 5"},
-                      FaultCase{Fault::NoGs, "NoGs", false, -91, "OMA Message length error"}),
-    [](const ::testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Faults, FaultTest,
+                         ::testing::Values(FaultCase{Fault::Garbage, "Garbage", true, 9, "Data successfully received."},
+                                           FaultCase{Fault::Nak, "Nak", true, 29, "NAK got!"},
+                                           FaultCase{Fault::BadCrc, "BadCrc", true, 9, "Data successfully received."},
+                                           FaultCase{Fault::Slow, "Slow", true, 9, "Data successfully received."},
+                                           FaultCase{Fault::Drop, "Drop", false, 5, "Sio Error 5"},
+                                           FaultCase{Fault::NoGs, "NoGs", false, -91, "OMA Message length error"}),
+                         [](const ::testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace e2e

@@ -56,10 +56,12 @@ TEST_P(ExcelonJob, DeliversTheTracedShape) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Variants, ExcelonJob,
-                         ::testing::Values(Case{97, Eyes::Both, false, Fault::None},
-                                           Case{95, Eyes::Right, true, Fault::None},
+                         ::testing::Values(Case{97, Eyes::Both, false, Fault::None}, Case{95, Eyes::Right, true, Fault::None},
                                            Case{97, Eyes::Left, false, Fault::Garbage}),
-                         [](const auto& i) { return "Type" + std::to_string(i.param.type) + NameOf(i.param.eyes) + (i.param.pattern ? "Pattern" : "") + NameOf(i.param.fault); });
+                         [](const auto& i) {
+                             return "Type" + std::to_string(i.param.type) + NameOf(i.param.eyes) +
+                                    (i.param.pattern ? "Pattern" : "") + NameOf(i.param.fault);
+                         });
 
 TEST(ExcelonFailures, StopWhileTheTracerIsSilent) {
     vendorsim::Config c = ExcelonConfig();

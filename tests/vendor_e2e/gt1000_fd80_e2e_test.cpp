@@ -25,8 +25,7 @@ vendorsim::Config ConfigFor(vendorsim::Family family) {
 template <typename AngleOf>
 void ExpectCoarse(const Compact& got, const std::vector<int>& radii, AngleOf angleOf) {
     ASSERT_EQ(got.coarse.size(), 128u);
-    for (int k = 0; k < 128; ++k)
-        EXPECT_NEAR(got.coarse[static_cast<std::size_t>(k)], RadiusAt(radii, angleOf(k)), 2) << k;
+    for (int k = 0; k < 128; ++k) EXPECT_NEAR(got.coarse[static_cast<std::size_t>(k)], RadiusAt(radii, angleOf(k)), 2) << k;
 }
 
 struct GtCase {
@@ -56,14 +55,16 @@ TEST_P(Gt1000Job, DeliversTheTracedShape) {
     // With one block the left half of the frame distance is read from
     // behind the footer, where the record holds nothing: no bridge.
     EXPECT_NEAR(got.dbl, c.pattern || c.eyes != Eyes::Both ? 0 : 1850, 2);
-    EXPECT_EQ(ondex::UnscrambleHex(host.GetData(1)).value_or("").substr(0, job.result().record.size()),
-              job.result().record);
+    EXPECT_EQ(ondex::UnscrambleHex(host.GetData(1)).value_or("").substr(0, job.result().record.size()), job.result().record);
 }
 
 INSTANTIATE_TEST_SUITE_P(Variants, Gt1000Job,
                          ::testing::Values(GtCase{41, Eyes::Both, false}, GtCase{42, Eyes::Right, false},
                                            GtCase{41, Eyes::Both, true}),
-                         [](const auto& i) { return "Type" + std::to_string(i.param.type) + NameOf(i.param.eyes) + (i.param.pattern ? "Pattern" : ""); });
+                         [](const auto& i) {
+                             return "Type" + std::to_string(i.param.type) + NameOf(i.param.eyes) +
+                                    (i.param.pattern ? "Pattern" : "");
+                         });
 
 TEST(Gt1000Failures, WrongAnswersAndTheOperatorsCancel) {
     struct Case {

@@ -74,7 +74,10 @@ TEST_P(NidekSerialJob, DeliversTheTracedShape) {
 INSTANTIATE_TEST_SUITE_P(Types, NidekSerialJob,
                          ::testing::Values(SerialCase{10, Eyes::Both, false}, SerialCase{20, Eyes::Right, false},
                                            SerialCase{52, Eyes::Left, true}),
-                         [](const auto& i) { return "Type" + std::to_string(i.param.type) + NameOf(i.param.eyes) + (i.param.pattern ? "Pattern" : ""); });
+                         [](const auto& i) {
+                             return "Type" + std::to_string(i.param.type) + NameOf(i.param.eyes) +
+                                    (i.param.pattern ? "Pattern" : "");
+                         });
 
 struct FailureCase {
     Fault fault;

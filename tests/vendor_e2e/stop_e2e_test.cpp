@@ -44,8 +44,7 @@ TEST_P(StopAtEveryWait, EndsTheJobAsCancelled) {
     config.fault = vendorsim::Fault::Silence;
     config.faultStep = c.silentStep;
     config.replyTimeoutMs = 20000;
-    VendorJob job(c.type, config, c.simFamily == vendorsim::Family::NidekLan ? VendorJob::Wire::TcpActive
-                                                                              : VendorJob::Wire::Pty);
+    VendorJob job(c.type, config, c.simFamily == vendorsim::Family::NidekLan ? VendorJob::Wire::TcpActive : VendorJob::Wire::Pty);
     job.Start(5, "Opening serial port.");
     // Every step before the silent one takes well under this (the GT1000's
     // pauses included); every wait at the silent one lasts 5 s or more.

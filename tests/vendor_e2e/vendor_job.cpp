@@ -24,23 +24,34 @@ Compact ParseCompact(const std::string& text) {
 
 std::string NameOf(vendorsim::Eyes eyes) {
     switch (eyes) {
-        case vendorsim::Eyes::Right: return "Right";
-        case vendorsim::Eyes::Left: return "Left";
-        case vendorsim::Eyes::Both: break;
+        case vendorsim::Eyes::Right:
+            return "Right";
+        case vendorsim::Eyes::Left:
+            return "Left";
+        case vendorsim::Eyes::Both:
+            break;
     }
     return "Both";
 }
 
 std::string NameOf(vendorsim::Fault fault) {
     switch (fault) {
-        case vendorsim::Fault::None: return "";
-        case vendorsim::Fault::Silence: return "Silence";
-        case vendorsim::Fault::Garbage: return "Garbage";
-        case vendorsim::Fault::Short: return "Short";
-        case vendorsim::Fault::Drop: return "Drop";
-        case vendorsim::Fault::Error: return "Error";
-        case vendorsim::Fault::Cancel: return "Cancel";
-        case vendorsim::Fault::BadSum: return "BadSum";
+        case vendorsim::Fault::None:
+            return "";
+        case vendorsim::Fault::Silence:
+            return "Silence";
+        case vendorsim::Fault::Garbage:
+            return "Garbage";
+        case vendorsim::Fault::Short:
+            return "Short";
+        case vendorsim::Fault::Drop:
+            return "Drop";
+        case vendorsim::Fault::Error:
+            return "Error";
+        case vendorsim::Fault::Cancel:
+            return "Cancel";
+        case vendorsim::Fault::BadSum:
+            return "BadSum";
     }
     return "";
 }
@@ -99,8 +110,10 @@ void VendorJob::InterruptTracer() {
 
 void VendorJob::Start(int startEvent, const std::string& startText) {
     host_.Start();
-    if (!startText.empty()) host_.WaitForEvent(startEvent, startText, 10);
-    else if (startEvent != 0) host_.WaitForEvent(startEvent, 10);
+    if (!startText.empty())
+        host_.WaitForEvent(startEvent, startText, 10);
+    else if (startEvent != 0)
+        host_.WaitForEvent(startEvent, 10);
     sim_ = std::async(std::launch::async, [this] {
         if (pty_) return vendorsim::RunSession(config_, *pty_);
         std::unique_ptr<tracersim::TcpTransport> link = listener_->Accept(config_.replyTimeoutMs);
@@ -121,8 +134,7 @@ bool VendorJob::Finish(double limitSeconds) {
     const bool ended = host_.WaitForEnd(limitSeconds);
     // A tracer still waiting for the host once the job is over (a failed
     // job) gets a short grace for its last bytes, then is ended.
-    if (!ended || (sim_.valid() && sim_.wait_for(std::chrono::seconds(2)) != std::future_status::ready))
-        InterruptTracer();
+    if (!ended || (sim_.valid() && sim_.wait_for(std::chrono::seconds(2)) != std::future_status::ready)) InterruptTracer();
     if (sim_.valid()) result_ = sim_.get();
     return ended;
 }

@@ -30,7 +30,8 @@ void ExpectShape(Host& host, const vendorsim::Config& c) {
     for (int k = 0; k < 128; ++k) {
         // Entry k holds the last of the 1000 directions before k * 2 pi / 128.
         const double angle = 2 * M_PI * (std::ceil(1000.0 * k / 128) - 1) / 1000;
-        worst = std::max(worst, std::abs(got.coarse[static_cast<std::size_t>(k)] - RadiusAt(c.outline.radii, angle < 0 ? angle + 2 * M_PI : angle)));
+        worst = std::max(worst, std::abs(got.coarse[static_cast<std::size_t>(k)] -
+                                         RadiusAt(c.outline.radii, angle < 0 ? angle + 2 * M_PI : angle)));
     }
     EXPECT_LT(worst, 20) << "largest radius error in 1/100 mm";
     EXPECT_NEAR(got.hbox, tracersim::BoxWidth(c.outline.radii) * 100, 6);
@@ -71,8 +72,8 @@ TEST(WecoFailures, WrongBytesAndTracerErrors) {
         int step;
         int code;
     };
-    for (const FailureCase& f : {FailureCase{Fault::Garbage, 0, -32}, FailureCase{Fault::Garbage, 1, -34},
-                                 FailureCase{Fault::Error, 9, -1012}}) {
+    for (const FailureCase& f :
+         {FailureCase{Fault::Garbage, 0, -32}, FailureCase{Fault::Garbage, 1, -34}, FailureCase{Fault::Error, 9, -1012}}) {
         vendorsim::Config c = WecoConfig();
         c.fault = f.fault;
         c.faultStep = f.step;

@@ -63,8 +63,9 @@ INSTANTIATE_TEST_SUITE_P(Variants, X92Job,
                                            Case{32, Eyes::Left, false, false, Fault::BadSum},
                                            Case{34, Eyes::Both, true, false, Fault::None}),
                          [](const auto& i) {
-                             return "Type" + std::to_string(i.param.type) + NameOf(i.param.eyes) + (i.param.pattern ? "Pattern" : "") +
-                                    (i.param.noticeFirst ? "NoticeFirst" : "") + NameOf(i.param.fault);
+                             return "Type" + std::to_string(i.param.type) + NameOf(i.param.eyes) +
+                                    (i.param.pattern ? "Pattern" : "") + (i.param.noticeFirst ? "NoticeFirst" : "") +
+                                    NameOf(i.param.fault);
                          });
 
 TEST(X92Failures, AnAnswerWithoutAJobFailsInGetData) {

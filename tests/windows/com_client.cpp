@@ -28,8 +28,7 @@ HRESULT Put(IDispatch* d, const wchar_t* name, double value) {
     v.dblVal = value;
     DISPID named = DISPID_PROPERTYPUT;
     DISPPARAMS params{&v, &named, 1, 1};
-    return d->Invoke(IdOf(d, name), IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYPUT, &params, nullptr, nullptr,
-                     nullptr);
+    return d->Invoke(IdOf(d, name), IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYPUT, &params, nullptr, nullptr, nullptr);
 }
 
 VARIANT Call(IDispatch* d, const wchar_t* name, VARIANT* args, UINT count) {

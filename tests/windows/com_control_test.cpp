@@ -36,7 +36,9 @@ std::string Narrow(BSTR s) {
 }
 
 // An OMA answer with a circle of 25 mm radius, the right side only.
-const std::string kAnswer = "\x1C" "ANS=TRC\r\nTRCFMT=1;4;E;R;F\r\nR=2500;2500;2500;2500\r\n\x1E\x1D";
+const std::string kAnswer =
+    "\x1C"
+    "ANS=TRC\r\nTRCFMT=1;4;E;R;F\r\nR=2500;2500;2500;2500\r\n\x1E\x1D";
 
 class ComControlTest : public ::testing::Test {
 protected:
@@ -83,11 +85,11 @@ protected:
 
 TEST_F(ComControlTest, QueryInterfaceKeepsIdentityAndRefusesTheRest) {
     IUnknown* identity = As<IUnknown>(IID_IUnknown);
-    const IID supported[] = {IID_IDispatch,          IID_IOndexCtrl,       IID_IConnectionPointContainer,
-                             IID_IPersist,           IID_IPersistStreamInit, IID_IPersistPropertyBag,
-                             IID_IOleObject,         IID_IOleControl,      IID_IOleWindow,
-                             IID_IOleInPlaceObject,  IID_IViewObject,      IID_IViewObject2,
-                             IID_IProvideClassInfo,  IID_IProvideClassInfo2, IID_ISpecifyPropertyPages};
+    const IID supported[] = {IID_IDispatch,         IID_IOndexCtrl,         IID_IConnectionPointContainer,
+                             IID_IPersist,          IID_IPersistStreamInit, IID_IPersistPropertyBag,
+                             IID_IOleObject,        IID_IOleControl,        IID_IOleWindow,
+                             IID_IOleInPlaceObject, IID_IViewObject,        IID_IViewObject2,
+                             IID_IProvideClassInfo, IID_IProvideClassInfo2, IID_ISpecifyPropertyPages};
     for (const IID& iid : supported) {
         IUnknown* itf = As<IUnknown>(iid);
         ASSERT_NE(itf, nullptr);
@@ -109,10 +111,9 @@ TEST_F(ComControlTest, QueryInterfaceKeepsIdentityAndRefusesTheRest) {
 
 TEST_F(ComControlTest, NamesAndDispidsComeFromTheTypeLibrary) {
     const std::map<std::wstring, DISPID> ids = {
-        {L"TracerTyp", 1}, {L"CharLength", 2}, {L"StopLength", 3}, {L"Rate", 4},        {L"Parity", 5},
-        {L"FlowCtrl", 6},  {L"Port", 7},       {L"Start", 8},      {L"Stop", 9},        {L"GetData", 10},
-        {L"IPAddress", 11}, {L"IPPort", 12},   {L"GetIPTracers", 13}, {L"SetData", 14}, {L"IPAddrAlt", 15},
-        {L"IPPortAlt", 16}};
+        {L"TracerTyp", 1},     {L"CharLength", 2}, {L"StopLength", 3}, {L"Rate", 4},      {L"Parity", 5},     {L"FlowCtrl", 6},
+        {L"Port", 7},          {L"Start", 8},      {L"Stop", 9},       {L"GetData", 10},  {L"IPAddress", 11}, {L"IPPort", 12},
+        {L"GetIPTracers", 13}, {L"SetData", 14},   {L"IPAddrAlt", 15}, {L"IPPortAlt", 16}};
     for (const auto& [name, id] : ids) {
         LPOLESTR names[] = {const_cast<LPOLESTR>(name.c_str())};
         DISPID found = -1;

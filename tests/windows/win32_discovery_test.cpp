@@ -32,8 +32,11 @@ protected:
 
 TEST_F(Win32DiscoveryTest, AnnouncementsAreListedOnceInTheOrderTheyCame) {
     RecordingSink sink;
-    const std::string result = Discover(
-        sink, {"DEV=TRC\rTESS\rIP=192.168.0.20\rPORT=5000\r", "MODEL=BLUE\x1E" "DEV=TRC\x1EIP=10.0.0.6\x1DPORT=7001"}, 3);
+    const std::string result = Discover(sink,
+                                        {"DEV=TRC\rTESS\rIP=192.168.0.20\rPORT=5000\r",
+                                         "MODEL=BLUE\x1E"
+                                         "DEV=TRC\x1EIP=10.0.0.6\x1DPORT=7001"},
+                                        3);
     EXPECT_EQ(result, "37:192.168.0.20:5000;38:10.0.0.6:7001");
     ASSERT_GE(sink.events.size(), 2u);
     EXPECT_EQ(sink.events.front().code, 200);

@@ -58,8 +58,7 @@ TEST_F(Win32TcpLinkTest, ActiveRoleConnectsAndCarriesBytesBothWays) {
         EXPECT_EQ(std::string(reinterpret_cast<char*>(block), 4), "ACK!");
         closesocket(peer);
     }
-    EXPECT_EQ(dir.Read(test::kTraceName),
-              "Kelvosio open\r\nopen TCPIP ACT\r\nIP : 2130706433\r\nREQ=INIACK!\r\nClose KelvoSio");
+    EXPECT_EQ(dir.Read(test::kTraceName), "Kelvosio open\r\nopen TCPIP ACT\r\nIP : 2130706433\r\nREQ=INIACK!\r\nClose KelvoSio");
 }
 
 TEST_F(Win32TcpLinkTest, ActiveRoleWithoutListenerFailsWithTheNegatedSocketError) {
@@ -89,9 +88,8 @@ TEST_F(Win32TcpLinkTest, PassiveRoleAcceptsOneTracerOnBothPortSelectors) {
             EXPECT_EQ(byte, 0x1C);
         }
         closesocket(peer);
-        EXPECT_EQ(dir.Read(test::kTraceName),
-                  "Kelvosio open\r\nopen TCPIP PAS\r\nPort : " + std::to_string(port) +
-                      "\r\nConnection requested...\r\nClinetIP:127.0.0.1\r\n\x1C\r\nClose KelvoSio");
+        EXPECT_EQ(dir.Read(test::kTraceName), "Kelvosio open\r\nopen TCPIP PAS\r\nPort : " + std::to_string(port) +
+                                                  "\r\nConnection requested...\r\nClinetIP:127.0.0.1\r\n\x1C\r\nClose KelvoSio");
     }
 }
 

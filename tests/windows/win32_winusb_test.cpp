@@ -131,15 +131,21 @@ TEST_F(WinUsbTest, TakesTheBulkPipesAndMovesDataThroughThem) {
     const std::uint8_t message[] = {0x1C, 'A', 0x1D};
     EXPECT_EQ(device->WriteOut(message, 3, error), 3);
     ASSERT_EQ(g_played.written.size(), 1u);
-    EXPECT_EQ(g_played.written[0], (std::pair<UCHAR, std::string>{0x02, "\x1C" "A\x1D"}));
+    EXPECT_EQ(g_played.written[0], (std::pair<UCHAR, std::string>{0x02,
+                                                                  "\x1C"
+                                                                  "A\x1D"}));
 
     // The in pipe's time-out is no failure: the bytes before it count.
     std::uint8_t buffer[8] = {};
-    g_played.toHost = "\x06" "ab";
+    g_played.toHost =
+        "\x06"
+        "ab";
     g_played.readError = ERROR_SEM_TIMEOUT;
     EXPECT_EQ(device->ReadIn(buffer, 8, 1000, error), 3);
     EXPECT_EQ(g_played.readFrom, 0x81);
-    EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), 3), "\x06" "ab");
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), 3),
+              "\x06"
+              "ab");
     EXPECT_TRUE(error.empty()) << error;
 
     // A failure reads as the system words it, on one line.

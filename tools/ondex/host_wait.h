@@ -20,6 +20,6 @@ public:
     bool Wait(OndexControl* c, int timeoutMs);
 
 private:
-    [[maybe_unused]] int fd_ = -1;           // Linux: signalfd
+    [[maybe_unused]] int fd_ = -1;  // Linux: signalfd
     [[maybe_unused]] void* handle_ = nullptr;  // Windows: event set by the console handler
 };

@@ -70,8 +70,7 @@ bool ApplyProperties(OndexControl* c, const Options& o) {
         const int port = static_cast<int>(ondex_get(c, ONDEX_DISPID_PORT));
         if (ondex_set_port_path(c, port, o.link->c_str()) != 0) {
             char* why = ondex_check_port_path(o.link->c_str());
-            std::cerr << "ondex: --link '" << *o.link << "': "
-                      << (why ? why : "needs a port from 1 to 99 (--port)") << "\n";
+            std::cerr << "ondex: --link '" << *o.link << "': " << (why ? why : "needs a port from 1 to 99 (--port)") << "\n";
             ondex_free(why);
             return false;
         }
@@ -185,8 +184,7 @@ int main(int argc, char** argv) {
     // The short properties would silently wrap a larger value: refuse it instead.
     const CLI::Range shortRange(-32768, 32767);
     app.add_option("--type", o.type, "TracerTyp: tracer type number")->check(shortRange);
-    app.add_option("--port", o.port, "Port: 1-92 serial COM n, 98 TCP passive, 99 TCP active, 0 test mode")
-        ->check(shortRange);
+    app.add_option("--port", o.port, "Port: 1-92 serial COM n, 98 TCP passive, 99 TCP active, 0 test mode")->check(shortRange);
     app.add_option("--rate", o.rate, "Rate: baud rate");
     app.add_option("--char-length", o.charLength, "CharLength: data bits")->check(shortRange);
     app.add_option("--parity", o.parity, "Parity: 0 none, 1 odd, 2 even, 3 mark, 4 space")->check(shortRange);
@@ -216,8 +214,7 @@ int main(int argc, char** argv) {
     auto* list = app.add_subcommand("list", "list every tracer type: number, name, protocol, links, how it is tested");
     list->add_flag("--markdown", markdown, "print the list as a Markdown table");
 
-    app.set_version_flag("--version", std::string("ondex ") + BRELOONDEX_VERSION_STRING + " (library " +
-                                          ondex_version() + ")");
+    app.set_version_flag("--version", std::string("ondex ") + BRELOONDEX_VERSION_STRING + " (library " + ondex_version() + ")");
 
     try {
         app.parse(argc, argv);

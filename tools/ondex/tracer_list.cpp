@@ -71,8 +71,8 @@ using Row = std::vector<std::string>;
 std::vector<Row> Rows() {
     std::vector<Row> rows;
     for (int i = 0; const OndexTracerType* t = ondex_tracer_type(i); ++i) {
-        rows.push_back({std::to_string(t->number), t->name, std::string(t->protocol) + " (" + t->driver + ")",
-                        Links(t->links), Line(*t), Options(t->options), Tested(t->tested)});
+        rows.push_back({std::to_string(t->number), t->name, std::string(t->protocol) + " (" + t->driver + ")", Links(t->links),
+                        Line(*t), Options(t->options), Tested(t->tested)});
     }
     return rows;
 }

@@ -6,8 +6,8 @@ namespace ondex {
 
 std::string SystemErrorText(int error) {
     wchar_t text[256];
-    DWORD n = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                             static_cast<DWORD>(error), 0, text, sizeof text / sizeof text[0], nullptr);
+    DWORD n = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, static_cast<DWORD>(error), 0,
+                             text, sizeof text / sizeof text[0], nullptr);
     // The system's texts end with a full stop and a line end.
     while (n > 0 && (text[n - 1] == L'\r' || text[n - 1] == L'\n' || text[n - 1] == L'.' || text[n - 1] == L' ')) --n;
     if (n == 0) return "Error " + std::to_string(error);

@@ -25,11 +25,11 @@ inline DriverError MissingData(int code) { return DriverError::Code(code); }
 struct FailureRules {
     int missingEvent = 0;  // event code for "Missing expected data %d"
     const char* missingText = "Missing expected data %d";
-    int linkEvent = 0;                   // event code for a link error e
+    int linkEvent = 0;  // event code for a link error e
     const char* linkText = "Sio Error %d";  // printf text with e
-    int textEvent = -99;                 // event code for a failure with a text
-    int textResult = -99;                // Trace result then
-    bool linkResultIsCode = true;        // Trace returns e (true) or linkResult
+    int textEvent = -99;  // event code for a failure with a text
+    int textResult = -99;  // Trace result then
+    bool linkResultIsCode = true;  // Trace returns e (true) or linkResult
     int linkResult = 0;
 };
 
@@ -90,10 +90,14 @@ int RunDialogue(TRACER& driver, const FailureRules& rules, Body&& body) {
         result = body(d);
     } catch (const DriverError& e) {
         const bool stopped = e.code == kCancelCode && e.source == DriverError::Source::Code;
-        if (stopped || (e.source == DriverError::Source::Link && driver.stopRequest)) result = kCancelCode;
-        else if (e.source == DriverError::Source::Code) result = ReportMissing(driver, rules, e.code);
-        else if (e.source == DriverError::Source::Link) result = ReportLinkError(driver, rules, e.code);
-        else result = ReportText(driver, rules, e.text);
+        if (stopped || (e.source == DriverError::Source::Link && driver.stopRequest))
+            result = kCancelCode;
+        else if (e.source == DriverError::Source::Code)
+            result = ReportMissing(driver, rules, e.code);
+        else if (e.source == DriverError::Source::Link)
+            result = ReportLinkError(driver, rules, e.code);
+        else
+            result = ReportText(driver, rules, e.text);
     }
     driver.CloseLink();
     return result;

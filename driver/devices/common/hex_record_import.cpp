@@ -28,8 +28,10 @@ int ImportHexRecord(TRACER& driver, std::string_view hex, RecordCheck check) {
     std::uint8_t* out = driver.buf.get();
     for (std::size_t i = 0; why.empty() && i < hex.size(); i += 2) {
         const int high = HexDigit(hex[i]), low = HexDigit(hex[i + 1]);
-        if (high < 0 || low < 0) why = "a character that is no hex digit at " + std::to_string(i + 1);
-        else out[i / 2] = static_cast<std::uint8_t>(high * 16 + low);
+        if (high < 0 || low < 0)
+            why = "a character that is no hex digit at " + std::to_string(i + 1);
+        else
+            out[i / 2] = static_cast<std::uint8_t>(high * 16 + low);
     }
     if (why.empty()) why = check({out, hex.size() / 2});
     if (!why.empty()) {

@@ -12,9 +12,7 @@ public:
     RecordView(const std::uint8_t* data, int length) : data_(data), length_(length < 0 ? 0 : length) {}
 
     int Length() const { return length_; }
-    std::uint8_t Byte(int offset) const {
-        return offset >= 0 && offset < length_ ? data_[offset] : std::uint8_t{0};
-    }
+    std::uint8_t Byte(int offset) const { return offset >= 0 && offset < length_ ? data_[offset] : std::uint8_t{0}; }
     // A signed byte (a difference between neighbouring points).
     int Diff(int offset) const { return static_cast<std::int8_t>(Byte(offset)); }
     int WordBE(int offset) const { return Byte(offset) << 8 | Byte(offset + 1); }

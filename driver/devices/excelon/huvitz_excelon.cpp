@@ -41,7 +41,8 @@ int Huvitz_Excelon::Report(const DriverError& e) {
             std::snprintf(text, sizeof text, "Sio Error %2d", e.code);
             Notify(kLinkErrorEvent, text);
             return kLinkErrorEvent;
-        case DriverError::Source::Text: break;
+        case DriverError::Source::Text:
+            break;
     }
     Notify(-99, e.text);
     return -99;
@@ -75,10 +76,8 @@ int Huvitz_Excelon::GetShape(ShapeRecord& shape) {
     if (!dataValid || parser.ansKind != 2) return -99;
     excelon::Answer a;
     a.count = parser.radiiCount;
-    a.right = {parser.rightSeen, parser.radiiR, parser.anglesR, parser.circ.right, parser.fcrv.right,
-               parser.angle3d.right};
-    a.left = {parser.leftSeen, parser.radiiL, parser.anglesL, parser.circ.left, parser.fcrv.left,
-              parser.angle3d.left};
+    a.right = {parser.rightSeen, parser.radiiR, parser.anglesR, parser.circ.right, parser.fcrv.right, parser.angle3d.right};
+    a.left = {parser.leftSeen, parser.radiiL, parser.anglesL, parser.circ.left, parser.fcrv.left, parser.angle3d.left};
     a.fpd = parser.fpd;
     a.layout = parser.layout;
     a.ftype = parser.ftype;

@@ -91,7 +91,7 @@ int GT1000::Trace() {
                 return 0;
             }
             d.Event(99, buf[static_cast<std::size_t>(len)] == kLeftSide ? "Left data successfully received."
-                                                                         : "Right data successfully received.");
+                                                                        : "Right data successfully received.");
             len += kBlockSize;
         }
 

@@ -58,8 +58,8 @@ void DecodeGt1000Record(const RecordView& r, int tracerType, ShapeRecord& s) {
     if (s.traceKind == 0) {
         // 64-bit sums: the two 32-bit numbers come straight from the tracer.
         const long long a = r.LongBE(kNumberA), b = r.LongBE(kNumberB);
-        const long long d = static_cast<long long>(r.WordLE(kRightStart + kFrameDistance)) +
-                            r.WordLE(kLeftStart + kFrameDistance) - (a + b) / 10;
+        const long long d =
+            static_cast<long long>(r.WordLE(kRightStart + kFrameDistance)) + r.WordLE(kLeftStart + kFrameDistance) - (a + b) / 10;
         const double dbl = static_cast<double>(d - TruncToInt(width)) / 100;
         s.dbl = dbl < 0 ? 0.0f : static_cast<float>(dbl);
     }

@@ -31,15 +31,16 @@ void DecodeNidekRecord(const RecordView& r, const NidekRecordRules& rules, int t
 
     const int circR = r.Word(kCircR, rules.bigEndian);
     const int circL = r.Word(kCircL, rules.bigEndian);
-    const float scale = circR > rules.scaleMinimum && circL > rules.scaleMinimum
-                            ? static_cast<float>(circL) / static_cast<float>(circR)
-                            : 1.0f;
+    const float scale =
+        circR > rules.scaleMinimum && circL > rules.scaleMinimum ? static_cast<float>(circL) / static_cast<float>(circR) : 1.0f;
 
     const int first = r.Word(kFirstRadius, rules.bigEndian);
     int radius = first;
     for (int i = 0; i < kRadii; ++i) {
-        if (rules.firstRadiusAddsDiff) radius += r.Diff(kDiffs + i);
-        else if (i > 0) radius += r.Diff(kDiffs - 1 + i);
+        if (rules.firstRadiusAddsDiff)
+            radius += r.Diff(kDiffs + i);
+        else if (i > 0)
+            radius += r.Diff(kDiffs - 1 + i);
         s.radiusR[i] = radius;
         s.radiusL[(500 - i + kRadii) % kRadii] = TruncToInt(static_cast<double>(static_cast<float>(radius) * scale));
     }

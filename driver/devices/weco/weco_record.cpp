@@ -29,7 +29,7 @@ struct Eye {
     int flags = 0;
     int block = 0;
     std::array<double, kSamples> received{};  // in received order
-    std::array<double, kSamples> placed{};    // sample i at position (i - 32) mod 128
+    std::array<double, kSamples> placed{};  // sample i at position (i - 32) mod 128
 };
 
 void ReadSamples(const RecordView& r, Eye& eye, double scale, bool offsetFree) {
@@ -71,8 +71,10 @@ Measures MeasuresOf(const RecordView& r, const Eye& source, int option, bool off
     m.circ = static_cast<float>(DecimalField(r, b + kCircumference) / 10.0 + v);
 
     std::array<double, kSamples> q{};
-    if (offsetFree) q = source.received;
-    else RemoveOffset(source.received, kOffsetMm, kSamples, q.data());
+    if (offsetFree)
+        q = source.received;
+    else
+        RemoveOffset(source.received, kOffsetMm, kSamples, q.data());
     double sum = 0;
     for (int k = 0; k < kSamples; ++k) {
         const double d = q[static_cast<std::size_t>((k + 1) % kSamples)] - q[static_cast<std::size_t>(k)];
@@ -147,9 +149,9 @@ const std::array<double, kSamples>& InverseRow() {
             std::array<double, kSamples> next{};
             for (int k = 0; k < kSamples; ++k) {
                 const double unit = k == 0 ? 1 : 0;
-                next[static_cast<std::size_t>(k)] =
-                    (unit - g[static_cast<std::size_t>((k + 1) % kSamples)] -
-                     g[static_cast<std::size_t>((k + kSamples - 1) % kSamples)]) / 4;
+                next[static_cast<std::size_t>(k)] = (unit - g[static_cast<std::size_t>((k + 1) % kSamples)] -
+                                                     g[static_cast<std::size_t>((k + kSamples - 1) % kSamples)]) /
+                                                    4;
             }
             g = next;
         }
@@ -163,11 +165,13 @@ void SplineResample(const std::array<double, kSamples>& y, int outputs, double* 
     const auto& g = InverseRow();
     std::array<double, kSamples> rhs{}, m{};
     for (int k = 0; k < kSamples; ++k)
-        rhs[static_cast<std::size_t>(k)] = 6 * (y[static_cast<std::size_t>((k + 1) % kSamples)] - 2 * y[static_cast<std::size_t>(k)] +
-                                                y[static_cast<std::size_t>((k + kSamples - 1) % kSamples)]);
+        rhs[static_cast<std::size_t>(k)] =
+            6 * (y[static_cast<std::size_t>((k + 1) % kSamples)] - 2 * y[static_cast<std::size_t>(k)] +
+                 y[static_cast<std::size_t>((k + kSamples - 1) % kSamples)]);
     for (int i = 0; i < kSamples; ++i) {
         double sum = 0;
-        for (int j = 0; j < kSamples; ++j) sum += g[static_cast<std::size_t>((j - i + kSamples) % kSamples)] * rhs[static_cast<std::size_t>(j)];
+        for (int j = 0; j < kSamples; ++j)
+            sum += g[static_cast<std::size_t>((j - i + kSamples) % kSamples)] * rhs[static_cast<std::size_t>(j)];
         m[static_cast<std::size_t>(i)] = sum;
     }
     for (int i = 0; i < outputs; ++i) {
@@ -175,8 +179,7 @@ void SplineResample(const std::array<double, kSamples>& y, int outputs, double* 
         const int k = std::min(static_cast<int>(t), kSamples - 1);
         const double u = t - k;
         const auto lo = static_cast<std::size_t>(k), hi = static_cast<std::size_t>((k + 1) % kSamples);
-        out[i] = (1 - u) * y[lo] + u * y[hi] + ((1 - u) * (1 - u) * (1 - u) - (1 - u)) * m[lo] / 6 +
-                 (u * u * u - u) * m[hi] / 6;
+        out[i] = (1 - u) * y[lo] + u * y[hi] + ((1 - u) * (1 - u) * (1 - u) - (1 - u)) * m[lo] / 6 + (u * u * u - u) * m[hi] / 6;
     }
 }
 
@@ -230,8 +233,10 @@ void DecodeWecoRecord(const RecordView& r, int tracerType, ShapeRecord& s) {
     s.fcrvL = ml.curve;
 
     const auto outputs = [&](const Eye& eye, double* out) {
-        if (offsetFree) SplineResample(eye.placed, kOutputs, out);
-        else RemoveOffset(eye.placed, kOffsetMm, kOutputs, out);
+        if (offsetFree)
+            SplineResample(eye.placed, kOutputs, out);
+        else
+            RemoveOffset(eye.placed, kOffsetMm, kOutputs, out);
     };
     std::array<double, kOutputs> outR{}, outL{};
     outputs(right.traced || !left.traced ? right : left, outR.data());

@@ -69,7 +69,8 @@ int EssX92::Trace() {
         d.Send(closing);
         d.link().SetTimeouts(0, kIdleTenths);
         if (debugLevel != 0)
-            WriteWholeFile(StatePath(kDump), std::string_view(reinterpret_cast<const char*>(buf.get()), static_cast<std::size_t>(len)));
+            WriteWholeFile(StatePath(kDump),
+                           std::string_view(reinterpret_cast<const char*>(buf.get()), static_cast<std::size_t>(len)));
         dataValid = true;
         d.Event(ONDEX_EVENT_SUCCESS, "Data successfully received.");
         return 0;

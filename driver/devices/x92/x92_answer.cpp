@@ -121,11 +121,21 @@ void DecodeAnswer(std::string_view answer, int tracerType, ShapeRecord& s) {
     s.tracerType = tracerType;
     const char kind = static_cast<char>(At(answer, FindField(answer, "00", "02")));
     switch (kind) {
-        case '0': s.traceKind = 1; s.sides = 1; break;
-        case '1': s.sides = 1; break;
-        case '2': s.sides = 2; break;
-        case '3': s.sides = 3; break;
-        default: break;
+        case '0':
+            s.traceKind = 1;
+            s.sides = 1;
+            break;
+        case '1':
+            s.sides = 1;
+            break;
+        case '2':
+            s.sides = 2;
+            break;
+        case '3':
+            s.sides = 3;
+            break;
+        default:
+            break;
     }
 
     struct Measure {
@@ -133,9 +143,8 @@ void DecodeAnswer(std::string_view answer, int tracerType, ShapeRecord& s) {
         float* value;
         float divisor;
     };
-    const Measure measures[] = {{"05", &s.hboxR, 100}, {"09", &s.hboxL, 100}, {"06", &s.vboxR, 100},
-                                {"10", &s.vboxL, 100}, {"12", &s.dbl, 100},   {"04", &s.circR, 10},
-                                {"08", &s.circL, 10}};
+    const Measure measures[] = {{"05", &s.hboxR, 100}, {"09", &s.hboxL, 100}, {"06", &s.vboxR, 100}, {"10", &s.vboxL, 100},
+                                {"12", &s.dbl, 100},   {"04", &s.circR, 10},  {"08", &s.circL, 10}};
     for (const Measure& m : measures) {
         try {
             if (!ReadNumber(answer, FindField(answer, "02", m.field), m.divisor, *m.value)) *m.value = 0;
@@ -169,8 +178,8 @@ void DecodeAnswer(std::string_view answer, int tracerType, ShapeRecord& s) {
     if (rightRecord) {
         fill(*right, s.radiusR, s.zR);
         for (int i = 0; i < 128; ++i)
-            s.radius128[i] = Interpolate(right->angle.data(), right->radius.data(), kRadiusPoints,
-                                         i * kTwoPi / 128, kShapeFailure);
+            s.radius128[i] =
+                Interpolate(right->angle.data(), right->radius.data(), kRadiusPoints, i * kTwoPi / 128, kShapeFailure);
     }
     if (leftRecord) {
         fill(*left, s.radiusL, s.zL);

@@ -6,17 +6,26 @@ std::uint16_t Crc16(std::string_view bytes) {
     std::uint16_t crc = 0;
     for (unsigned char c : bytes) {
         crc = static_cast<std::uint16_t>(crc ^ (c << 8));
-        for (int bit = 0; bit < 8; ++bit)
-            crc = static_cast<std::uint16_t>((crc & 0x8000) != 0 ? (crc << 1) ^ 0x1021 : crc << 1);
+        for (int bit = 0; bit < 8; ++bit) crc = static_cast<std::uint16_t>((crc & 0x8000) != 0 ? (crc << 1) ^ 0x1021 : crc << 1);
     }
     return crc;
 }
 
 bool NeedsEscape(std::uint8_t b) {
     switch (b) {
-        case 0x06: case 0x11: case 0x13: case 0x15: case 0x16:
-        case 0x17: case 0x18: case 0x19: case 0x1B: case 0x1C: return true;
-        default: return false;
+        case 0x06:
+        case 0x11:
+        case 0x13:
+        case 0x15:
+        case 0x16:
+        case 0x17:
+        case 0x18:
+        case 0x19:
+        case 0x1B:
+        case 0x1C:
+            return true;
+        default:
+            return false;
     }
 }
 

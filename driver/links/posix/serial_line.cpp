@@ -13,12 +13,11 @@ struct RateCode {
 };
 
 constexpr RateCode kRates[] = {
-    {50, B50},         {75, B75},         {110, B110},       {134, B134},       {150, B150},
-    {200, B200},       {300, B300},       {600, B600},       {1200, B1200},     {1800, B1800},
-    {2400, B2400},     {4800, B4800},     {9600, B9600},     {19200, B19200},   {38400, B38400},
-    {57600, B57600},   {115200, B115200}, {230400, B230400}, {460800, B460800}, {500000, B500000},
-    {576000, B576000}, {921600, B921600}, {1000000, B1000000}, {1152000, B1152000}, {1500000, B1500000},
-    {2000000, B2000000}, {2500000, B2500000}, {3000000, B3000000}, {3500000, B3500000}, {4000000, B4000000},
+    {50, B50},           {75, B75},           {110, B110},         {134, B134},         {150, B150},         {200, B200},
+    {300, B300},         {600, B600},         {1200, B1200},       {1800, B1800},       {2400, B2400},       {4800, B4800},
+    {9600, B9600},       {19200, B19200},     {38400, B38400},     {57600, B57600},     {115200, B115200},   {230400, B230400},
+    {460800, B460800},   {500000, B500000},   {576000, B576000},   {921600, B921600},   {1000000, B1000000}, {1152000, B1152000},
+    {1500000, B1500000}, {2000000, B2000000}, {2500000, B2500000}, {3000000, B3000000}, {3500000, B3500000}, {4000000, B4000000},
 };
 
 bool RateToCode(int rate, speed_t& code) {
@@ -46,11 +45,20 @@ int MakeLineSettings(const LinkParams& params, termios& tio) {
 
     tio.c_cflag &= ~CSIZE;
     switch (params.charLength) {
-        case 5: tio.c_cflag |= CS5; break;
-        case 6: tio.c_cflag |= CS6; break;
-        case 7: tio.c_cflag |= CS7; break;
-        case 8: tio.c_cflag |= CS8; break;
-        default: return EINVAL;
+        case 5:
+            tio.c_cflag |= CS5;
+            break;
+        case 6:
+            tio.c_cflag |= CS6;
+            break;
+        case 7:
+            tio.c_cflag |= CS7;
+            break;
+        case 8:
+            tio.c_cflag |= CS8;
+            break;
+        default:
+            return EINVAL;
     }
 
     // Parity is generated and expected, but received bytes are not checked:
@@ -58,20 +66,35 @@ int MakeLineSettings(const LinkParams& params, termios& tio) {
     // delivered unchanged, which input checking (INPCK) would turn into NUL.
     tio.c_cflag &= ~(PARENB | PARODD | CMSPAR);
     switch (params.parity) {
-        case 0: break;
-        case 1: tio.c_cflag |= PARENB | PARODD; break;
-        case 2: tio.c_cflag |= PARENB; break;
-        case 3: tio.c_cflag |= PARENB | CMSPAR | PARODD; break;
-        case 4: tio.c_cflag |= PARENB | CMSPAR; break;
-        default: return EINVAL;
+        case 0:
+            break;
+        case 1:
+            tio.c_cflag |= PARENB | PARODD;
+            break;
+        case 2:
+            tio.c_cflag |= PARENB;
+            break;
+        case 3:
+            tio.c_cflag |= PARENB | CMSPAR | PARODD;
+            break;
+        case 4:
+            tio.c_cflag |= PARENB | CMSPAR;
+            break;
+        default:
+            return EINVAL;
     }
 
     // One and a half stop bits do not exist here; two is the nearest.
     switch (params.stopLength) {
-        case 0: tio.c_cflag &= ~CSTOPB; break;
+        case 0:
+            tio.c_cflag &= ~CSTOPB;
+            break;
         case 1:
-        case 2: tio.c_cflag |= CSTOPB; break;
-        default: return EINVAL;
+        case 2:
+            tio.c_cflag |= CSTOPB;
+            break;
+        default:
+            return EINVAL;
     }
 
     // Bit 0 (DSR output handshake, DTR handshake) has no equivalent: DTR is

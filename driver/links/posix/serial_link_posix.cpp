@@ -76,21 +76,19 @@ int SerialLink::ReadLocked(std::uint8_t* buffer, int n) {
     // A cancelled link fails every operation as the cancelled read did. (EBADF
     // would surface as event code 9, the code of a successful job.)
     if (cancelled_ || !fd_.Valid()) FailRead(ECANCELED, portNumber_);
-    return ReadTimed(
-        buffer, n,
-        [&](int waitMs, std::uint8_t* space, int size) {
-            for (;;) {
-                const LinkWait r = WaitWithCancel(fd_.Get(), cancelFd_.Get(), POLLIN, waitMs, cancelled_);
-                if (r == LinkWait::Cancelled) FailRead(ECANCELED, portNumber_);
-                if (r == LinkWait::Failed) FailRead(errno, portNumber_);
-                if (r == LinkWait::TimedOut) return kFillTimedOut;
-                const ssize_t k = ::read(fd_.Get(), space, static_cast<std::size_t>(size));
-                if (k > 0) return static_cast<int>(k);
-                // A read of 0 bytes: the line hung up (the device went away).
-                if (k == 0) FailRead(EIO, portNumber_);
-                if (errno != EAGAIN && errno != EINTR) FailRead(errno, portNumber_);
-            }
-        });
+    return ReadTimed(buffer, n, [&](int waitMs, std::uint8_t* space, int size) {
+        for (;;) {
+            const LinkWait r = WaitWithCancel(fd_.Get(), cancelFd_.Get(), POLLIN, waitMs, cancelled_);
+            if (r == LinkWait::Cancelled) FailRead(ECANCELED, portNumber_);
+            if (r == LinkWait::Failed) FailRead(errno, portNumber_);
+            if (r == LinkWait::TimedOut) return kFillTimedOut;
+            const ssize_t k = ::read(fd_.Get(), space, static_cast<std::size_t>(size));
+            if (k > 0) return static_cast<int>(k);
+            // A read of 0 bytes: the line hung up (the device went away).
+            if (k == 0) FailRead(EIO, portNumber_);
+            if (errno != EAGAIN && errno != EINTR) FailRead(errno, portNumber_);
+        }
+    });
 }
 
 int SerialLink::Write(const std::uint8_t* buffer, int n) {

@@ -59,7 +59,8 @@ void TcpLink::OpenActive(const LinkParams& params, std::uint32_t address, std::u
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timing.connectTimeoutMs);
         for (;;) {
             if (params.cancel.Requested()) FailOpen("Could not connect\r\n", -ECANCELED, 99, 0);
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
             if (left <= 0) FailOpen("Could not connect\r\n", -ETIMEDOUT, 99, ETIMEDOUT);
             pollfd pfd{fd_.Get(), POLLOUT, 0};
             const int r = ::poll(&pfd, 1, static_cast<int>(std::min<long long>(left, 100)));

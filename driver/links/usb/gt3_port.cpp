@@ -16,11 +16,16 @@ constexpr int kCloseAnswerTries = 20, kClosePauseMs = 100;
 
 const char* OpenErrorText(int code) {
     switch (code) {
-        case -1: return "Can not open Windriver";
-        case -2: return "Windriver version is incorrect";
-        case -3: return "Can not find specified USB device";
-        case -4: return "Can not open specified USB device";
-        default: return "general USB open error";
+        case -1:
+            return "Can not open Windriver";
+        case -2:
+            return "Windriver version is incorrect";
+        case -3:
+            return "Can not find specified USB device";
+        case -4:
+            return "Can not open specified USB device";
+        default:
+            return "general USB open error";
     }
 }
 
@@ -36,8 +41,7 @@ Gt3Port::Gt3Port(const std::string& library) {
     }
     // All five are needed; the library's other calls are not used.
     const bool found[] = {library_->Bind("GT3_Open", calls_.open), library_->Bind("GT3_Close", calls_.close),
-                          library_->Bind("GT3_ReadData", calls_.readData),
-                          library_->Bind("GT3_WriteData", calls_.writeData),
+                          library_->Bind("GT3_ReadData", calls_.readData), library_->Bind("GT3_WriteData", calls_.writeData),
                           library_->Bind("GT3_ResetDevice", calls_.resetDevice)};
     if (!std::all_of(std::begin(found), std::end(found), [](bool b) { return b; })) {
         SetError("GT3_USB.DLL init failed");
@@ -68,7 +72,8 @@ int Gt3Port::Read(std::uint8_t* buffer, int n) {
 
 int Gt3Port::Write(const std::uint8_t* data, int n) {
     if (!open_) return 0;
-    const auto o = collector_.Push(std::string_view(reinterpret_cast<const char*>(data), static_cast<std::size_t>(std::max(n, 0))));
+    const auto o =
+        collector_.Push(std::string_view(reinterpret_cast<const char*>(data), static_cast<std::size_t>(std::max(n, 0))));
     int sent = 0;
     if (!o.send.empty()) sent = calls_.writeData(device_.data(), o.send.data(), static_cast<int>(o.send.size()));
     return CollectedCount(o, n, sent);

@@ -17,9 +17,7 @@ std::atomic<BulkOpener> g_opener{OpenPlatformDevice};
 BulkOpener SetBulkOpener(BulkOpener opener) { return g_opener.exchange(opener ? opener : OpenPlatformDevice); }
 
 Gt5Port::Gt5Port(bool model46, bool logging, std::optional<UsbIds> ids)
-    : model46_(model46),
-      logging_(logging),
-      collector_(model46 ? 0x1C ^ kScramble : 0x1C, model46 ? 0x1D ^ kScramble : 0x1D) {
+    : model46_(model46), logging_(logging), collector_(model46 ? 0x1C ^ kScramble : 0x1C, model46 ? 0x1D ^ kScramble : 0x1D) {
     std::string error;
     device_ = g_opener.load()(ids, error, notFound_);
     if (!device_) {
@@ -64,14 +62,23 @@ void Gt5Port::Log(const std::string& lines) const {
 }
 
 int Gt5Port::Write(const std::uint8_t* data, int n) {
-    const auto o = collector_.Push(std::string_view(reinterpret_cast<const char*>(data), static_cast<std::size_t>(n > 0 ? n : 0)));
+    const auto o =
+        collector_.Push(std::string_view(reinterpret_cast<const char*>(data), static_cast<std::size_t>(n > 0 ? n : 0)));
     if (o.step == SendCollector::Step::Nothing) return 0;
     std::string lines = std::string("Send called\r\n") + (model46_ ? "HOYA2\r\n" : "OMA\r\n");
     switch (o.step) {
-        case SendCollector::Step::Started: lines += "Start new send buffer.\r\n"; break;
-        case SendCollector::Step::SentAtOnce: lines += "No OMA_FS at pos 0.\r\nWrite data.\r\n"; break;
-        case SendCollector::Step::Appended: lines += "Append data to send buffer and wait.\r\n"; break;
-        default: lines += "Append data to send buffer and write.\r\n"; break;
+        case SendCollector::Step::Started:
+            lines += "Start new send buffer.\r\n";
+            break;
+        case SendCollector::Step::SentAtOnce:
+            lines += "No OMA_FS at pos 0.\r\nWrite data.\r\n";
+            break;
+        case SendCollector::Step::Appended:
+            lines += "Append data to send buffer and wait.\r\n";
+            break;
+        default:
+            lines += "Append data to send buffer and write.\r\n";
+            break;
     }
     Log(lines);
     int sent = 0;

@@ -39,8 +39,7 @@ struct UsbIds {
 // Opens the device with the ids (none: the platform's choice): nullptr with
 // the failing step's text in `error`, or `notFound` set when no such device
 // is plugged in.
-using BulkOpener = std::unique_ptr<BulkDevice> (*)(const std::optional<UsbIds>& ids, std::string& error,
-                                                   bool& notFound);
+using BulkOpener = std::unique_ptr<BulkDevice> (*)(const std::optional<UsbIds>& ids, std::string& error, bool& notFound);
 
 // The platform's opener of the real device.
 std::unique_ptr<BulkDevice> OpenPlatformDevice(const std::optional<UsbIds>& ids, std::string& error, bool& notFound);

@@ -44,10 +44,13 @@ SendCollector::Outcome SendCollector::Push(std::string_view data) {
 
 int CollectedCount(const SendCollector::Outcome& o, int n, int transferred) {
     switch (o.step) {
-        case SendCollector::Step::Nothing: return 0;
+        case SendCollector::Step::Nothing:
+            return 0;
         case SendCollector::Step::Started:
-        case SendCollector::Step::Appended: return n;
-        default: return transferred;
+        case SendCollector::Step::Appended:
+            return n;
+        default:
+            return transferred;
     }
 }
 

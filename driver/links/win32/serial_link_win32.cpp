@@ -82,8 +82,7 @@ SerialLink::SerialLink(const LinkParams& params) : Kelvosio(params) {
     if (port < 1 || port > 99) FailOpen("ERROR:illegal port\r\n", -100 - port, 1, 0);
 
     const std::wstring name = DevicePath(params.connection ? params.connection->path : SerialDevicePath(port));
-    HANDLE h = CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                           FILE_FLAG_OVERLAPPED, nullptr);
+    HANDLE h = CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
     const int openError = h == INVALID_HANDLE_VALUE ? static_cast<int>(GetLastError()) : 0;
     handle_ = h == INVALID_HANDLE_VALUE ? nullptr : h;
     readEvent_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);

@@ -151,9 +151,8 @@ void TcpLink::OpenPassive(const LinkParams& params, std::uint16_t port) {
         FailOpen("Could not listen\r\n", -WSAGetLastError(), 98, WSAGetLastError());
     }
 
-    const bool called = WaitForCaller(params, [&](int ms) {
-        return WaitForSingleObject(netEvent_, static_cast<DWORD>(ms)) == WAIT_OBJECT_0;
-    });
+    const bool called =
+        WaitForCaller(params, [&](int ms) { return WaitForSingleObject(netEvent_, static_cast<DWORD>(ms)) == WAIT_OBJECT_0; });
     if (!called) {
         closesocket(listener);
         socket_ = INVALID_SOCKET;

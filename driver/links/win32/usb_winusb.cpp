@@ -67,8 +67,8 @@ std::string FindDevicePath(const std::optional<UsbIds>& ids) {
 
 class WinUsbDevice final : public BulkDevice {
 public:
-    WinUsbDevice(std::unique_ptr<DynamicLibrary> library, const WinUsbCalls& calls, HANDLE file,
-                 WINUSB_INTERFACE_HANDLE usb, UCHAR in, UCHAR out)
+    WinUsbDevice(std::unique_ptr<DynamicLibrary> library, const WinUsbCalls& calls, HANDLE file, WINUSB_INTERFACE_HANDLE usb,
+                 UCHAR in, UCHAR out)
         : library_(std::move(library)), calls_(calls), file_(file), usb_(usb), in_(in), out_(out) {}
     ~WinUsbDevice() override {
         calls_.free(usb_);
@@ -108,8 +108,7 @@ private:
 
 std::string SystemMessage(DWORD code) {
     char* text = nullptr;
-    const DWORD n = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                       FORMAT_MESSAGE_IGNORE_INSERTS,
+    const DWORD n = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
                                    nullptr, code, 0, reinterpret_cast<char*>(&text), 0, nullptr);
     std::string message = n > 0 ? std::string(text, n) : "system error " + std::to_string(code);
     LocalFree(text);
@@ -123,8 +122,7 @@ bool BindWinUsb(const DynamicLibrary& library, WinUsbCalls& calls) {
     return library.Bind("WinUsb_Initialize", calls.initialize) && library.Bind("WinUsb_Free", calls.free) &&
            library.Bind("WinUsb_QueryInterfaceSettings", calls.queryInterfaceSettings) &&
            library.Bind("WinUsb_QueryPipe", calls.queryPipe) && library.Bind("WinUsb_ReadPipe", calls.readPipe) &&
-           library.Bind("WinUsb_WritePipe", calls.writePipe) &&
-           library.Bind("WinUsb_SetPipePolicy", calls.setPipePolicy);
+           library.Bind("WinUsb_WritePipe", calls.writePipe) && library.Bind("WinUsb_SetPipePolicy", calls.setPipePolicy);
 }
 
 std::unique_ptr<BulkDevice> OpenWinUsbDevice(const std::string& path, const WinUsbCalls& calls,
@@ -147,7 +145,7 @@ std::unique_ptr<BulkDevice> OpenWinUsbDevice(const std::string& path, const WinU
         error = text;
         return nullptr;
     };
-    USB_INTERFACE_DESCRIPTOR interface{};
+    USB_INTERFACE_DESCRIPTOR interface {};
     if (!calls.queryInterfaceSettings(usb, 0, &interface)) return fail("USB Query Interface failed");
     UCHAR in = 0xFF, out = 0xFF;
     for (UCHAR i = 0; i < interface.bNumEndpoints; ++i) {

@@ -42,17 +42,14 @@ void MakeArchive() {
     WriteFile("archive/oma/broken.oma", "this is no OMA text\r\n");
     WriteFile("archive/readme.txt", "not a shape");
     fs::create_directories("archive/lab");
-    WriteFile("archive/lab/orders.dat",
-              "ORDCPYID;ORDNUMBER=A7;PATTERN=" + EllipseHex(20, 20) + ";DBL=16\r\n" +
-                  "ORDCPYID;ORDNUMBER=A7;PATTERN=" + EllipseHex(25, 20) + ";DBL=18,5\r\n" +
-                  "ORDCPYID;ORDNUMBER=B/2;PATTERN=" + EllipseHex(25, 20).substr(0, 500) + "\r\n");
+    WriteFile("archive/lab/orders.dat", "ORDCPYID;ORDNUMBER=A7;PATTERN=" + EllipseHex(20, 20) + ";DBL=16\r\n" +
+                                            "ORDCPYID;ORDNUMBER=A7;PATTERN=" + EllipseHex(25, 20) + ";DBL=18,5\r\n" +
+                                            "ORDCPYID;ORDNUMBER=B/2;PATTERN=" + EllipseHex(25, 20).substr(0, 500) + "\r\n");
     fs::create_directories("archive/dbf");
-    WriteShapelibTable("archive/dbf/order_header.dbf",
-                       {{"ORDNUMB", 'C', 10}, {"REFERENCE", 'C', 20}, {"ENTRYDATE", 'C', 8}},
+    WriteShapelibTable("archive/dbf/order_header.dbf", {{"ORDNUMB", 'C', 10}, {"REFERENCE", 'C', 20}, {"ENTRYDATE", 'C', 8}},
                        {{"K1", "Ref one", "20240131"}});
     WriteTableBytes("archive/dbf/order_shape.dbf", 0x03,
-                    {{"ORDNUMB", 'C', 10}, {"FORM", 'C', 2100}, {"HBOX", 'N', 6, 2}, {"VBOX", 'N', 6, 2},
-                     {"DBL", 'N', 5, 2}},
+                    {{"ORDNUMB", 'C', 10}, {"FORM", 'C', 2100}, {"HBOX", 'N', 6, 2}, {"VBOX", 'N', 6, 2}, {"DBL", 'N', 5, 2}},
                     {{"K1", DatabaseForm(24, 18), "48.00", "36.00", "17.25"}});
     fs::create_directories("archive/db");
     WriteOrderDatabase("archive/db/orders.db3", {{1, "first", "2024-05-06", OrderXml(DatabaseForm(22, 16), "")}});
@@ -136,9 +133,7 @@ struct DxfPolyline {
 };
 class DxfReader : public DL_CreationAdapter {
 public:
-    void addPolyline(const DL_PolylineData& data) override {
-        polylines.push_back({getAttributes().getLayer(), data.flags, {}});
-    }
+    void addPolyline(const DL_PolylineData& data) override { polylines.push_back({getAttributes().getLayer(), data.flags, {}}); }
     void addVertex(const DL_VertexData& data) override { polylines.back().points.push_back({data.x, data.y}); }
     std::vector<DxfPolyline> polylines;
 };
@@ -163,9 +158,8 @@ TEST(ConvertCommand, ConvertsEveryKindOfInputAndReportsEachFailureAlone) {
         ASSERT_TRUE(svg.load_file(("out/" + name).c_str()));
         ExpectSameOutline(SvgOutline(svg, "outline-R"), ExpectedOutline(shape, true));
         ExpectSameOutline(SvgOutline(svg, "outline-L"), ExpectedOutline(shape, false));
-        const pugi::xml_node box = svg.find_node([](const pugi::xml_node& n) {
-            return std::string(n.attribute("id").value()) == "box-L";
-        });
+        const pugi::xml_node box =
+            svg.find_node([](const pugi::xml_node& n) { return std::string(n.attribute("id").value()) == "box-L"; });
         EXPECT_NEAR(box.attribute("width").as_double(), shape.boxWidth, kTolerance);
         EXPECT_NEAR(box.attribute("height").as_double(), shape.boxHeight, kTolerance);
         EXPECT_NEAR(box.attribute("x").as_double(), shape.lensDistance / 2, kTolerance);

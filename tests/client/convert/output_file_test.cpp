@@ -25,7 +25,7 @@ TEST(OutputFile, TheOutputAppearsWholeOrNotAtAllAndNothingIsReplacedUnasked) {
         bool replace;
         std::function<bool(const std::string&, std::string&)> write;
         OutputResult result;
-        const char* after;   // nullptr: no file
+        const char* after;  // nullptr: no file
         const char* error = "";
     };
     const auto writes = [](const char* text) {

@@ -82,8 +82,8 @@ TEST_F(WindowTest, FreshInstallationShowsTheDefaultsAndEveryModel) {
     EXPECT_DOUBLE_EQ(w.currentShape().zoomFactor, 46 / 12.0);
     // What the buttons do: window_features_test.cpp.
     QStringList buttons;
-    for (QPushButton* b : {w.traceButton(), w.importButton(), w.digitizeButton(), w.uploadButton(),
-                           w.remoteHelpButton(), w.addAccountButton(), w.editAccountButton(), w.deleteAccountButton()}) {
+    for (QPushButton* b : {w.traceButton(), w.importButton(), w.digitizeButton(), w.uploadButton(), w.remoteHelpButton(),
+                           w.addAccountButton(), w.editAccountButton(), w.deleteAccountButton()}) {
         EXPECT_TRUE(b->isEnabled()) << b->text().toStdString();
         buttons << b->text();
     }
@@ -103,8 +103,8 @@ TEST_F(WindowTest, FreshInstallationShowsTheDefaultsAndEveryModel) {
         for (int i = 0; i < box->count(); ++i) out << box->itemText(i);
         return out;
     };
-    EXPECT_EQ(items(w.portBox()), QStringList({"COM1", "COM2", "COM3", "COM4", "COM5", "COM6", "COM7", "COM8", "COM9",
-                                               "TCPIP", "TCPIP Passive", "USB GT3000", "USB GT5000"}));
+    EXPECT_EQ(items(w.portBox()), QStringList({"COM1", "COM2", "COM3", "COM4", "COM5", "COM6", "COM7", "COM8", "COM9", "TCPIP",
+                                               "TCPIP Passive", "USB GT3000", "USB GT5000"}));
     EXPECT_EQ(items(w.dataRateBox()), QStringList({"9600", "19200", "38400", "57600", "115200"}));
     EXPECT_EQ(items(w.parityBox()), QStringList({"None", "Odd", "Even"}));
     EXPECT_EQ(items(w.stopBitsBox()), QStringList({"1", "1,5", "2"}));
@@ -153,11 +153,10 @@ TEST_F(WindowTest, ConfigPageLoadsRevertsOnActivationAndSaves) {
     w.ipPortEdit()->setText("not validated");
     QTest::mouseClick(w.saveButton(), Qt::LeftButton);
     const std::string ini = Ini();
-    for (const char* line : {"TracerModell=999\r\n", "TracerPort=COM4\r\n", "TracerDataRate=115200\r\n",
-                             "TracerCharlength=7\r\n", "TracerStopBits=2\r\n", "TracerParity=Gerade\r\n",
-                             "TracerIPAddress=192.160.0.0\r\n", "TracerIPPort=not validated\r\n",
-                             "NOUPDATECHECK=1\r\n", "COM3=/dev/ttyUSB7\r\n", "COM4=/dev/ttyACM0\r\n",
-                             "eMail=shop1\r\n"}) {
+    for (const char* line :
+         {"TracerModell=999\r\n", "TracerPort=COM4\r\n", "TracerDataRate=115200\r\n", "TracerCharlength=7\r\n",
+          "TracerStopBits=2\r\n", "TracerParity=Gerade\r\n", "TracerIPAddress=192.160.0.0\r\n", "TracerIPPort=not validated\r\n",
+          "NOUPDATECHECK=1\r\n", "COM3=/dev/ttyUSB7\r\n", "COM4=/dev/ttyACM0\r\n", "eMail=shop1\r\n"}) {
         EXPECT_NE(ini.find(line), std::string::npos) << line << " missing in\n" << ini;
     }
     // A model name of no row stores 0; the combo text then stays as typed.
@@ -188,8 +187,8 @@ TEST_F(WindowTest, PortChoiceEnablesTheMatchingControls) {
     for (const Case c : {Case{"TCPIP", true}, Case{"COM3", false}, Case{"TCPIP", true}, Case{"TCPIP Passive", false},
                          Case{"USB GT3000", false}, Case{"tcpip", false}}) {
         w.portBox()->setCurrentText(c.port);
-        for (QWidget* serial : std::initializer_list<QWidget*>{w.dataRateBox(), w.charLengthBox(), w.parityBox(),
-                                                               w.stopBitsBox(), w.flowControlBox()}) {
+        for (QWidget* serial : std::initializer_list<QWidget*>{w.dataRateBox(), w.charLengthBox(), w.parityBox(), w.stopBitsBox(),
+                                                               w.flowControlBox()}) {
             EXPECT_EQ(serial->isEnabled(), !c.network) << c.port;
         }
         EXPECT_EQ(w.ipAddressEdit()->isEnabled(), c.network) << c.port;
@@ -252,7 +251,6 @@ TEST_F(WindowTest, UpdateCheckIsScheduledUnlessCheckedTodayOrSwitchedOff) {
     EXPECT_FALSE(w.updateCheckTimer().isActive());
 }
 
-
 // ----- Pixels of the view -----
 
 bool IsLime(QRgb c) { return qGreen(c) > 150 && qRed(c) < 130 && qBlue(c) < 130; }
@@ -284,7 +282,7 @@ TEST_F(WindowTest, ViewPixelsAtTwoZoomPositions) {
     struct Case {
         int position;
         int offset;  // box centre from the view centre
-        int r;       // 20 mm in pixels
+        int r;  // 20 mm in pixels
     };
     for (const Case c : {Case{46, 111, 77}, Case{108, 261, 180}, Case{12, 29, 20}}) {
         w.zoomSlider()->setValue(c.position);
@@ -301,8 +299,8 @@ TEST_F(WindowTest, ViewPixelsAtTwoZoomPositions) {
         for (const int bx : {cx - c.offset, cx + c.offset}) {
             // Outline: lime at 45, 135, 225 and 315 degrees (the points at 90 degrees lie under the
             // box edges), white halfway to the centre.
-            for (const QPoint p : {QPoint(bx + d, cy - d), QPoint(bx - d, cy - d), QPoint(bx - d, cy + d),
-                                   QPoint(bx + d, cy + d)}) {
+            for (const QPoint p :
+                 {QPoint(bx + d, cy - d), QPoint(bx - d, cy - d), QPoint(bx - d, cy + d), QPoint(bx + d, cy + d)}) {
                 if (!image.rect().contains(p)) continue;
                 ++checked;
                 EXPECT_TRUE(IsLime(image.pixel(p))) << c.position << " at " << p.x() << "," << p.y();
@@ -402,21 +400,28 @@ TEST_F(WindowTest, UnusableOutputIsReportedAndKeepsThePreviousShape) {
 
 TEST_F(WindowTest, OnlyShapeEventsFetchAndTheMemoFiltersEvents) {
     auto* control = new ScriptedControl;
-    control->events = {{199, "<FS>REQ=INI"}, {5, "Opening serial port."}, {8, "Please press <START> on tracer."},
-                       {10, "step"}, {12, "step"}, {20, "link"}, {31, "waiting"}, {28, "ACK got!"},
-                       {15, "Data received."}, {-999, "Tracefunction stopped with error!"}};
+    control->events = {{199, "<FS>REQ=INI"},
+                       {5, "Opening serial port."},
+                       {8, "Please press <START> on tracer."},
+                       {10, "step"},
+                       {12, "step"},
+                       {20, "link"},
+                       {31, "waiting"},
+                       {28, "ACK got!"},
+                       {15, "Data received."},
+                       {-999, "Tracefunction stopped with error!"}};
     dir_.Write("Lumetra.ini", "[MAIN]\r\nNOUPDATECHECK=1\r\n");
     MainWindow& w = Open(control);
     QSignalSpy finished(&w.traceWorkflow(), &TraceWorkflow::finished);
     QTest::mouseClick(w.traceButton(), Qt::LeftButton);
     ASSERT_TRUE(finished.wait(5000));
     EXPECT_TRUE(control->fetched.empty());
-    EXPECT_EQ(MemoLines(), QStringList({"Please press <START> on tracer. ( 8 ) ", "ACK got! ( 28 ) ",
-                                        "Data received. ( 15 ) ", "Tracefunction stopped with error! ( -999 ) "}));
+    EXPECT_EQ(MemoLines(), QStringList({"Please press <START> on tracer. ( 8 ) ", "ACK got! ( 28 ) ", "Data received. ( 15 ) ",
+                                        "Tracefunction stopped with error! ( -999 ) "}));
     EXPECT_EQ(w.traceWorkflow().failure(), "Tracefunction stopped with error!");
     // The properties come from the file (empty here): type 0, COM1 and the serial defaults.
-    EXPECT_EQ(control->properties, (std::vector<std::pair<int, long long>>{
-                                       {1, 0}, {7, 1}, {4, 9600}, {2, 8}, {5, 0}, {3, 0}, {6, 0}}));
+    EXPECT_EQ(control->properties,
+              (std::vector<std::pair<int, long long>>{{1, 0}, {7, 1}, {4, 9600}, {2, 8}, {5, 0}, {3, 0}, {6, 0}}));
 }
 
 // A port that cannot be opened: the memo keeps the driver's line, the status
@@ -433,8 +438,8 @@ TEST_F(WindowTest, FailedOpenIsSaidInPlainWords) {
     QSignalSpy finished(&w.traceWorkflow(), &TraceWorkflow::finished);
     QTest::mouseClick(w.traceButton(), Qt::LeftButton);
     ASSERT_TRUE(finished.wait(5000));
-    const QString sentence = QString::fromStdString("The port COM3 (" + device +
-                                                    ") does not exist. Choose another port on the Config page.");
+    const QString sentence =
+        QString::fromStdString("The port COM3 (" + device + ") does not exist. Choose another port on the Config page.");
     EXPECT_EQ(w.statusBar()->currentMessage(), sentence);
     ASSERT_EQ(answers.seen().size(), 1u);
     EXPECT_EQ(answers.seen()[0].text, sentence);
@@ -446,7 +451,7 @@ TEST_F(WindowTest, FailedOpenIsSaidInPlainWords) {
 TEST_F(WindowTest, PortsSectionIsHandedToTheControl) {
     struct Case {
         std::string ports;  // the PORTS lines
-        std::string port;   // TracerPort
+        std::string port;  // TracerPort
         std::vector<std::pair<int, std::string>> handed;
     };
     const Case cases[] = {
@@ -489,8 +494,10 @@ TEST_F(WindowTest, RefusedPortsEntryStartsNoJob) {
 class SimulatorTest : public WindowTest {
 protected:
     void WriteSettings() {
-        dir_.Write("Lumetra.ini", "[MAIN]\r\nTracerModell=100\r\nTracerPort=COM4\r\nTracerDataRate=115200\r\n"
-                                  "NOUPDATECHECK=1\r\n[PORTS]\r\nCOM4=" + link_->SlavePath() + "\r\n");
+        dir_.Write("Lumetra.ini",
+                   "[MAIN]\r\nTracerModell=100\r\nTracerPort=COM4\r\nTracerDataRate=115200\r\n"
+                   "NOUPDATECHECK=1\r\n[PORTS]\r\nCOM4=" +
+                       link_->SlavePath() + "\r\n");
     }
     void StartSimulator(tracersim::SimConfig config) {
         config.replyTimeoutMs = 20000;
@@ -550,9 +557,13 @@ TEST_F(SimulatorTest, TraceFillsMemoShapeAndView) {
     char summary[160];
     std::snprintf(summary, sizeof summary, ", %zu bytes, A=%.2f B=%.2f DBL=18.50\r\n", web.size(), shape.boxWidth,
                   shape.boxHeight);
-    const std::vector<std::string> entries{"Start Tracing ....", "Trying to read data mode 0",
-                                           "Trying to read data mode 100", "OMA Tracerdata 0   : 524 characters\r\n",
-                                           "OMA Tracerdata 100 : ", "OMA Tracerdata WEB: job ", summary};
+    const std::vector<std::string> entries{"Start Tracing ....",
+                                           "Trying to read data mode 0",
+                                           "Trying to read data mode 100",
+                                           "OMA Tracerdata 0   : 524 characters\r\n",
+                                           "OMA Tracerdata 100 : ",
+                                           "OMA Tracerdata WEB: job ",
+                                           summary};
     for (const std::string& entry : entries) {
         EXPECT_NE(log.find(entry), std::string::npos) << entry << "\n" << log;
     }

@@ -35,7 +35,9 @@ const std::string kShopFile =
     "Password=geheim\r\n"
     "\r\n"
     "[Fremd]\r\n"
-    "Stra\xDF" "e=Hauptstra\xDF" "e 1\r\n";
+    "Stra\xDF"
+    "e=Hauptstra\xDF"
+    "e 1\r\n";
 
 TEST(SettingsFile, ShopFileSurvivesLoadAndSave) {
     ondex::test::ScopedTempDir dir;
@@ -45,7 +47,12 @@ TEST(SettingsFile, ShopFileSurvivesLoadAndSave) {
     EXPECT_EQ(ini.readString("MAIN", "TracerCharLength", "8"), "7");
     EXPECT_EQ(ini.readString("main", "TRACERSTOPBITS", ""), "1,5");
     EXPECT_EQ(ini.readString("MAIN", "LastUsedAccount", ""), "M\xFCller Optik");
-    EXPECT_EQ(ini.readString("fremd", "STRA\xDF" "E", ""), "Hauptstra\xDF" "e 1");
+    EXPECT_EQ(ini.readString("fremd",
+                             "STRA\xDF"
+                             "E",
+                             ""),
+              "Hauptstra\xDF"
+              "e 1");
 
     ASSERT_TRUE(ini.writeString("MAIN", "TracerPort", "COM4"));
     ASSERT_TRUE(ini.writeString("MAIN", "TracerStopBits", "1,5"));
@@ -59,9 +66,11 @@ TEST(SettingsFile, ShopFileSurvivesLoadAndSave) {
     }
     for (const char* line : {"; Lumetra settings\r\n", "[MAIN]\r\n", "TracerModell=100\r\n", "TracerPort=COM4\r\n",
                              "TracerCharlength=7\r\n", "TracerStopBits=1,5\r\n", "LastUsedAccount=M\xFCller Optik\r\n",
-                             "[USER0001]\r\n", "CompanyId=BOW\r\n", "eMail=shop1\r\n", "Password=geheim\r\n",
-                             "[Fremd]\r\n", "Stra\xDF" "e=Hauptstra\xDF" "e 1\r\n", "[PORTS]\r\n",
-                             "COM4=/dev/ttyUSB0\r\n"}) {
+                             "[USER0001]\r\n", "CompanyId=BOW\r\n", "eMail=shop1\r\n", "Password=geheim\r\n", "[Fremd]\r\n",
+                             "Stra\xDF"
+                             "e=Hauptstra\xDF"
+                             "e 1\r\n",
+                             "[PORTS]\r\n", "COM4=/dev/ttyUSB0\r\n"}) {
         EXPECT_NE(saved.find(line), std::string::npos) << "missing " << line << " in\n" << saved;
     }
     EXPECT_EQ(saved.find("TracerPort=COM2"), std::string::npos);
@@ -111,9 +120,19 @@ TEST(SettingsFile, IntegersAsTheProfileFunctionsReadThem) {
         const char* value;
         int expected;
     };
-    const Case cases[] = {{"12", 12},       {" 7 ", 7},         {"-3", -3},   {"$10", 16},          {"0x1F", 31},
-                          {"$FFFFFFFF", -1}, {"abc", -77},      {"", -77},    {"12abc", -77},       {"1,5", -77},
-                          {"2147483647", 2147483647}, {"2147483648", -77}, {"99999999999", -77}};
+    const Case cases[] = {{"12", 12},
+                          {" 7 ", 7},
+                          {"-3", -3},
+                          {"$10", 16},
+                          {"0x1F", 31},
+                          {"$FFFFFFFF", -1},
+                          {"abc", -77},
+                          {"", -77},
+                          {"12abc", -77},
+                          {"1,5", -77},
+                          {"2147483647", 2147483647},
+                          {"2147483648", -77},
+                          {"99999999999", -77}};
     SettingsFile ini(dir.path() + "/Lumetra.ini");
     for (const Case& c : cases) {
         ASSERT_TRUE(ini.writeString("MAIN", "N", c.value));
@@ -174,8 +193,8 @@ TEST(SettingsFile, FileAndFolderAreTheOwnersAloneWhateverTheUmask) {
         const ClientPaths paths = ResolveClientPaths({nullptr, xdg.c_str(), xdgState.c_str(), "", dir.path()});
         const std::string home = paths.settingsDir;
         dir.Write("xdg/Lumetra/Lumetra.ini", "[MAIN]\r\n");
-        fs::permissions(home + "/Lumetra.ini", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
-                                                   fs::perms::others_read);
+        fs::permissions(home + "/Lumetra.ini",
+                        fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
         SettingsFile ini(paths.settingsFile());
         const bool written = ini.writeString("MAIN", "ProxyPassword", "secret");
         ::umask(before);
@@ -207,10 +226,8 @@ TEST(ClientPaths, ChosenInTheDocumentedOrder) {
     } cases[] = {
         {"LUMETRA_HOME first", {mine.c_str(), "/x", "/y", home.c_str(), portable}, root + "/mine", root + "/mine"},
         {"portable marker", {"", "/x", "/y", home.c_str(), portable}, portable, portable},
-        {"XDG folders", {nullptr, cfg.c_str(), st.c_str(), home.c_str(), program}, root + "/cfg/Lumetra",
-         root + "/st/Lumetra"},
-        {"below HOME", {nullptr, "", nullptr, home.c_str(), program}, home + "/.config/Lumetra",
-         home + "/.local/state/Lumetra"},
+        {"XDG folders", {nullptr, cfg.c_str(), st.c_str(), home.c_str(), program}, root + "/cfg/Lumetra", root + "/st/Lumetra"},
+        {"below HOME", {nullptr, "", nullptr, home.c_str(), program}, home + "/.config/Lumetra", home + "/.local/state/Lumetra"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -234,8 +251,7 @@ TEST(ClientPaths, OldSettingsBesideTheProgramAreCopiedOnce) {
     EXPECT_EQ(AdoptOldSettings(paths, program), "") << "nothing to copy";
     dir.Write("program/Lumetra.ini", "[MAIN]\r\nTracerModell=46\r\n");
     const std::string notice = AdoptOldSettings(paths, program);
-    EXPECT_NE(notice.find("copied from " + program + "/Lumetra.ini to " + paths.settingsFile()), std::string::npos)
-        << notice;
+    EXPECT_NE(notice.find("copied from " + program + "/Lumetra.ini to " + paths.settingsFile()), std::string::npos) << notice;
     EXPECT_EQ(dir.Read("cfg/Lumetra.ini"), "[MAIN]\r\nTracerModell=46\r\n");
     EXPECT_TRUE(fs::exists(program + "/Lumetra.ini")) << "the original stays";
 

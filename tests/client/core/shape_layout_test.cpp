@@ -32,9 +32,9 @@ TEST(ShapeLayout, BoxCentresOfTheWorkedExample) {
 TEST(ShapeLayout, OutlinesAndBoxesAtTwoZoomPositions) {
     struct Case {
         int position;
-        int offset;     // box centre from the view centre
-        int radius;     // 20 mm in pixels
-        int halfBox;    // A / 2 = B / 2 = 20 mm in pixels
+        int offset;  // box centre from the view centre
+        int radius;  // 20 mm in pixels
+        int halfBox;  // A / 2 = B / 2 = 20 mm in pixels
     };
     for (const Case c : {Case{46, 111, 77, 77}, Case{12, 29, 20, 20}, Case{108, 261, 180, 180}}) {
         CurrentShape shape = test::CircleShape(20.0, 18.0);

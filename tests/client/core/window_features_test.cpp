@@ -163,8 +163,8 @@ TEST_F(WindowFeatures, ShapeViewBoxHoldsItsOutlineAtEveryZoom) {
     bar->setValue(0);
     QWidget* view = w.shapeView();
     QTest::mousePress(view, Qt::LeftButton, {}, QPoint(300, 200));
-    QMouseEvent move(QEvent::MouseMove, QPointF(200, 200), view->mapToGlobal(QPointF(200, 200)), Qt::NoButton,
-                     Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, QPointF(200, 200), view->mapToGlobal(QPointF(200, 200)), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
     QApplication::sendEvent(view, &move);
     QTest::mouseRelease(view, Qt::LeftButton, {}, QPoint(200, 200));
     EXPECT_EQ(bar->value(), 100) << "dragged 100 pixels to the left";
@@ -189,8 +189,9 @@ TEST_F(WindowFeatures, ClosingDuringAnUploadReturnsAtOnce) {
     webshopsim::ReferenceWebshop shop;
     ASSERT_NE(shop.Start(), 0);
     shop.SetDelay(std::chrono::milliseconds(5000));
-    MainWindow& w = Open("[MAIN]\r\nNOUPDATECHECK=1\r\n[WEBSHOP]\r\nB2BHost=" + shop.BaseUrl() + "\r\nCalcHost=" +
-                        shop.BaseUrl() + "\r\n[USER0001]\r\nCompanyId=BOW\r\neMail=a@example.com\r\nPassword=pw\r\n");
+    MainWindow& w =
+        Open("[MAIN]\r\nNOUPDATECHECK=1\r\n[WEBSHOP]\r\nB2BHost=" + shop.BaseUrl() + "\r\nCalcHost=" + shop.BaseUrl() +
+             "\r\n[USER0001]\r\nCompanyId=BOW\r\neMail=a@example.com\r\nPassword=pw\r\n");
     w.setCurrentShape(test::CircleShape(21.5, 17.25));
     QElapsedTimer closing;
     DialogAnswerer answers({[&](QWidget* dialog) {
@@ -234,8 +235,9 @@ TEST_F(WindowFeatures, DrawnShapeBecomesTheCurrentShapeAndIsDrawn) {
         Mouse(canvas, QEvent::MouseButtonPress, {300, 200});
         for (int i = 0; i < 200; ++i) {
             const double t = 2 * std::numbers::pi * i / 200;
-            Mouse(canvas, QEvent::MouseMove,
-                  {static_cast<int>(std::lround(300 + 150 * std::cos(t))), static_cast<int>(std::lround(200 - 100 * std::sin(t)))});
+            Mouse(
+                canvas, QEvent::MouseMove,
+                {static_cast<int>(std::lround(300 + 150 * std::cos(t))), static_cast<int>(std::lround(200 - 100 * std::sin(t)))});
         }
         Mouse(canvas, QEvent::MouseButtonRelease, {300, 200});
         digitize->boxWidthEdit()->setText("52");
@@ -266,9 +268,10 @@ TEST_F(WindowFeatures, UploadFromTheWindowReachesTheWebshopWithTheShapesFields) 
     webshopsim::ReferenceWebshop shop;
     ASSERT_NE(shop.Start(), 0);
     // Without a secret store the clear password of the file is used as it is.
-    MainWindow& w = Open("[MAIN]\r\nNOUPDATECHECK=1\r\n[WEBSHOP]\r\nB2BHost=" + shop.BaseUrl() +
-                        "\r\nCalcHost=" + shop.BaseUrl() + "\r\n[USER0001]\r\nCompanyId=BOW\r\n"
-                        "eMail=optik@example.com\r\nPassword=shop-pw-3\r\n");
+    MainWindow& w =
+        Open("[MAIN]\r\nNOUPDATECHECK=1\r\n[WEBSHOP]\r\nB2BHost=" + shop.BaseUrl() + "\r\nCalcHost=" + shop.BaseUrl() +
+             "\r\n[USER0001]\r\nCompanyId=BOW\r\n"
+             "eMail=optik@example.com\r\nPassword=shop-pw-3\r\n");
 
     // Nothing to upload: nothing opens and nothing is sent.
     {
@@ -286,9 +289,9 @@ TEST_F(WindowFeatures, UploadFromTheWindowReachesTheWebshopWithTheShapesFields) 
     DialogAnswerer answers({[name](QWidget* dialog) {
                                 auto* upload = qobject_cast<webshop::UploadDialog*>(dialog);
                                 if (!upload) {
-            dialog->close();
-            return;
-        }
+                                    dialog->close();
+                                    return;
+                                }
                                 upload->nameEdit()->setText(name);
                                 upload->accountBox()->setCurrentIndex(0);
                                 QTest::mouseClick(upload->uploadButton(), Qt::LeftButton);
@@ -388,8 +391,8 @@ TEST_F(WindowFeatures, AccountsAreAddedEditedAndDeletedFromTheConfigPage) {
     QTest::mouseClick(w.deleteAccountButton(), Qt::LeftButton);
     EXPECT_EQ(Entries(w.accountList()), QStringList({"zwei@example.com (BOW)", "three@example.com (BOW)"}));
     const std::string ini = Ini();
-    for (const char* line : {"[USER0001]\r\n", "eMail=zwei@example.com\r\n", "[USER0002]\r\n",
-                             "eMail=three@example.com\r\n", "CompanyId=BOW\r\n", "NOUPDATECHECK=1\r\n"}) {
+    for (const char* line : {"[USER0001]\r\n", "eMail=zwei@example.com\r\n", "[USER0002]\r\n", "eMail=three@example.com\r\n",
+                             "CompanyId=BOW\r\n", "NOUPDATECHECK=1\r\n"}) {
         EXPECT_NE(ini.find(line), std::string::npos) << line << " missing in\n" << ini;
     }
     EXPECT_EQ(ini.find("[USER0003]"), std::string::npos) << ini;
@@ -431,8 +434,8 @@ TEST_F(WindowFeatures, UpdateCheckAsksAndShowsARefusal) {
     ASSERT_NE(ftp.port(), 0);
     const webshop_test::KeyPair key = webshop_test::MakeSigningKey();
     webshop_test::WriteFile(ftpDir + "/LUMETRAIP/UPDATE.TXT", std::string(kReleaseDate) + "\r\n");
-    MainWindow& w = Open("[MAIN]\r\nFORCEFTP=" + ftp.host() + ";lumetra;ftp-pw-9\r\n[WEBSHOP]\r\nUpdateKey=" +
-                         key.publicHex + "\r\n");
+    MainWindow& w =
+        Open("[MAIN]\r\nFORCEFTP=" + ftp.host() + ";lumetra;ftp-pw-9\r\n[WEBSHOP]\r\nUpdateKey=" + key.publicHex + "\r\n");
     QSignalSpy finished(w.updateChecker(), &webshop::UpdateCheckController::checkFinished);
     EXPECT_TRUE(w.updateCheckTimer().isActive());
 
@@ -481,7 +484,6 @@ TEST_F(WindowFeatures, UpdateCheckAsksAndShowsARefusal) {
     }
     EXPECT_EQ(Log().find("ftp-pw-9"), std::string::npos);
 }
-
 
 }  // namespace
 }  // namespace lumetra

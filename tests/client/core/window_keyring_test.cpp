@@ -28,8 +28,9 @@ TEST(WindowKeyring, PasswordsOfTheConfigPageLiveInTheSecretStore) {
     ASSERT_TRUE(std::getenv("LUMETRA_TEST_KEYRING")) << "run through run_with_keyring.sh (ctest client_window_keyring)";
     test::EnsureApplication();
     ondex::test::ScopedTempDir dir;
-    dir.Write("Lumetra.ini", "[MAIN]\r\nNOUPDATECHECK=1\r\n[USER0001]\r\nCompanyId=BOW\r\neMail=old@example.com\r\n"
-                             "Password=clear-pw-1\r\n");
+    dir.Write("Lumetra.ini",
+              "[MAIN]\r\nNOUPDATECHECK=1\r\n[USER0001]\r\nCompanyId=BOW\r\neMail=old@example.com\r\n"
+              "Password=clear-pw-1\r\n");
     ClientState state(dir.path());
     MainWindow w(state);
     w.show();

@@ -77,10 +77,7 @@ TEST(FileTools, ReadTextFileEndsEveryLineWithCrLf) {
         std::string content;
         std::string text;
     } cases[] = {
-        {"a\r\nb\nc\rd", "a\r\nb\r\nc\r\nd\r\n"},
-        {"x\n\ny\n", "x\r\n\r\ny\r\n"},
-        {"\r\n", "\r\n"},
-        {"", ""},
+        {"a\r\nb\nc\rd", "a\r\nb\r\nc\r\nd\r\n"},           {"x\n\ny\n", "x\r\n\r\ny\r\n"}, {"\r\n", "\r\n"}, {"", ""},
         {"R=\x80\xFF\x1B\x89\n", "R=\x80\xFF\x1B\x89\r\n"},
     };
     for (const auto& c : cases) {

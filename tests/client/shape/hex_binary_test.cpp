@@ -28,8 +28,8 @@ TEST(HexText, EveryByteSurvivesTheScrambleRoundTrip) {
 }
 
 TEST(HexText, CounterStartsAtTheDriversValue) {
-    const char expected[3] = {"0123456789ABCDEF"[ondex::kScrambleStart >> 4],
-                              "0123456789ABCDEF"[ondex::kScrambleStart & 0x0F], 0};
+    const char expected[3] = {"0123456789ABCDEF"[ondex::kScrambleStart >> 4], "0123456789ABCDEF"[ondex::kScrambleStart & 0x0F],
+                              0};
     EXPECT_EQ(ScrambleHex(std::string(1, '\0')), expected);
     // A text scrambled by the driver with its start value reads back here.
     std::string driverHex;

@@ -153,8 +153,10 @@ TEST(ImportChain, RadiusLinesOfAnyLengthGiveTheSameShape) {
         for (std::string line; std::getline(lines, line, '\r');) {
             while (!line.empty() && line.front() == '\n') line.erase(0, 1);
             const bool radii = line.rfind("R=", 0) == 0;
-            if (radii && inRadii) joined += ";" + line.substr(2);
-            else joined += (joined.empty() ? "" : "\r\n") + line;
+            if (radii && inRadii)
+                joined += ";" + line.substr(2);
+            else
+                joined += (joined.empty() ? "" : "\r\n") + line;
             inRadii = radii;
             if (radii) longest = std::max(longest, joined.size() - joined.rfind('\n'));
         }

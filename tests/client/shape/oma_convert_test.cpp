@@ -123,22 +123,17 @@ TEST(NormalizeOmaTest, OtherFormatsAndUnequalAngles) {
     EXPECT_EQ(values[125], 3000);  // 45 degrees
     EXPECT_EQ(values[750], 3000);  // 270 degrees
     // Lines other than TRCFMT and R= stay, the angle records too.
-    EXPECT_EQ(LinesStarting(CrLines(UnscrambleHex(NormalizeOma(f1u))), "A="),
-              std::vector<std::string>{"A=0;4500;18000;27000"});
+    EXPECT_EQ(LinesStarting(CrLines(UnscrambleHex(NormalizeOma(f1u))), "A="), std::vector<std::string>{"A=0;4500;18000;27000"});
 }
 
 TEST(NormalizeOmaTest, ShortSideAndFormatFiveCountingDownFrom270Degrees) {
     // Fewer values than TRCFMT announces: the side ends with its values, no zero radii follow.
-    auto values = Decoded(LinesStarting(CrLines(UnscrambleHex(NormalizeOma(
-                                            "TRCFMT=1;8;E;R;F\r\nR=2000;2000;2000;2000\r\n"))),
-                                        "R=")
-                              .at(0));
+    auto values =
+        Decoded(LinesStarting(CrLines(UnscrambleHex(NormalizeOma("TRCFMT=1;8;E;R;F\r\nR=2000;2000;2000;2000\r\n"))), "R=").at(0));
     EXPECT_EQ(values, std::vector<int>(1000, 2000));
     // Format 5: 1/1000 mm, the points at 270, 180, 90 and 0 degrees.
-    values = Decoded(LinesStarting(CrLines(UnscrambleHex(NormalizeOma(
-                                       "TRCFMT=5;4;E;R;F\r\nR=20000;30000;20000;30000\r\n"))),
-                                   "R=")
-                         .at(0));
+    values = Decoded(
+        LinesStarting(CrLines(UnscrambleHex(NormalizeOma("TRCFMT=5;4;E;R;F\r\nR=20000;30000;20000;30000\r\n"))), "R=").at(0));
     ASSERT_EQ(values.size(), 1000u);
     EXPECT_EQ(values[0], 3000);
     EXPECT_EQ(values[125], 2500);
@@ -154,13 +149,26 @@ TEST(BuildBinaryOmaTest, LayoutAndBox) {
     const auto lines = CrLines(binary.text);
     ASSERT_GE(lines.size(), 19u);
     const std::string zeros(250, '\0');
-    const std::vector<std::string> head = {"\x1C" "ANS=001", "JOB=\"?\"", "STATUS=0", "TRCFMT=3;1000;E;R;F"};
+    const std::vector<std::string> head = {
+        "\x1C"
+        "ANS=001",
+        "JOB=\"?\"", "STATUS=0", "TRCFMT=3;1000;E;R;F"};
     EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 4), head);
-    const std::vector<std::string> tail = {"TRCFMT=3;1000;E;L;F",  lines[6],        "ZFMT=3;250;E;R;F",
-                                           "Z=" + zeros,            "ZFMT=3;250;E;L;F", "Z=" + zeros,
-                                           "DBL= 17.50",            "ZTILT=0.00;0.00", "FCRV=0.00;0.00",
-                                           "CIRC=0.00;0.00",        "HBOX=50.00;50.00", "VBOX=50.00;50.00",
-                                           "\x1E" "CRC=00000",      "\x1D"};
+    const std::vector<std::string> tail = {"TRCFMT=3;1000;E;L;F",
+                                           lines[6],
+                                           "ZFMT=3;250;E;R;F",
+                                           "Z=" + zeros,
+                                           "ZFMT=3;250;E;L;F",
+                                           "Z=" + zeros,
+                                           "DBL= 17.50",
+                                           "ZTILT=0.00;0.00",
+                                           "FCRV=0.00;0.00",
+                                           "CIRC=0.00;0.00",
+                                           "HBOX=50.00;50.00",
+                                           "VBOX=50.00;50.00",
+                                           "\x1E"
+                                           "CRC=00000",
+                                           "\x1D"};
     EXPECT_EQ(std::vector<std::string>(lines.begin() + 5, lines.end()), tail);
     EXPECT_EQ(Decoded(lines[4]), std::vector<int>(1000, 2500));
     EXPECT_NEAR(binary.box.a, 50, 1e-3);
@@ -218,8 +226,7 @@ TEST(ParseOmaShapeTest, FirstRadiusOutsideTenToHundredMillimetresIsIgnored) {
     ParseOmaShape(ScrambleHex(BuildBinaryOma(small, 1000, oval, 1000, 0.0).text), shapeR, shapeL);
     for (int k = 0; k < 1000; ++k) EXPECT_NEAR(shapeR[k].radius, shapeL[(1500 - k) % 1000].radius, 1e-9);
     EXPECT_NEAR(shapeR[0].radius, 26, 0.01);
-    const ParsedOmaShape nothing = ParseOmaShape(ScrambleHex(BuildBinaryOma(small, 1000, small, 1000, 0.0).text),
-                                                 shapeR, shapeL);
+    const ParsedOmaShape nothing = ParseOmaShape(ScrambleHex(BuildBinaryOma(small, 1000, small, 1000, 0.0).text), shapeR, shapeL);
     EXPECT_FALSE(SidePresent(shapeR));
     EXPECT_FALSE(SidePresent(shapeL));
     EXPECT_EQ(nothing.box.a, 0);
@@ -235,8 +242,8 @@ TEST(RepairFirstRadiusTest, BothVariants) {
         {RepairVariant::A, r25, "X", r25},
         {RepairVariant::A, "", r25, r25},
         {RepairVariant::A, "", cut, "\r" + cut},
-        {RepairVariant::A, EncodeBinaryValue(500, false, 2), "", ""},     // 5 mm
-        {RepairVariant::A, EncodeBinaryValue(15000, false, 2), "", ""},   // 150 mm
+        {RepairVariant::A, EncodeBinaryValue(500, false, 2), "", ""},  // 5 mm
+        {RepairVariant::A, EncodeBinaryValue(15000, false, 2), "", ""},  // 150 mm
         {RepairVariant::A, "", "", ""},
         {RepairVariant::B, r25, "X", r25},
         {RepairVariant::B, "", cut, "\r" + cut},
@@ -264,10 +271,11 @@ TEST(BinaryToAsciiOmaTest, LogTextOfBinaryOma) {
     const std::string text = "ANS=001\rJOB=\"?\"\rTRCFMT=3;25;E;L;F\rR=" + EncodeBinaryValue(2500, false, 2) +
                              EncodeBinaryValue(1, true, 1) + EncodeBinaryValue(-2, true, 1) + "\r";
     const std::string ascii = BinaryToAsciiOma(text, 0);
-    EXPECT_EQ(ascii, "REQ=FIL\r\nDEV=TRC\r\nJOB=?\r\nOMAV=3.07\r\nDO=L\r\nTRCFMT=1;25;E;L;F\r\n"
-                     "R=2500;2501;2499;2499;2499;2499;2499;2499;2499;2499\r\n"
-                     "R=2499;2499;2499;2499;2499;2499;2499;2499;2499;2499\r\n"
-                     "R=2499;2499;2499;2499;2499\r\nDBL=  0.00\r\n");
+    EXPECT_EQ(ascii,
+              "REQ=FIL\r\nDEV=TRC\r\nJOB=?\r\nOMAV=3.07\r\nDO=L\r\nTRCFMT=1;25;E;L;F\r\n"
+              "R=2500;2501;2499;2499;2499;2499;2499;2499;2499;2499\r\n"
+              "R=2499;2499;2499;2499;2499;2499;2499;2499;2499;2499\r\n"
+              "R=2499;2499;2499;2499;2499\r\nDBL=  0.00\r\n");
     // An absurd point count is not filled up without bound.
     const auto huge = test::ReadAsciiSides(BinaryToAsciiOma("TRCFMT=3;2000000000;E;R;F\rR=\xC4\x1B\x89\r", 0));
     EXPECT_EQ(huge.right.size(), 4096u);
@@ -287,8 +295,8 @@ TEST(BuildWebOmaTest, TenRadiiARecordAndTheMeasures) {
     EXPECT_EQ(sides.right, std::vector<int>(1000, 2500));
     // The perimeter of the closed outline: 1000 chords of the circle.
     const std::string circ = FormatFixed(2000 * 25 * std::sin(std::numbers::pi / 1000), 5, 2);
-    const std::vector<std::string> tail = {"DBL=18.00", "ZTILT=2.50;-1.00", "FCRV=4.00;4.25",
-                                           "CIRC=" + circ + ";" + circ, "HBOX=50.00;50.00", "VBOX=50.00;50.00"};
+    const std::vector<std::string> tail = {"DBL=18.00",        "ZTILT=2.50;-1.00", "FCRV=4.00;4.25", "CIRC=" + circ + ";" + circ,
+                                           "HBOX=50.00;50.00", "VBOX=50.00;50.00"};
     EXPECT_EQ(std::vector<std::string>(lines.end() - 6, lines.end()), tail);
     EXPECT_EQ(circ, "157.08");
 

@@ -64,7 +64,8 @@ TEST(OmaRobustness, ConvertersTakeDamagedTexts) {
         }
         const std::string ascii = BinaryToAsciiOma(input, 18);
         EXPECT_EQ(ascii.rfind("REQ=FIL\r\nDEV=TRC\r\nJOB=?\r\n", 0), 0u);
-        EXPECT_EQ(ParseNidekHex(input, small), static_cast<int>(std::min<std::size_t>(input.size() > 4 ? input.size() - 4 : 0, 4096) / 2) + 1);
+        EXPECT_EQ(ParseNidekHex(input, small),
+                  static_cast<int>(std::min<std::size_t>(input.size() > 4 ? input.size() - 4 : 0, 4096) / 2) + 1);
         for (RepairVariant v : {RepairVariant::A, RepairVariant::B}) {
             const std::string repaired = RepairFirstRadius(v, input.substr(0, input.size() / 2), input.substr(input.size() / 2));
             EXPECT_LE(repaired.size(), input.size() + 2);

@@ -20,7 +20,8 @@ PolarPoint FromXy(double x, double y) {
 }
 
 TEST(ResamplePolarTest, ShapeWithTheRightCountOnlyGainsItsClosingPoint) {
-    auto shape = ShapeOf(1000, [](double a) { return 25 + 3 * std::sin(a * std::numbers::pi / 90); }, 1201);
+    auto shape = ShapeOf(
+        1000, [](double a) { return 25 + 3 * std::sin(a * std::numbers::pi / 90); }, 1201);
     const auto before = shape;
     ResamplePolar(shape, 1000);
     for (int i = 0; i < 1000; ++i) {
@@ -34,7 +35,8 @@ TEST(ResamplePolarTest, ShapeWithTheRightCountOnlyGainsItsClosingPoint) {
 
 TEST(ResamplePolarTest, InterpolatesLinearlyInTheAngleAndClearsTheRest) {
     // Radius linear in the angle, so every interpolated radius is exact.
-    auto shape = ShapeOf(360, [](double a) { return 20 + a / 36; }, 1201);
+    auto shape = ShapeOf(
+        360, [](double a) { return 20 + a / 36; }, 1201);
     ResamplePolar(shape, 1000);
     for (int k = 0; k < 998; ++k) {  // up to 358.92 degrees, below the last point at 359
         const double theta = 360.0 / 1000 * k;
@@ -63,14 +65,13 @@ TEST(ResampleChordTest, CircleKeepsItsRadiusAtEqualSteps) {
 
 TEST(ResampleChordTest, PointsLieOnTheStraightEdges) {
     // A square of side 20 given by its corners and edge midpoints.
-    std::vector<PolarPoint> square = {FromXy(10, 0),  FromXy(10, 10),  FromXy(0, 10),  FromXy(-10, 10),
+    std::vector<PolarPoint> square = {FromXy(10, 0),  FromXy(10, 10),   FromXy(0, 10),  FromXy(-10, 10),
                                       FromXy(-10, 0), FromXy(-10, -10), FromXy(0, -10), FromXy(10, -10)};
     std::vector<PolarPoint> points = square;
     ResampleChord(points, 8);
     for (int k = 0; k < 8; ++k) EXPECT_NEAR(points[k].radius, square[k].radius, 0.005) << k;
     // From the corners, new points are taken along the edges in proportion to the angle.
-    std::vector<PolarPoint> corners = {FromXy(10, 0), FromXy(10, 10), FromXy(-10, 10), FromXy(-10, -10),
-                                       FromXy(10, -10)};
+    std::vector<PolarPoint> corners = {FromXy(10, 0), FromXy(10, 10), FromXy(-10, 10), FromXy(-10, -10), FromXy(10, -10)};
     corners[0] = {10, 0};
     ResampleChord(corners, 5);
     EXPECT_DOUBLE_EQ(corners[0].radius, 10);
@@ -163,8 +164,10 @@ TEST(SortByAngleTest, MatchesTheExchangeSortAlsoForEqualAngles) {
 }
 
 TEST(ScaleShapeTest, UnitFactorsKeepTheShapeAndOthersStretchAxes) {
-    auto right = ShapeOf(360, [](double a) { return 20 + 2 * std::cos(a * std::numbers::pi / 180); }, 1201);
-    auto left = ShapeOf(360, [](double) { return 20.0; }, 1201);
+    auto right = ShapeOf(
+        360, [](double a) { return 20 + 2 * std::cos(a * std::numbers::pi / 180); }, 1201);
+    auto left = ShapeOf(
+        360, [](double) { return 20.0; }, 1201);
     const auto before = right;
     ScaleShape(right, left, 1, 1, 3, 3, 360);
     for (int i = 0; i < 360; ++i) {

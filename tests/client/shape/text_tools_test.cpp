@@ -16,10 +16,24 @@ TEST(ParseNumbers, IntegersTakeWholeNumbersOrTheirLeadingDigits) {
         const char* text;
         std::int32_t value;
     } cases[] = {
-        {"", 0},        {"   ", 0},           {" 42 ", 42},        {"\t-17\r\n", -17}, {"+8", 8},
-        {"12a", 12},    {"-12a", 12},         {"abc", 0},          {"$1F", 31},        {"0x1f", 31},
-        {"-$10", -16},  {"$1G", 0},           {"$FFFFFFFF", -1},   {"2147483647", INT_MAX},
-        {"-2147483648", INT_MIN},             {"2147483648", 0},   {"3.7", 3},         {"-", 0},
+        {"", 0},
+        {"   ", 0},
+        {" 42 ", 42},
+        {"\t-17\r\n", -17},
+        {"+8", 8},
+        {"12a", 12},
+        {"-12a", 12},
+        {"abc", 0},
+        {"$1F", 31},
+        {"0x1f", 31},
+        {"-$10", -16},
+        {"$1G", 0},
+        {"$FFFFFFFF", -1},
+        {"2147483647", INT_MAX},
+        {"-2147483648", INT_MIN},
+        {"2147483648", 0},
+        {"3.7", 3},
+        {"-", 0},
     };
     for (const auto& c : cases) EXPECT_EQ(ParseInt(c.text), c.value) << '"' << c.text << '"';
     EXPECT_EQ(ParseInt64("9223372036854775807"), INT64_MAX);
@@ -32,9 +46,17 @@ TEST(ParseNumbers, DecimalsTakeCommaOrPointAndAtMostSixPlaces) {
         const char* text;
         double value;
     } cases[] = {
-        {"", 0},           {"1.", 1},          {".5", 0.5},      {"2.0000009", 2},  {"12,5", 12.5},
-        {"-0.25", -0.25},  {"3.1415926", 3.141592},            {" 7 ", 7},        {"-1,5", -1.5},
-        {"abc", 0},        {"0.000001", 0.000001},
+        {"", 0},
+        {"1.", 1},
+        {".5", 0.5},
+        {"2.0000009", 2},
+        {"12,5", 12.5},
+        {"-0.25", -0.25},
+        {"3.1415926", 3.141592},
+        {" 7 ", 7},
+        {"-1,5", -1.5},
+        {"abc", 0},
+        {"0.000001", 0.000001},
     };
     for (const auto& c : cases) EXPECT_DOUBLE_EQ(ParseDecimal(c.text), c.value) << '"' << c.text << '"';
 }
@@ -89,8 +111,7 @@ TEST(SplitFieldsTest, VariantsDifferInTrimming) {
     };
     std::vector<std::string_view> fields;
     for (const auto& c : cases) {
-        EXPECT_EQ(SplitFields(c.text, c.separator, fields, c.capacity, c.mode), static_cast<int>(c.fields.size()))
-            << c.text;
+        EXPECT_EQ(SplitFields(c.text, c.separator, fields, c.capacity, c.mode), static_cast<int>(c.fields.size())) << c.text;
         EXPECT_EQ(std::vector<std::string>(fields.begin(), fields.end()), c.fields) << c.text;
     }
     EXPECT_EQ(SplitFields("a;b", "", fields, 5), 1);

@@ -38,8 +38,7 @@ void Database(const char* schema, const std::string& xml) {
     sqlite3_open("o.db3", &db);
     sqlite3_exec(db, schema, nullptr, nullptr, nullptr);
     sqlite3_stmt* insert = nullptr;
-    if (sqlite3_prepare_v2(db, "INSERT INTO ClientOrder (OID, XML) VALUES (5, ?)", -1, &insert, nullptr) ==
-        SQLITE_OK) {
+    if (sqlite3_prepare_v2(db, "INSERT INTO ClientOrder (OID, XML) VALUES (5, ?)", -1, &insert, nullptr) == SQLITE_OK) {
         sqlite3_bind_text(insert, 1, xml.data(), static_cast<int>(xml.size()), SQLITE_TRANSIENT);
         sqlite3_step(insert);
     }
@@ -62,8 +61,7 @@ TEST(BadSources, GiveAClearMessageAndNothingToChoose) {
     const BadSource cases[] = {
         {"missing file", [] {}, "none.dat", "no such file"},
         {"directory", [] { std::filesystem::create_directory("dir.dat"); }, "dir.dat", "not a regular file"},
-        {"lab record without number",
-         [] { WriteFile("x.dat", "ORDCPYID;ORDNUMBER=1\r\nORDCPYID;PATTERN=00\r\n"); }, "x.dat",
+        {"lab record without number", [] { WriteFile("x.dat", "ORDCPYID;ORDNUMBER=1\r\nORDCPYID;PATTERN=00\r\n"); }, "x.dat",
          "line 2: an order record without ORDNUMBER="},
         {"unknown kind", [] { WriteFile("x.txt", "ORDCPYID;ORDNUMBER=1"); }, "x.txt", "not a file type"},
         {"header table missing", [] { WriteTableBytes("order_shape.dbf", 3, kShape, {}); }, "order_shape.dbf",
@@ -104,8 +102,7 @@ TEST(BadSources, GiveAClearMessageAndNothingToChoose) {
              WriteFile("order_shape.dbf", bytes.substr(0, bytes.size() - 1000));
          },
          "order_header.dbf", "announces 2 records but the file ends before them"},
-        {"memo file missing", [&] { MemoTable("", refs[0]); }, "order_header.dbf",
-         "its memo file order_shape.dbt is missing"},
+        {"memo file missing", [&] { MemoTable("", refs[0]); }, "order_header.dbf", "its memo file order_shape.dbt is missing"},
         {"memo file truncated", [&] { MemoTable(memo.substr(0, 700), refs[0]); }, "order_header.dbf",
          "order_shape.dbf record 1: memo block 1 runs past the end of the memo file"},
         {"memo block beyond the memo file", [&] { MemoTable(memo, "        99"); }, "order_header.dbf",
@@ -122,13 +119,14 @@ TEST(BadSources, GiveAClearMessageAndNothingToChoose) {
         {"malformed XML", [] { Database("CREATE TABLE ClientOrder (OID, XML)", "<order><tracerData>"); }, "o.db3",
          "order 5: malformed XML"},
         // Only a real table is read: a view computes its rows, here without end.
-        {"view", [] { Database("CREATE TABLE T (OID, XML); CREATE VIEW ClientOrder AS SELECT * FROM T", ""); },
-         "o.db3", "ClientOrder is a view, not a table"},
+        {"view", [] { Database("CREATE TABLE T (OID, XML); CREATE VIEW ClientOrder AS SELECT * FROM T", ""); }, "o.db3",
+         "ClientOrder is a view, not a table"},
         {"recursive view",
          [] {
-             Database("CREATE VIEW ClientOrder AS WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) "
-                      "SELECT i AS OID, hex(zeroblob(1000)) AS XML FROM n",
-                      "");
+             Database(
+                 "CREATE VIEW ClientOrder AS WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) "
+                 "SELECT i AS OID, hex(zeroblob(1000)) AS XML FROM n",
+                 "");
          },
          "o.db3", "ClientOrder is a view, not a table"},
         {"virtual table", [] { Database("CREATE VIRTUAL TABLE ClientOrder USING fts5(OID, XML)", ""); }, "o.db3",
@@ -140,10 +138,7 @@ TEST(BadSources, GiveAClearMessageAndNothingToChoose) {
          },
          "order_header.dbf", "order_shape.dbt: not a regular file"},
         {"huge XML",
-         [] {
-             Database("CREATE TABLE ClientOrder (OID, XML)",
-                      "<order>" + std::string(kMaxOrderXmlBytes, ' ') + "</order>");
-         },
+         [] { Database("CREATE TABLE ClientOrder (OID, XML)", "<order>" + std::string(kMaxOrderXmlBytes, ' ') + "</order>"); },
          "o.db3", "order 5: its XML has 4194319 bytes; at most 4194304 are read"},
     };
     for (const BadSource& c : cases) {
@@ -186,11 +181,12 @@ TEST(BadSources, SlowDatabaseReadsEndInTheirTimeOrOnCancel) {
     // An ordinary table whose generated column (added after the rows, so that
     // inserting does not compute it) costs about a millisecond a row.
     ondex::test::ScopedTempDir dir;
-    Database("CREATE TABLE ClientOrder (OID INTEGER, XML TEXT);"
-             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200000) "
-             "INSERT INTO ClientOrder (OID, XML) SELECT i, '<o/>' FROM n;"
-             "ALTER TABLE ClientOrder ADD COLUMN slow AS (length(replace(hex(zeroblob(30000 + OID % 2)), '0', '1')))",
-             "");
+    Database(
+        "CREATE TABLE ClientOrder (OID INTEGER, XML TEXT);"
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200000) "
+        "INSERT INTO ClientOrder (OID, XML) SELECT i, '<o/>' FROM n;"
+        "ALTER TABLE ClientOrder ADD COLUMN slow AS (length(replace(hex(zeroblob(30000 + OID % 2)), '0', '1')))",
+        "");
     SqliteBounds bounds;
     bounds.time = std::chrono::milliseconds(300);
     ShapeList list = ReadSqliteOrders("o.db3", bounds);
@@ -210,12 +206,9 @@ TEST(BadSources, RadiusStringsThatAreNoShape) {
         std::string data;
         const char* message;
     };
-    for (const Case& c : {Case{good.substr(0, 1000), "holds 499 radii (1000 hex digits)"},
-                          Case{good + "00", "holds 1001 radii"},
-                          Case{"", "holds 0 radii"},
-                          Case{notHex, "not hex (character 102)"},
-                          Case{" " + good.substr(1), "not hex (character 1)"},
-                          Case{shrinking, "runs to 0.00 mm at point 1"},
+    for (const Case& c : {Case{good.substr(0, 1000), "holds 499 radii (1000 hex digits)"}, Case{good + "00", "holds 1001 radii"},
+                          Case{"", "holds 0 radii"}, Case{notHex, "not hex (character 102)"},
+                          Case{" " + good.substr(1), "not hex (character 1)"}, Case{shrinking, "runs to 0.00 mm at point 1"},
                           Case{"2EE0" + std::string(1998, '0'), "first radius lies outside 10-100 mm"}}) {
         SCOPED_TRACE(c.message);
         ShapeList list;
@@ -253,8 +246,7 @@ TEST(BadSources, OutsizedSourcesAreCutAtTheListCapacity) {
     }
     WriteShapelibTable("order_header.dbf", kHeader, header);
     WriteShapelibTable("order_shape.dbf",
-                       {{"ORDNUMB", 'C', 10}, {"FORM", 'C', 20}, {"HBOX", 'N', 6, 2}, {"VBOX", 'N', 6, 2},
-                        {"DBL", 'N', 5, 2}},
+                       {{"ORDNUMB", 'C', 10}, {"FORM", 'C', 20}, {"HBOX", 'N', 6, 2}, {"VBOX", 'N', 6, 2}, {"DBL", 'N', 5, 2}},
                        shapes);
     list = ReadShapeList("order_shape.dbf");
     EXPECT_TRUE(list.cut);

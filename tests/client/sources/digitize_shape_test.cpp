@@ -38,13 +38,10 @@ TEST(DigitizeShape, EditsAreCheckedBeforeThePointCount) {
         std::size_t points;
         std::string_view message;
     };
-    for (const Case& c : {Case{"0", "40", "18", 10, kBoxingRequiredMessage},
-                          Case{"", "40", "18", 100, kBoxingRequiredMessage},
-                          Case{"50", "0.0", "18", 100, kBoxingRequiredMessage},
-                          Case{"50", "40", "0,0", 100, kBoxingRequiredMessage},
-                          Case{"50", "40", "18", 35, kTooFewPointsMessage},
-                          Case{"50", "40", "18", 36, ""},
-                          Case{"-50", "40", "18", 36, ""}}) {
+    for (const Case& c :
+         {Case{"0", "40", "18", 10, kBoxingRequiredMessage}, Case{"", "40", "18", 100, kBoxingRequiredMessage},
+          Case{"50", "0.0", "18", 100, kBoxingRequiredMessage}, Case{"50", "40", "0,0", 100, kBoxingRequiredMessage},
+          Case{"50", "40", "18", 35, kTooFewPointsMessage}, Case{"50", "40", "18", 36, ""}, Case{"-50", "40", "18", 36, ""}}) {
         SCOPED_TRACE(std::string(c.a) + "/" + c.b + "/" + c.d + " " + std::to_string(c.points));
         DigitizedShape shape;
         EXPECT_EQ(ConfirmStroke(Outline(static_cast<int>(c.points), 200, 100), DrawnSide::Right, c.a, c.b, c.d, shape),

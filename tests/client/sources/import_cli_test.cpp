@@ -58,8 +58,7 @@ TEST(ImportCommand, BadInputExitsOneWithItsMessage) {
         {"directory", [] { fs::create_directory("dir.oma"); }, "import dir.oma", "dir.oma: not a regular file"},
         {"fifo", [] { mkfifo("pipe.oma", 0600); }, "import pipe.oma", "pipe.oma: not a regular file"},
         {"fifo as lab export", [] { mkfifo("pipe.dat", 0600); }, "import pipe.dat", "pipe.dat: not a regular file"},
-        {"device", [] { fs::create_symlink("/dev/null", "null.oma"); }, "import null.oma",
-         "null.oma: not a regular file"},
+        {"device", [] { fs::create_symlink("/dev/null", "null.oma"); }, "import null.oma", "null.oma: not a regular file"},
         {"outsized OMA file",
          [] {
              WriteFile("big.oma", "TRCFMT=1;360;E;R;F\r\n");
@@ -73,15 +72,13 @@ TEST(ImportCommand, BadInputExitsOneWithItsMessage) {
          },
          "import big.dat", "at most 67108864 bytes (64 MB) are read"},
         {"empty OMA file", [] { WriteFile("x.oma", ""); }, "import x.oma", "x.oma: the file holds no shape"},
-        {"OMA file without radii", [] { WriteFile("x.oma", "JOB=1\r\n"); }, "import x.oma",
-         "no outline could be read"},
+        {"OMA file without radii", [] { WriteFile("x.oma", "JOB=1\r\n"); }, "import x.oma", "no outline could be read"},
         {"unknown kind", [] { WriteFile("x.txt", ""); }, "import x.txt", "not a kind of file the import takes"},
         {"pick on an OMA file", [] { WriteFile("x.oma", ""); }, "import x.oma --pick 1", "--pick is for the listed"},
         {"empty list", [] { WriteFile("x.dat", "HEADER\r\n"); }, "import x.dat", "the file holds no shapes"},
         {"key not listed", LabExport, "import orders.dat --pick C3", "no shape C3 in the list"},
         {"short radius string", LabExport, "import orders.dat --pick B2", "shape B2: the radius string holds 249 radii"},
-        {"broken database", [] { WriteFile("x.db3", std::string(2048, 'z')); }, "import x.db3",
-         "file is not a database"},
+        {"broken database", [] { WriteFile("x.db3", std::string(2048, 'z')); }, "import x.db3", "file is not a database"},
         {"tables missing", [] { WriteFile("x.dbf", ""); }, "import x.dbf", "order_header.dbf is missing"},
     };
     for (const BadRun& c : cases) {

@@ -58,20 +58,17 @@ std::string DatabaseForm(double a, double b, const std::string& prefix) {
     return head + EllipseHex(a, b);
 }
 
-void WriteShapelibTable(const std::string& path, const std::vector<DbfColumn>& columns,
-                        const std::vector<DbfRow>& rows) {
+void WriteShapelibTable(const std::string& path, const std::vector<DbfColumn>& columns, const std::vector<DbfRow>& rows) {
     DBFHandle table = DBFCreate(path.c_str());
     Check(table != nullptr, "DBFCreate");
     for (const DbfColumn& c : columns) {
-        Check(DBFAddField(table, c.name.c_str(), c.type == 'N' ? FTDouble : FTString, c.width, c.decimals) >= 0,
-              "DBFAddField");
+        Check(DBFAddField(table, c.name.c_str(), c.type == 'N' ? FTDouble : FTString, c.width, c.decimals) >= 0, "DBFAddField");
     }
     for (std::size_t r = 0; r < rows.size(); ++r) {
         for (std::size_t c = 0; c < columns.size(); ++c) {
             const int record = static_cast<int>(r), field = static_cast<int>(c);
-            const int ok = columns[c].type == 'N'
-                               ? DBFWriteDoubleAttribute(table, record, field, std::stod(rows[r][c]))
-                               : DBFWriteStringAttribute(table, record, field, rows[r][c].c_str());
+            const int ok = columns[c].type == 'N' ? DBFWriteDoubleAttribute(table, record, field, std::stod(rows[r][c]))
+                                                  : DBFWriteStringAttribute(table, record, field, rows[r][c].c_str());
             Check(ok != 0, "DBFWrite");
         }
     }
@@ -161,8 +158,7 @@ void WriteOrderDatabase(const std::string& path, const std::vector<Order>& order
                        nullptr, nullptr, nullptr) == SQLITE_OK,
           "create");
     sqlite3_stmt* insert = nullptr;
-    Check(sqlite3_prepare_v2(db, "INSERT INTO ClientOrder VALUES (?, ?, ?, ?)", -1, &insert, nullptr) == SQLITE_OK,
-          "prepare");
+    Check(sqlite3_prepare_v2(db, "INSERT INTO ClientOrder VALUES (?, ?, ?, ?)", -1, &insert, nullptr) == SQLITE_OK, "prepare");
     for (const Order& order : orders) {
         sqlite3_bind_int64(insert, 1, order.oid);
         sqlite3_bind_text(insert, 2, order.reference.c_str(), -1, SQLITE_TRANSIENT);
@@ -176,8 +172,7 @@ void WriteOrderDatabase(const std::string& path, const std::vector<Order>& order
     sqlite3_close(db);
 }
 
-std::string OrderXml(const std::string& tracerData, const std::string& tracerDataOriginal,
-                     const std::string& boxWidth) {
+std::string OrderXml(const std::string& tracerData, const std::string& tracerDataOriginal, const std::string& boxWidth) {
     std::string xml = "<?xml version=\"1.0\"?><order><frame><boxWidth>" + boxWidth +
                       "</boxWidth><boxHeight>33.25</boxHeight><distanceBetweenLenses>17,5</distanceBetweenLenses>"
                       "</frame>";

@@ -19,8 +19,7 @@ struct DbfColumn {
 using DbfRow = std::vector<std::string>;
 
 // A table written with shapelib (character fields up to 254, numbers).
-void WriteShapelibTable(const std::string& path, const std::vector<DbfColumn>& columns,
-                        const std::vector<DbfRow>& rows);
+void WriteShapelibTable(const std::string& path, const std::vector<DbfColumn>& columns, const std::vector<DbfRow>& rows);
 // A table written byte by byte: character fields of any length (the high
 // byte of the length in the decimal-count byte) and memo fields, whose row
 // text is the block reference as stored. version 0x83 is dBase III with memo,
@@ -43,8 +42,7 @@ struct Order {
 void WriteOrderDatabase(const std::string& path, const std::vector<Order>& orders);
 // An order's XML with the frame measures and the tracer nodes that are given
 // (empty: left out).
-std::string OrderXml(const std::string& tracerData, const std::string& tracerDataOriginal,
-                     const std::string& boxWidth = "51,5");
+std::string OrderXml(const std::string& tracerData, const std::string& tracerDataOriginal, const std::string& boxWidth = "51,5");
 
 void WriteFile(const std::string& path, const std::string& bytes);
 std::string ReadFile(const std::string& path);

@@ -38,19 +38,19 @@ ImportedShape Choose(const ShapeList& list, const std::string& key) {
 const std::vector<DbfColumn> kHeaderColumns = {{"ORDNUMB", 'C', 10}, {"REFERENCE", 'C', 20}, {"ENTRYDATE", 'C', 8}};
 
 void WriteHeaderTable(const std::string& dir) {
-    WriteShapelibTable(dir + "/order_header.dbf", kHeaderColumns,
-                       {{"k1", "Ref one", "20240131"}, {"K2", "Ref two", "20240201"}});
+    WriteShapelibTable(dir + "/order_header.dbf", kHeaderColumns, {{"k1", "Ref one", "20240131"}, {"K2", "Ref two", "20240201"}});
 }
 
 TEST(LabExport, RecordsByPrefixAndTheLastOfEqualNumbersWins) {
     ondex::test::ScopedTempDir dir;
-    WriteFile("orders.DAT",
-              "ORDCPYID;ORDNUMBER=A7;PATTERN=" + EllipseHex(20, 20) +
-                  ";FRAMEWIDTH=40;FRAMEHEIGHT=40;DBL=16;OFLD:1=Smith;OFLD:2=Ray\r\n"
-                  "NOTE;ORDNUMBER=B9;PATTERN=" + EllipseHex(20, 20) + "\r\n"
-                  " ORDCPYID;ORDNUMBER=B8\r\n"
-                  "ORDCPYID;ORDNUMBER= A7 ;PATTERN=" + EllipseHex(25, 20) +
-                  ";FRAMEWIDTH=99;FRAMEHEIGHT=98;DBL=18,5;OFLD:7=x;OFLD:8=ignored\n");
+    WriteFile("orders.DAT", "ORDCPYID;ORDNUMBER=A7;PATTERN=" + EllipseHex(20, 20) +
+                                ";FRAMEWIDTH=40;FRAMEHEIGHT=40;DBL=16;OFLD:1=Smith;OFLD:2=Ray\r\n"
+                                "NOTE;ORDNUMBER=B9;PATTERN=" +
+                                EllipseHex(20, 20) +
+                                "\r\n"
+                                " ORDCPYID;ORDNUMBER=B8\r\n"
+                                "ORDCPYID;ORDNUMBER= A7 ;PATTERN=" +
+                                EllipseHex(25, 20) + ";FRAMEWIDTH=99;FRAMEHEIGHT=98;DBL=18,5;OFLD:7=x;OFLD:8=ignored\n");
     const ShapeList list = ReadShapeList("orders.DAT");
     ASSERT_EQ(list.error, "");
     EXPECT_FALSE(list.cut);
@@ -74,8 +74,7 @@ TEST(DbfOrders, ShapelibTablesListEachOrderOnceWithItsLastFiftyRecord) {
     WriteHeaderTable(dir.path());
     const std::string form = "50" + std::string(252, 'A');
     WriteShapelibTable("order_shape.dbf",
-                       {{"ORDNUMB", 'C', 10}, {"FORM", 'C', 254}, {"HBOX", 'N', 6, 2}, {"VBOX", 'N', 6, 2},
-                        {"DBL", 'N', 5, 2}},
+                       {{"ORDNUMB", 'C', 10}, {"FORM", 'C', 254}, {"HBOX", 'N', 6, 2}, {"VBOX", 'N', 6, 2}, {"DBL", 'N', 5, 2}},
                        {{"k1", form, "40", "30", "16"},
                         {"K1", form, "41", "31", "17"},
                         {"k1", "60" + form.substr(2), "42", "32", "18"},
@@ -106,8 +105,7 @@ TEST(DbfOrders, LongCharacterFieldIsReadWholeAndTheFieldsBehindItStayInPlace) {
     ondex::test::ScopedTempDir dir;
     WriteHeaderTable(dir.path());
     WriteTableBytes("order_shape.dbf", 0x03,
-                    {{"ORDNUMB", 'C', 10}, {"FORM", 'C', 2100}, {"HBOX", 'N', 6, 2}, {"VBOX", 'N', 6, 2},
-                     {"DBL", 'N', 5, 2}},
+                    {{"ORDNUMB", 'C', 10}, {"FORM", 'C', 2100}, {"HBOX", 'N', 6, 2}, {"VBOX", 'N', 6, 2}, {"DBL", 'N', 5, 2}},
                     {{"K1", DatabaseForm(25, 20), "51.30", "30.10", "18.25"}});
     const ShapeList list = ReadDbfOrders(dir.path() + "/order_shape.dbf");
     ASSERT_EQ(list.error, "");
@@ -129,8 +127,7 @@ struct MemoCase {
 };
 
 TEST(DbfOrders, MemoFieldsOfDbaseAndFoxProTables) {
-    for (const MemoCase& c : {MemoCase{"dBase III", 0x83, "order_shape.dbt", 10},
-                              MemoCase{"FoxPro", 0xF5, "ORDER_SHAPE.FPT", 10},
+    for (const MemoCase& c : {MemoCase{"dBase III", 0x83, "order_shape.dbt", 10}, MemoCase{"FoxPro", 0xF5, "ORDER_SHAPE.FPT", 10},
                               MemoCase{"Visual FoxPro", 0x30, "order_shape.fpt", 4}}) {
         SCOPED_TRACE(c.name);
         ondex::test::ScopedTempDir dir;
@@ -144,15 +141,14 @@ TEST(DbfOrders, MemoFieldsOfDbaseAndFoxProTables) {
                 ref = std::string{static_cast<char>(block), static_cast<char>(block >> 8), 0, 0};
             }
         }
-        const std::vector<DbfColumn> columns = {{"ORDNUMB", 'C', 10}, {"FORM", 'M', c.fieldWidth},
-                                                {"HBOX", 'N', 6, 2},  {"VBOX", 'N', 6, 2},
-                                                {"DBL", 'N', 5, 2}};
-        WriteTableBytes("order_shape.dbf", c.version, columns,
-                        {{"k1", refs[0], "50", "40", "16"},
-                         {"K2", refs[1], "60", "40", "17"},
-                         {"K2", refs[2], "60", "40", "18"},
-                         {"K2", std::string(static_cast<std::size_t>(c.fieldWidth), c.fieldWidth == 4 ? '\0' : ' '),
-                          "1", "1", "1"}});
+        const std::vector<DbfColumn> columns = {
+            {"ORDNUMB", 'C', 10}, {"FORM", 'M', c.fieldWidth}, {"HBOX", 'N', 6, 2}, {"VBOX", 'N', 6, 2}, {"DBL", 'N', 5, 2}};
+        WriteTableBytes(
+            "order_shape.dbf", c.version, columns,
+            {{"k1", refs[0], "50", "40", "16"},
+             {"K2", refs[1], "60", "40", "17"},
+             {"K2", refs[2], "60", "40", "18"},
+             {"K2", std::string(static_cast<std::size_t>(c.fieldWidth), c.fieldWidth == 4 ? '\0' : ' '), "1", "1", "1"}});
         const ShapeList list = ReadShapeList(dir.path() + "/order_header.dbf");
         ASSERT_EQ(list.error, "");
         ASSERT_THAT(Lines(list), ElementsAre("K2 | Ref two (20240201)", "k1 | Ref one (20240131)"));
@@ -164,17 +160,16 @@ TEST(DbfOrders, MemoFieldsOfDbaseAndFoxProTables) {
 
 TEST(SqliteOrders, BothTracerNodesGiveTwoLinesAndTheOriginalIsChosen) {
     ondex::test::ScopedTempDir dir;
-    WriteOrderDatabase("orders.DB3",
-                       {{1, "first", "2024-05-06 07:08:09.123", OrderXml(DatabaseForm(25, 20), "")},
-                        {2, "second", "2024-06-01", OrderXml(DatabaseForm(20, 20), DatabaseForm(30, 20))},
-                        {3, "other", "2024-06-02",
-                         "<order><tracerData><binaries format=\"OMA\">" + DatabaseForm(20, 20) +
-                             "</binaries></tracerData></order>"}});
+    WriteOrderDatabase("orders.DB3", {{1, "first", "2024-05-06 07:08:09.123", OrderXml(DatabaseForm(25, 20), "")},
+                                      {2, "second", "2024-06-01", OrderXml(DatabaseForm(20, 20), DatabaseForm(30, 20))},
+                                      {3, "other", "2024-06-02",
+                                       "<order><tracerData><binaries format=\"OMA\">" + DatabaseForm(20, 20) +
+                                           "</binaries></tracerData></order>"}});
     const std::string before = ReadFile("orders.DB3");
     const ShapeList list = ReadShapeList("orders.DB3");
     ASSERT_EQ(list.error, "");
-    EXPECT_THAT(Lines(list), ElementsAre("2 | second (2024-06-01)", "2 | second (2024-06-01)",
-                                         "1 | first (2024-05-06 07:08:09)"));
+    EXPECT_THAT(Lines(list),
+                ElementsAre("2 | second (2024-06-01)", "2 | second (2024-06-01)", "1 | first (2024-05-06 07:08:09)"));
     EXPECT_DOUBLE_EQ(list.entries[0].boxingA, 51.5);
     EXPECT_DOUBLE_EQ(list.entries[0].boxingB, 33.25);
     EXPECT_DOUBLE_EQ(list.entries[0].stegbreite, 17.5);
@@ -195,11 +190,9 @@ TEST(SqliteOrders, ReferenceAndDateFromTheXmlWhenTheTableHasNoSuchColumns) {
     {
         sqlite3* db = nullptr;
         ASSERT_EQ(sqlite3_open("q.db3", &db), SQLITE_OK);
-        ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE ClientOrder (OID TEXT, XML TEXT)", nullptr, nullptr, nullptr),
-                  SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE ClientOrder (OID TEXT, XML TEXT)", nullptr, nullptr, nullptr), SQLITE_OK);
         sqlite3_stmt* insert = nullptr;
-        ASSERT_EQ(sqlite3_prepare_v2(db, "INSERT INTO ClientOrder VALUES (' 9 ', ?)", -1, &insert, nullptr),
-                  SQLITE_OK);
+        ASSERT_EQ(sqlite3_prepare_v2(db, "INSERT INTO ClientOrder VALUES (' 9 ', ?)", -1, &insert, nullptr), SQLITE_OK);
         sqlite3_bind_text(insert, 1, xml.c_str(), -1, SQLITE_TRANSIENT);
         ASSERT_EQ(sqlite3_step(insert), SQLITE_DONE);
         sqlite3_finalize(insert);

@@ -66,13 +66,14 @@ void ImportList(ImportShapeDialog& dialog, const char* file) {
 void SlowDatabase(const std::string& path) {
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(db,
-                           "CREATE TABLE ClientOrder (OID INTEGER, XML TEXT);"
-                           "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200000) "
-                           "INSERT INTO ClientOrder (OID, XML) SELECT i, '<o/>' FROM n;"
-                           "ALTER TABLE ClientOrder ADD COLUMN slow AS (length(replace(hex(zeroblob(30000 + OID % 2)), '0', '1')))",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
+    ASSERT_EQ(
+        sqlite3_exec(db,
+                     "CREATE TABLE ClientOrder (OID INTEGER, XML TEXT);"
+                     "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200000) "
+                     "INSERT INTO ClientOrder (OID, XML) SELECT i, '<o/>' FROM n;"
+                     "ALTER TABLE ClientOrder ADD COLUMN slow AS (length(replace(hex(zeroblob(30000 + OID % 2)), '0', '1')))",
+                     nullptr, nullptr, nullptr),
+        SQLITE_OK);
     sqlite3_close(db);
 }
 
@@ -314,8 +315,8 @@ TEST_F(SourceWindows, TabletPenDrawsLikeTheMouse) {
     dialog.show();
     QWidget* canvas = dialog.canvas();
     const auto pen = [&](QEvent::Type type, QPointF at, qreal pressure) {
-        QTabletEvent event(type, QPointingDevice::primaryPointingDevice(), at, canvas->mapToGlobal(at), pressure, 0, 0,
-                           0, 0, 0, Qt::NoModifier, Qt::LeftButton, Qt::LeftButton);
+        QTabletEvent event(type, QPointingDevice::primaryPointingDevice(), at, canvas->mapToGlobal(at), pressure, 0, 0, 0, 0, 0,
+                           Qt::NoModifier, Qt::LeftButton, Qt::LeftButton);
         QApplication::sendEvent(canvas, &event);
         EXPECT_TRUE(event.isAccepted());
     };

@@ -16,8 +16,8 @@ using webshop_test::WriteFile;
 namespace {
 
 // No session bus: these runs must never reach a real keyring.
-const std::map<std::string, std::optional<std::string>> kNoKeyring{
-    {"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus"}, {"DISPLAY", std::nullopt}};
+const std::map<std::string, std::optional<std::string>> kNoKeyring{{"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus"},
+                                                                   {"DISPLAY", std::nullopt}};
 
 const std::string kShapeFile = std::string(LUMETRA_TEST_DATA_DIR) + "/oma-public/lens_protocol/R360_3.oma";
 
@@ -46,8 +46,10 @@ protected:
         std::filesystem::create_directories(dir + "/ftp/LUMETRAIP");
         server = std::make_unique<webshop_test::FtpServer>(dir + "/ftp", "lumetra", "ftp-pass-77");
         ASSERT_NE(server->port(), 0);
-        WriteFile(ini, "[MAIN]\r\nFORCEFTP=" + server->host() + ";lumetra;ftp-pass-77\r\nNOUPDATECHECK=1\r\n"
-                       "[WEBSHOP]\r\nUpdateKey=" + key.publicHex + "\r\n");
+        WriteFile(ini, "[MAIN]\r\nFORCEFTP=" + server->host() +
+                           ";lumetra;ftp-pass-77\r\nNOUPDATECHECK=1\r\n"
+                           "[WEBSHOP]\r\nUpdateKey=" +
+                           key.publicHex + "\r\n");
     }
     void TearDown() override {
         server.reset();
@@ -64,7 +66,6 @@ protected:
     webshop_test::KeyPair key = webshop_test::MakeSigningKey();
 };
 
-
 }  // namespace
 
 TEST_F(UpdateCommandTest, NoNewerReleaseWritesTheDayOfTheCheck) {
@@ -78,8 +79,8 @@ TEST_F(UpdateCommandTest, NoNewerReleaseWritesTheDayOfTheCheck) {
 
 TEST_F(UpdateCommandTest, VerifiedUpdaterStartsOnlyWithYes) {
     const std::string marker = dir + "/updater-ran";
-    const std::string program = "#!/bin/sh\nprintf '%s|' \"$@\" > '" + marker + ".tmp'\nmv '" + marker + ".tmp' '" +
-                                marker + "'\n";
+    const std::string program =
+        "#!/bin/sh\nprintf '%s|' \"$@\" > '" + marker + ".tmp'\nmv '" + marker + ".tmp' '" + marker + "'\n";
     Publish("31.12.2025", program, webshop_test::Sign(key, program));
 
     auto r = Lumetra({"update-check"});
@@ -92,8 +93,7 @@ TEST_F(UpdateCommandTest, VerifiedUpdaterStartsOnlyWithYes) {
     r = Lumetra({"update-check", "--yes"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "update 31.12.2025 available, signature verified\n");
-    for (int i = 0; i < 100 && !std::filesystem::exists(marker); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    for (int i = 0; i < 100 && !std::filesystem::exists(marker); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     const std::string programDir = std::filesystem::path(LUMETRA_PROGRAM).parent_path().string();
     EXPECT_EQ(ReadFile(marker), programDir + "|/WCLIP|");
     EXPECT_EQ(LastCheck(), "unset");
@@ -125,7 +125,6 @@ TEST_F(UpdateCommandTest, NoFileOrNoServerFailsWithoutWritingTheDay) {
     EXPECT_NE(r.err.find("no connection to the FTP server"), std::string::npos) << r.err;
     EXPECT_EQ(LastCheck(), "unset");
 }
-
 
 TEST_F(CommandLineTest, UploadAndAccountsAgainstTheReferenceService) {
     webshopsim::ReferenceWebshop shop;

@@ -22,8 +22,7 @@ struct TempDir {
     // Files besides the writers' lock file, which stays.
     int Files() const {
         int n = 0;
-        for (const auto& entry : std::filesystem::directory_iterator(path))
-            n += entry.path().extension() != ".lock";
+        for (const auto& entry : std::filesystem::directory_iterator(path)) n += entry.path().extension() != ".lock";
         return n;
     }
 };
@@ -32,7 +31,8 @@ struct TempDir {
 TEST(SettingsStore, WindowsFileIsReadAndWrittenInItsOwnForm) {
     TempDir dir;
     const std::string path = dir.path + "/Lumetra.ini";
-    webshop_test::WriteFile(path, "[MAIN]\r\nTracerCharlength=8\r\nNOUPDATECHECK=x\r\n[USER0001]\r\neMail=m\xFCller@example.com\r\n");
+    webshop_test::WriteFile(path,
+                            "[MAIN]\r\nTracerCharlength=8\r\nNOUPDATECHECK=x\r\n[USER0001]\r\neMail=m\xFCller@example.com\r\n");
     {
         SettingsFile file(path);
         SettingsFileStore store(file);

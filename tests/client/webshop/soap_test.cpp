@@ -90,11 +90,9 @@ TEST_F(SoapTest, EnvelopeCarriesEveryFieldExactlyAsGiven) {
     for (pugi::xml_node p : call.children())
         parts.emplace_back(std::string(p.name()) + ":" + p.attribute("xsi:type").value(), p.text().get());
     const std::vector<std::pair<std::string, std::string>> expected{
-        {"manufacturer:xsd:string", "SLVN"},     {"customerid:xsd:string", ""},
-        {"username:xsd:string", "b2b@example.com"}, {"password:xsd:string", "pw-\"b2b\"<&>"},
-        {"OMAdata:xsd:string", "52455132"},      {"BoxingA:xsd:double", "51.25"},
-        {"BoxingB:xsd:double", "44.5"},          {"DBL:xsd:double", "18.75"},
-        {"Name:xsd:string", hostile}};
+        {"manufacturer:xsd:string", "SLVN"},      {"customerid:xsd:string", ""},      {"username:xsd:string", "b2b@example.com"},
+        {"password:xsd:string", "pw-\"b2b\"<&>"}, {"OMAdata:xsd:string", "52455132"}, {"BoxingA:xsd:double", "51.25"},
+        {"BoxingB:xsd:double", "44.5"},           {"DBL:xsd:double", "18.75"},        {"Name:xsd:string", hostile}};
     EXPECT_EQ(parts, expected);
     EXPECT_EQ(shop.Uploads().back().name, hostile);
 }
@@ -118,8 +116,9 @@ TEST_F(SoapTest, AnswersStartingWithOkAreSuccessAndOthersAreShown) {
 }
 
 TEST_F(SoapTest, ServiceTextsCannotForgeLogLines) {
-    shop.SetRefusal("ERROR: denied\r\n24.12.2099 10:00:00.000 Uploading Shape data to Webshop : "
-                    "Upload successfull OK order 9\n\x1B[2J");
+    shop.SetRefusal(
+        "ERROR: denied\r\n24.12.2099 10:00:00.000 Uploading Shape data to Webshop : "
+        "Upload successfull OK order 9\n\x1B[2J");
     const UploadOutcome refused = Upload("calc@example.com (BOW) |0001", "one");
     ASSERT_EQ(refused.kind, UploadOutcome::Kind::Refused) << refused.error;
     const std::string text = webshop_test::ReadFile(log);
@@ -129,8 +128,7 @@ TEST_F(SoapTest, ServiceTextsCannotForgeLogLines) {
         lines.push_back(text.substr(start, end - start));
     ASSERT_EQ(lines.size(), 3u) << text;
     for (const std::string& line : lines) {
-        EXPECT_TRUE(std::none_of(line.begin(), line.end(), [](unsigned char c) { return c < 0x20 || c == 0x7F; }))
-            << line;
+        EXPECT_TRUE(std::none_of(line.begin(), line.end(), [](unsigned char c) { return c < 0x20 || c == 0x7F; })) << line;
     }
     EXPECT_NE(lines[2].find("Upload failed with ERROR: denied  24.12.2099"), std::string::npos) << lines[2];
 }
@@ -151,8 +149,8 @@ TEST_F(SoapTest, AccountTextWithoutNumberGoesToB2BWithEmptyCredentials) {
 }
 
 TEST(UploadAccountText, SectionNumberIsReadAfterTheBar) {
-    const std::vector<std::pair<std::string, int>> cases{
-        {"a (BOW) |0003", 3}, {"0002 without bar", 2}, {"no digits", 0}, {"x|12", 12}, {"|0100|0001", 100}, {"", 0}};
+    const std::vector<std::pair<std::string, int>> cases{{"a (BOW) |0003", 3}, {"0002 without bar", 2}, {"no digits", 0},
+                                                         {"x|12", 12},         {"|0100|0001", 100},     {"", 0}};
     for (const auto& [text, section] : cases) EXPECT_EQ(UploadAccountSection(text), section) << text;
     EXPECT_EQ(UploadAccountEntry({7, "BOW", "shop1", "secret"}), "shop1 (BOW) |0007");
 }

@@ -66,9 +66,8 @@ protected:
 }  // namespace
 
 TEST(ReleaseDate, DayNumbersCountFromTheThirtiethOfDecember1899) {
-    const std::vector<std::pair<CivilDate, int>> cases{
-        {{1899, 12, 30}, 0}, {{1899, 12, 31}, 1}, {{1900, 1, 1}, 2}, {{2000, 1, 1}, 36526},
-        {{2024, 2, 29}, 45351}, {{2025, 8, 26}, 45895}};
+    const std::vector<std::pair<CivilDate, int>> cases{{{1899, 12, 30}, 0},   {{1899, 12, 31}, 1},    {{1900, 1, 1}, 2},
+                                                       {{2000, 1, 1}, 36526}, {{2024, 2, 29}, 45351}, {{2025, 8, 26}, 45895}};
     for (const auto& [date, number] : cases) EXPECT_EQ(DayNumber(date), number) << FormatReleaseDate(date);
     EXPECT_GT(TodayDayNumber(), 45895);
 }
@@ -76,8 +75,8 @@ TEST(ReleaseDate, DayNumbersCountFromTheThirtiethOfDecember1899) {
 TEST(ReleaseDate, OnlyRealDatesInTheFixedFormAreRead) {
     EXPECT_EQ(ParseReleaseDate(" 26.08.2025\t"), (CivilDate{2025, 8, 26}));
     EXPECT_EQ(ParseReleaseDate("29.02.2024"), (CivilDate{2024, 2, 29}));
-    for (const char* bad : {"", "31.02.2025", "29.02.2025", "1.8.2025", "26-08-2025", "26.08.25", "2025.08.26",
-                            "aa.bb.cccc", "00.01.2025", "26.13.2025", "26.08.2025x"})
+    for (const char* bad : {"", "31.02.2025", "29.02.2025", "1.8.2025", "26-08-2025", "26.08.25", "2025.08.26", "aa.bb.cccc",
+                            "00.01.2025", "26.13.2025", "26.08.2025x"})
         EXPECT_FALSE(ParseReleaseDate(bad)) << bad;
     EXPECT_EQ(FormatReleaseDate({2026, 1, 2}), "02.01.2026");
 }
@@ -88,7 +87,10 @@ TEST_F(UpdateServerTest, OfferComparedWithTheRunningRelease) {
         {"01.03.2024\n", UpdateOffer::Status::NoUpdate, {2024, 3, 1}},
         {"\r\n02.02.2030\r\n", UpdateOffer::Status::NoUpdate, kRunning},  // empty first line
         {"", UpdateOffer::Status::NoUpdate, kRunning},
-        {"\xEF\xBB\xBF" "27.08.2025\r\n", UpdateOffer::Status::Newer, {2025, 8, 27}},
+        {"\xEF\xBB\xBF"
+         "27.08.2025\r\n",
+         UpdateOffer::Status::Newer,
+         {2025, 8, 27}},
         {"01.01.2026", UpdateOffer::Status::Newer, {2026, 1, 1}},
     };
     for (const auto& [text, status, offered] : cases) {

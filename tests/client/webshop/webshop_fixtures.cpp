@@ -93,17 +93,15 @@ FTPHandler.dtp_handler = ThrottledDTPHandler
 FTPServer(("127.0.0.1", int(port)), FTPHandler).serve_forever()
 )";
 
-FtpServer::FtpServer(const std::string& directory, const std::string& user, const std::string& password,
-                     int dripBytesPerSecond) {
+FtpServer::FtpServer(const std::string& directory, const std::string& user, const std::string& password, int dripBytesPerSecond) {
     for (int attempt = 0; attempt < 3 && port_ == 0; ++attempt) {
         const int port = UnusedPort();
-        pid_ = dripBytesPerSecond > 0
-                   ? Spawn({"/usr/bin/python3", "-c", kDrippingFtp, std::to_string(port), directory, user, password,
-                            std::to_string(dripBytesPerSecond)},
-                           environ, {}, "/dev/null", "/dev/null")
-                   : Spawn({"/usr/bin/python3", "-m", "pyftpdlib", "-i", "127.0.0.1", "-p", std::to_string(port), "-d",
-                            directory, "-u", user, "-P", password},
-                           environ, {}, "/dev/null", "/dev/null");
+        pid_ = dripBytesPerSecond > 0 ? Spawn({"/usr/bin/python3", "-c", kDrippingFtp, std::to_string(port), directory, user,
+                                               password, std::to_string(dripBytesPerSecond)},
+                                              environ, {}, "/dev/null", "/dev/null")
+                                      : Spawn({"/usr/bin/python3", "-m", "pyftpdlib", "-i", "127.0.0.1", "-p",
+                                               std::to_string(port), "-d", directory, "-u", user, "-P", password},
+                                              environ, {}, "/dev/null", "/dev/null");
         if (pid_ < 0) return;
         for (int i = 0; i < 100; ++i) {
             if (CanConnect(port)) {
@@ -147,8 +145,7 @@ TlsFiles MakeSelfSignedCertificate(const std::string& directory) {
     for (const char* ext : {"subjectAltName=IP:127.0.0.1", "basicConstraints=critical,CA:TRUE"}) {
         const std::string text = ext;
         const std::size_t eq = text.find('=');
-        X509_EXTENSION* e =
-            X509V3_EXT_conf(nullptr, &ctx, text.substr(0, eq).c_str(), text.substr(eq + 1).c_str());
+        X509_EXTENSION* e = X509V3_EXT_conf(nullptr, &ctx, text.substr(0, eq).c_str(), text.substr(eq + 1).c_str());
         X509_add_ext(cert, e, -1);
         X509_EXTENSION_free(e);
     }
@@ -182,9 +179,8 @@ std::string Sign(const KeyPair& key, const std::string& data) {
     return std::string(reinterpret_cast<char*>(sig), sizeof sig);
 }
 
-ProcessResult RunProgram(const std::vector<std::string>& args,
-                         const std::map<std::string, std::optional<std::string>>& env, const std::string& input,
-                         std::chrono::seconds timeout) {
+ProcessResult RunProgram(const std::vector<std::string>& args, const std::map<std::string, std::optional<std::string>>& env,
+                         const std::string& input, std::chrono::seconds timeout) {
     std::vector<std::string> vars;
     for (char** e = environ; *e; ++e) {
         const std::string entry = *e;

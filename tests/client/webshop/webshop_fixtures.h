@@ -23,8 +23,7 @@ class FtpServer {
 public:
     // dripBytesPerSecond > 0: downloads are sent a few bytes at a time at
     // that rate, as a hostile or broken server would.
-    FtpServer(const std::string& directory, const std::string& user, const std::string& password,
-              int dripBytesPerSecond = 0);
+    FtpServer(const std::string& directory, const std::string& user, const std::string& password, int dripBytesPerSecond = 0);
     ~FtpServer();
     FtpServer(const FtpServer&) = delete;
     FtpServer& operator=(const FtpServer&) = delete;
@@ -61,10 +60,8 @@ struct ProcessResult {
 };
 // Runs a program without a shell; env entries replace (or, with an empty
 // value given as nullopt, remove) variables. Killed after the time-out.
-ProcessResult RunProgram(const std::vector<std::string>& args,
-                         const std::map<std::string, std::optional<std::string>>& env = {},
-                         const std::string& input = {},
-                         std::chrono::seconds timeout = std::chrono::seconds(60));
+ProcessResult RunProgram(const std::vector<std::string>& args, const std::map<std::string, std::optional<std::string>>& env = {},
+                         const std::string& input = {}, std::chrono::seconds timeout = std::chrono::seconds(60));
 
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& content);

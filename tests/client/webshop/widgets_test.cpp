@@ -206,7 +206,8 @@ TEST_F(WidgetTest, UploadDialogReportsEveryOutcome) {
     dialog.accountBox()->setCurrentIndex(0);
     QTest::mouseClick(dialog.uploadButton(), Qt::LeftButton);
     ASSERT_TRUE(finished.wait(10000));
-    EXPECT_TRUE(messages.value(2).startsWith("ERROR: The upload could not reach the webshop: ")) << messages.value(2).toStdString();
+    EXPECT_TRUE(messages.value(2).startsWith("ERROR: The upload could not reach the webshop: "))
+        << messages.value(2).toStdString();
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_EQ(settings.Get("MAIN", "LastUsedAccount"), "shop1@example.com (BOW) |0001");
 

@@ -52,11 +52,8 @@ TEST(AnsiText, Windows1252RoundTripsThroughUtf8) {
     struct Case {
         std::string ansi, utf8;
     } cases[] = {
-        {"abc", "abc"},
-        {"\x80", "\xE2\x82\xAC"},
-        {"\xE9\xFC", "\xC3\xA9\xC3\xBC"},
-        {"\x9F", "\xC5\xB8"},
-        {"\x81", "\xC2\x81"},  // no character in the code page: kept as the C1 control
+        {"abc", "abc"},       {"\x80", "\xE2\x82\xAC"}, {"\xE9\xFC", "\xC3\xA9\xC3\xBC"},
+        {"\x9F", "\xC5\xB8"}, {"\x81", "\xC2\x81"},  // no character in the code page: kept as the C1 control
     };
     for (const Case& k : cases) {
         EXPECT_EQ(AnsiToUtf8(k.ansi), k.utf8);
@@ -68,8 +65,8 @@ TEST(AnsiText, Windows1252RoundTripsThroughUtf8) {
 }
 
 TEST(AnsiText, UnmappableAndMalformedUtf8BecomeQuestionMarks) {
-    EXPECT_EQ(Utf8ToAnsi("\xE4\xB8\xAD"), "?");      // a CJK character
-    EXPECT_EQ(Utf8ToAnsi("a\xC3"), "a?");             // cut sequence
+    EXPECT_EQ(Utf8ToAnsi("\xE4\xB8\xAD"), "?");  // a CJK character
+    EXPECT_EQ(Utf8ToAnsi("a\xC3"), "a?");  // cut sequence
     EXPECT_EQ(Utf8ToAnsi("\xFF\x41"), "?A");
     EXPECT_EQ(Utf8ToAnsi("\xC3\x41"), "?A");
 }
@@ -77,7 +74,10 @@ TEST(AnsiText, UnmappableAndMalformedUtf8BecomeQuestionMarks) {
 TEST(Utf16, LittleEndianPairsAndSurrogates) {
     EXPECT_EQ(Utf16LeToUtf8(std::string("A\0\xE9\0", 4)), "A\xC3\xA9");
     EXPECT_EQ(Utf16LeToUtf8(std::string("\x3D\xD8\x00\xDE", 4)), "\xF0\x9F\x98\x80");
-    EXPECT_EQ(Utf16LeToUtf8(std::string("\x00\xD8" "A", 3)), "\xEF\xBF\xBD");
+    EXPECT_EQ(Utf16LeToUtf8(std::string("\x00\xD8"
+                                        "A",
+                                        3)),
+              "\xEF\xBF\xBD");
 }
 
 }  // namespace

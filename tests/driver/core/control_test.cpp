@@ -18,8 +18,8 @@ TEST(ControlProperties, DispatchIdsReadAndWriteTheirProperty) {
         int dispid;
         long long defaultValue;
         long long written;
-    } cases[] = {{1, 10, 53}, {2, 8, 7}, {3, 0, 2}, {4, 19200, 115200}, {5, 0, 2}, {6, 0, 3}, {7, 1, 99},
-                 {11, 0, 0x0A000005}, {12, 0, 1000}};
+    } cases[] = {{1, 10, 53}, {2, 8, 7},  {3, 0, 2},           {4, 19200, 115200}, {5, 0, 2},
+                 {6, 0, 3},   {7, 1, 99}, {11, 0, 0x0A000005}, {12, 0, 1000}};
     for (const Case& k : cases) {
         long long v = -1;
         ASSERT_TRUE(c.GetProperty(k.dispid, v)) << k.dispid;
@@ -133,8 +133,7 @@ TEST_F(FinishedJob, HandlerMayCallGetDataWhileAnEventIsRaised) {
 
 TEST_F(FinishedJob, StopDestroysTheDriver) {
     c.Stop();
-    EXPECT_EQ(r.events, (Events{{98, "Stop() called."}, {98, "Thread ended."}, {98, "Cleanup."},
-                                {-123, "Tracer stopped ."}}));
+    EXPECT_EQ(r.events, (Events{{98, "Stop() called."}, {98, "Thread ended."}, {98, "Cleanup."}, {-123, "Tracer stopped ."}}));
     EXPECT_EQ(c.GetData(0), "No valid tracer object");
 }
 

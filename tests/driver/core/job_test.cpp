@@ -33,21 +33,31 @@ struct JobCase {
 
 TEST(TraceThread, JobResultsBecomeEvents) {
     const JobCase cases[] = {
-        {"success", [](ScriptedDriver& d) { d.Notify(9, "Data successfully received."); return 0; },
+        {"success",
+         [](ScriptedDriver& d) {
+             d.Notify(9, "Data successfully received.");
+             return 0;
+         },
          {{9, "Data successfully received."}}},
         {"cancelled", [](ScriptedDriver&) { return -9; }, {{-9, "Tracefunction cancled!"}}},
         {"error", [](ScriptedDriver&) { return -5; }, {{-999, "Tracefunction stopped with error!"}}},
-        {"failure with a code", [](ScriptedDriver&) -> int { throw DriverError::Code(7); },
+        {"failure with a code",
+         [](ScriptedDriver&) -> int { throw DriverError::Code(7); },
          {{-7, "Tracefunction stopped with error!"}}},
-        {"failure with a negative code", [](ScriptedDriver&) -> int { throw DriverError::Code(-37); },
+        {"failure with a negative code",
+         [](ScriptedDriver&) -> int { throw DriverError::Code(-37); },
          {{37, "Tracefunction stopped with error!"}}},
-        {"most negative code", [](ScriptedDriver&) -> int { throw DriverError::Code(std::numeric_limits<int>::min()); },
+        {"most negative code",
+         [](ScriptedDriver&) -> int { throw DriverError::Code(std::numeric_limits<int>::min()); },
          {{0, "Tracefunction stopped with error!"}}},  // the 32-bit code 0x80000000 reaches the host as a short
-        {"failure with a text", [](ScriptedDriver&) -> int { throw DriverError::Text("Method not implemented"); },
+        {"failure with a text",
+         [](ScriptedDriver&) -> int { throw DriverError::Text("Method not implemented"); },
          {{-443, "Method not implemented"}}},
-        {"link error", [](ScriptedDriver&) -> int { throw KelvosioError(-5, 3, 7); },
+        {"link error",
+         [](ScriptedDriver&) -> int { throw KelvosioError(-5, 3, 7); },
          {{-444, "Tracefunction stopped with error!"}}},
-        {"other exception", [](ScriptedDriver&) -> int { throw std::runtime_error("x"); },
+        {"other exception",
+         [](ScriptedDriver&) -> int { throw std::runtime_error("x"); },
          {{-444, "Tracefunction stopped with error!"}}},
     };
     for (const JobCase& k : cases) {
@@ -133,8 +143,7 @@ TEST(TraceThread, ALinkThatCannotOpenIsReportedWithItsText) {
     } cases[] = {
         {45, {{5, "Opening serial port."}, {-443, "Can't create usb driver5"}}},
         {95, {{5, "Opening serial port."}, {-443, "Can't create usb driver5"}}},
-        {50,
-         {{5, "Opening serial port."}, {-99, "Can't create usb driver5"}, {-999, "Tracefunction stopped with error!"}}},
+        {50, {{5, "Opening serial port."}, {-99, "Can't create usb driver5"}, {-999, "Tracefunction stopped with error!"}}},
     };
     for (const auto& k : cases) {
         COndexPlusCtrl c;
@@ -153,7 +162,10 @@ TEST(TraceThread, SuccessWritesTheRawDataAndHandsOverTheSettings) {
     ScopedTempDir dir;
     ScriptedFactory factory([](ScriptedDriver& d) {
         d.job = [](ScriptedDriver& self) {
-            self.SetData(std::string("\x1C" "REQ=INI\r\n\x00\xFF", 12));
+            self.SetData(
+                std::string("\x1C"
+                            "REQ=INI\r\n\x00\xFF",
+                            12));
             return 0;
         };
     });
@@ -166,7 +178,9 @@ TEST(TraceThread, SuccessWritesTheRawDataAndHandsOverTheSettings) {
     c.FlowCtrl = 4;
     c.Start();
     DrainJob(c);
-    EXPECT_EQ(dir.Read("OndexIN.bin"), std::string("\x1C" "REQ=INI\r\n\x00\xFF", 12));
+    EXPECT_EQ(dir.Read("OndexIN.bin"), std::string("\x1C"
+                                                   "REQ=INI\r\n\x00\xFF",
+                                                   12));
     auto seen = ScriptedFactory::LastSeen();
     EXPECT_EQ(seen.port, 3);
     EXPECT_EQ(seen.rate, 9600);
@@ -240,9 +254,10 @@ TEST(TraceThread, StartWhileRunningStopsTheRunningJobFirst) {
 
     EXPECT_EQ(c.Start(), 0);
     ASSERT_GE(r.events.size(), 6u);
-    EXPECT_EQ(Events(r.events.begin(), r.events.begin() + 5),
-              (Events{{0, "Tracer started"}, {98, "Stop() called."}, {98, "Thread ended."}, {98, "Cleanup."},
-                      {-123, "Tracer stopped ."}}));
+    EXPECT_EQ(
+        Events(r.events.begin(), r.events.begin() + 5),
+        (Events{
+            {0, "Tracer started"}, {98, "Stop() called."}, {98, "Thread ended."}, {98, "Cleanup."}, {-123, "Tracer stopped ."}}));
     EXPECT_TRUE(r.Has(1, "Tracer-thread created."));
     // The new job runs until it is stopped itself.
     std::shared_ptr<TRACER> second;
@@ -277,8 +292,8 @@ TEST(TraceThread, StopGivesUpOnAStuckThreadWithoutFreeingItsDriver) {
         driver = c.CurrentDriver();
         r.events.clear();
         c.Stop();
-        EXPECT_EQ(r.events, (Events{{98, "Stop() called."}, {98, "Thread still active."}, {98, "Cleanup."},
-                                    {-123, "Tracer stopped ."}}));
+        EXPECT_EQ(r.events,
+                  (Events{{98, "Stop() called."}, {98, "Thread still active."}, {98, "Cleanup."}, {-123, "Tracer stopped ."}}));
         EXPECT_FALSE(c.Running());
         // The thread still holds the driver: the control dropped only its own reference.
         EXPECT_FALSE(driver.expired());
@@ -338,7 +353,9 @@ TEST(TraceThread, DestroyingAnIdleControlLeavesAnotherControlsJobRunning) {
     while (!running.CurrentDriver()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     {
         COndexPlusCtrl idle;
-        std::string answer = "\x1C" "ANS=TRC\r\nTRCFMT=1;4;E;R;F\r\nR=2500;2500;2500;2500\r\n\x1E\x1D";
+        std::string answer =
+            "\x1C"
+            "ANS=TRC\r\nTRCFMT=1;4;E;R;F\r\nR=2500;2500;2500;2500\r\n\x1E\x1D";
         ASSERT_EQ(idle.SetData(53, PlainHex(answer)), 0);  // holds a driver, runs no job
     }
     EXPECT_TRUE(running.Running());
@@ -389,7 +406,9 @@ TEST(StoredText, TypesAboveThousandImportSetDataBinWithoutThread) {
 
 TEST(StoredText, OmaAnswerInSetDataBinBecomesTheShape) {
     ScopedTempDir dir;
-    std::string message = "\x1C" "ANS=TRC\r\nTRCFMT=1;4;E;R;F\r\nR=2500;2500;2500;2500\r\n\x1E\x1D";
+    std::string message =
+        "\x1C"
+        "ANS=TRC\r\nTRCFMT=1;4;E;R;F\r\nR=2500;2500;2500;2500\r\n\x1E\x1D";
     std::string utf16;
     for (char ch : PlainHex(message)) {
         utf16 += ch;

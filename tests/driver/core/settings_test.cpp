@@ -114,8 +114,7 @@ TEST(StartSettings, StopLengthAboveTenCarriesTheDebugLevelAndWinsLast) {
 TEST(EventLog, LinesCarryTimeCodeAndTextWithCrLf) {
     EXPECT_EQ(EventLogLine({2024, 1, 31, 14, 5, 2}, 9, "Data successfully received."),
               "20240131140502 : 9 : Data successfully received.\r\n");
-    EXPECT_EQ(EventLogLine({2023, 12, 1, 0, 0, 9}, -123, "Tracer stopped ."),
-              "20231201000009 : -123 : Tracer stopped .\r\n");
+    EXPECT_EQ(EventLogLine({2023, 12, 1, 0, 0, 9}, -123, "Tracer stopped ."), "20231201000009 : -123 : Tracer stopped .\r\n");
 }
 
 TEST(EventLog, DebugLevelDecidesWhichFilesAreWritten) {

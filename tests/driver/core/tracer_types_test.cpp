@@ -37,8 +37,7 @@ void RunToEnd(OndexControl* c) {
 
 TEST(LibraryVersion, IsTheVersionOfTheHeaders) {
     EXPECT_STREQ(ondex_version(), BRELOONDEX_VERSION_STRING);
-    EXPECT_EQ(std::to_string(BRELOONDEX_VERSION_MAJOR) + "." + std::to_string(BRELOONDEX_VERSION_MINOR),
-              ondex_version());
+    EXPECT_EQ(std::to_string(BRELOONDEX_VERSION_MAJOR) + "." + std::to_string(BRELOONDEX_VERSION_MINOR), ondex_version());
 }
 
 TEST(TracerTypes, OneRecordPerTypeInAscendingOrder) {
@@ -96,7 +95,7 @@ TEST(EventTexts, AreTheTextsTheControlRaises) {
         seen.insert(code);
     }
     EXPECT_EQ(seen, (std::set<int>{ONDEX_EVENT_STARTED, ONDEX_EVENT_THREAD_CREATED, ONDEX_EVENT_UNSUPPORTED,
-                                  ONDEX_EVENT_STOP_STEP, ONDEX_EVENT_STOPPED}));
+                                   ONDEX_EVENT_STOP_STEP, ONDEX_EVENT_STOPPED}));
 
     // Codes of a range tell the range; others say what they are.
     EXPECT_STREQ(ondex_strerror(25), "OMA message link.");
@@ -118,17 +117,16 @@ TEST(DriverFiles, LiveInTheirFoldersNotInTheCurrentDirectory) {
          {{"HOME", root + "/home"}, {"XDG_CONFIG_HOME", root + "/xdg-config"}, {"XDG_STATE_HOME", root + "/xdg-state"}},
          root + "/xdg-config/BreloOndex",
          root + "/xdg-state/BreloOndex"},
-        {"below HOME", {{"HOME", root + "/home"}}, root + "/home/.config/BreloOndex",
-         root + "/home/.local/state/BreloOndex"},
+        {"below HOME", {{"HOME", root + "/home"}}, root + "/home/.config/BreloOndex", root + "/home/.local/state/BreloOndex"},
         {"BRELOONDEX_HOME",
          {{"HOME", root + "/home"}, {"XDG_STATE_HOME", root + "/xdg-state"}, {"BRELOONDEX_HOME", root + "/portable"}},
          root + "/portable",
          root + "/portable"},
     };
     const std::string answer =
-        "\x1C" "ANS=TRC\r\nTRCFMT=1;4;E;R;F\r\nR=2500;2500;2500;2500\r\n\x1E\x1D";
-    const char* const kVariables[] = {"HOME", "XDG_CONFIG_HOME", "XDG_STATE_HOME", "BRELOONDEX_HOME",
-                                      "BRELOONDEX_DRIVE_C"};
+        "\x1C"
+        "ANS=TRC\r\nTRCFMT=1;4;E;R;F\r\nR=2500;2500;2500;2500\r\n\x1E\x1D";
+    const char* const kVariables[] = {"HOME", "XDG_CONFIG_HOME", "XDG_STATE_HOME", "BRELOONDEX_HOME", "BRELOONDEX_DRIVE_C"};
     const std::string previousHome = std::getenv("HOME") ? std::getenv("HOME") : "";
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);

@@ -122,7 +122,9 @@ protected:
 };
 
 TEST_F(ExcelonDriver, AStopEndsAsCancelledWithoutAnEventOfItsOwn) {
-    peer->Send("\x1c" "REQ=TRC\rJOB=\r\x1d");
+    peer->Send(
+        "\x1c"
+        "REQ=TRC\rJOB=\r\x1d");
     peer->onDry = [this] { driver.stopRequest = true; };
     EXPECT_EQ(Trace(), kCancelCode);
     for (const auto& e : log.events) EXPECT_GE(e.code, 0) << e.text;
@@ -130,7 +132,9 @@ TEST_F(ExcelonDriver, AStopEndsAsCancelledWithoutAnEventOfItsOwn) {
 }
 
 TEST_F(ExcelonDriver, AnIniAnswerHoldsNoShape) {
-    peer->Send("\x1c" "ANS=INI\rJOB=1\r\x1d");
+    peer->Send(
+        "\x1c"
+        "ANS=INI\rJOB=1\r\x1d");
     EXPECT_EQ(Trace(), 0);
     EXPECT_TRUE(driver.dataValid);
     ShapeRecord shape{};

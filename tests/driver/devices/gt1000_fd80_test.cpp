@@ -35,7 +35,7 @@ TEST(Gt1000Record, CircleWithCurveAndBridge) {
     // step is 0); frame distance 120.00 + 300 calibration share, curve 4.00.
     Bytes r(kRecordSize);
     r.Byte(kKind, 'B').Byte(kNumberA + 2, 0x03).Byte(kNumberA + 3, 0xE8);  // A = 1000, big-endian
-    r.Byte(kNumberB + 2, 0x07).Byte(kNumberB + 3, 0xD0);                 // B = 2000
+    r.Byte(kNumberB + 2, 0x07).Byte(kNumberB + 3, 0xD0);  // B = 2000
     for (int start : {kRightStart, kLeftStart}) {
         r.Word(start, 2000).Word(start + kFrameDistance, 6150).Word(start + kCurve, 400).Word(start + kTilt, 250);
     }

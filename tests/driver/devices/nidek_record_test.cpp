@@ -91,11 +91,11 @@ TEST(NidekRecord, BridgeRules) {
         float dbl;
     };
     const Case cases[] = {
-        {false, 'F', 0, 18.0f},     // frame: distance minus box width
-        {false, 'P', 0, 0.0f},      // a pattern never has one on the serial line
-        {true, 'F', 1750, 17.5f},   // the LAN word wins
-        {true, 'F', 50, 18.0f},     // below 1 mm: from the distance
-        {true, 'P', 50, 0.5f},      // ... but only for frames
+        {false, 'F', 0, 18.0f},  // frame: distance minus box width
+        {false, 'P', 0, 0.0f},  // a pattern never has one on the serial line
+        {true, 'F', 1750, 17.5f},  // the LAN word wins
+        {true, 'F', 50, 18.0f},  // below 1 mm: from the distance
+        {true, 'P', 50, 0.5f},  // ... but only for frames
     };
     for (const Case& c : cases) {
         Rec r(!c.lan);

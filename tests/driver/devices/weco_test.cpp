@@ -44,8 +44,11 @@ TEST(WecoRecord, CodedNumbers) {
         bool extended;
         int value;
     };
-    const Case cases[] = {{1, 2, 3, false, 0},        {0xA, 0, 0, true, 1560}, {8, 0xC, 5, true, 1345},
-                          {8, 6, 0xB, true, 1285},    {0xF, 0xF, 0xF, true, 3095}};
+    const Case cases[] = {{1, 2, 3, false, 0},
+                          {0xA, 0, 0, true, 1560},
+                          {8, 0xC, 5, true, 1345},
+                          {8, 6, 0xB, true, 1285},
+                          {0xF, 0xF, 0xF, true, 3095}};
     for (const Case& c : cases) {
         const Coded v = DecodeCoded(c.b, c.c, c.a);
         EXPECT_EQ(v.extended, c.extended) << c.b << c.c << c.a;

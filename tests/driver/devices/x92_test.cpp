@@ -43,8 +43,10 @@ TEST(X92Frame, KnownCrcAndBytesOfTheClosingMessage) {
     const std::uint16_t crc = Crc16(closing);
     std::string expected = "\x17" + closing;
     for (std::uint8_t b : {static_cast<std::uint8_t>(crc & 0xFF), static_cast<std::uint8_t>(crc >> 8)}) {
-        if (NeedsEscape(b)) expected += {'\x1b', static_cast<char>(b | 0x80)};
-        else expected += static_cast<char>(b);
+        if (NeedsEscape(b))
+            expected += {'\x1b', static_cast<char>(b | 0x80)};
+        else
+            expected += static_cast<char>(b);
     }
     EXPECT_EQ(Frame(kETB, closing), expected + "\x19");
 }
@@ -94,7 +96,7 @@ TEST(X92Lookup, NumericFieldsKeepTheTracersFixedDecimals) {
         float value;
     };
     const Case cases[] = {{"52.30|", 100, true, 52.30f}, {"150.5|", 10, true, 150.5f}, {"*|", 100, false, 0},
-                          {"5.2", 100, true, 0.52f},     {"", 100, false, 0},         {"0123456", 100, true, 1.23f}};
+                          {"5.2", 100, true, 0.52f},     {"", 100, false, 0},          {"0123456", 100, true, 1.23f}};
     for (const Case& c : cases) {
         float v = 0;
         EXPECT_EQ(ReadNumber(c.text, 0, c.divisor, v), c.ok) << c.text;

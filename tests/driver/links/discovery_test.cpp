@@ -68,9 +68,10 @@ TEST(DiscoveryTest, OneTracerAnnouncingRepeatedlyIsListedOnce) {
 
 TEST(DiscoveryTest, EntriesFollowTheOrderOfFirstAnnouncements) {
     RecordingSink sink;
-    const std::string result = Discover(
-        sink, {"DEV=TRC E-TESS IP=10.0.0.5\nPORT=7000\n", "MODEL=BLUE\x1E" "DEV=TRC\x1EIP=10.0.0.6\x1DPORT=7001",
-               "DEV=TRC IP=10.0.0.7\r\nPORT=1\r\n", "DEV=EDG TESS IP=10.0.0.8\rPORT=2\r"});
+    const std::string result = Discover(sink, {"DEV=TRC E-TESS IP=10.0.0.5\nPORT=7000\n",
+                                               "MODEL=BLUE\x1E"
+                                               "DEV=TRC\x1EIP=10.0.0.6\x1DPORT=7001",
+                                               "DEV=TRC IP=10.0.0.7\r\nPORT=1\r\n", "DEV=EDG TESS IP=10.0.0.8\rPORT=2\r"});
     EXPECT_EQ(result, "36:10.0.0.5:7000;38:10.0.0.6:7001;00:10.0.0.7:1");
 }
 

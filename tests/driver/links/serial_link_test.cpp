@@ -33,7 +33,6 @@ KelvosioError OpenError(const LinkParams& params) {
     return test::LinkErrorOf([&] { SerialLink link(params); });
 }
 
-
 class SerialLinkTest : public ::testing::Test {
 protected:
     test::ScopedTempDir dir;
@@ -89,9 +88,8 @@ TEST_F(SerialLinkTest, HostConnectionNamesTheDeviceAndFailuresKeepTheSystemError
         std::string device;
         int code, kind, osError;
     };
-    const Case cases[] = {{dir.path() + "/no-such-tty", -110, 1, ENOENT},
-                          {dir.path(), -110, 1, EISDIR},
-                          {"/dev/null", -ENOTTY, 2, ENOTTY}};
+    const Case cases[] = {
+        {dir.path() + "/no-such-tty", -110, 1, ENOENT}, {dir.path(), -110, 1, EISDIR}, {"/dev/null", -ENOTTY, 2, ENOTTY}};
     for (const Case& c : cases) {
         p.connection = ParseConnection("serial:" + c.device);
         const KelvosioError e = OpenError(p);

@@ -105,7 +105,7 @@ bool Has(const std::vector<test::Event>& events, int code, const std::string& te
 struct SilentCase {
     const char* name;
     int type;
-    int code;          // the protocol's failure event
+    int code;  // the protocol's failure event
     const char* text;  // ... and its text
 };
 

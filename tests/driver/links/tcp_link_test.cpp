@@ -85,7 +85,6 @@ LinkParams Tcp(int port, std::uint32_t address, std::uint32_t ipPort) {
     return p;
 }
 
-
 std::string Recv(int fd, std::size_t n) {
     std::string out(n, '\0');
     std::size_t got = 0;
@@ -128,8 +127,7 @@ TEST_F(TcpLinkTest, ActiveRoleConnectsAndCarriesBytesBothWays) {
         EXPECT_EQ(std::string(reinterpret_cast<char*>(block), 4), "ACK!");
         close(peer);
     }
-    EXPECT_EQ(dir.Read(test::kTraceName),
-              "Kelvosio open\r\nopen TCPIP ACT\r\nIP : 2130706433\r\nREQ=INIACK!\r\nClose KelvoSio");
+    EXPECT_EQ(dir.Read(test::kTraceName), "Kelvosio open\r\nopen TCPIP ACT\r\nIP : 2130706433\r\nREQ=INIACK!\r\nClose KelvoSio");
 }
 
 TEST_F(TcpLinkTest, ActiveRoleWithoutListenerFailsToConnect) {
@@ -161,9 +159,8 @@ TEST_F(TcpLinkTest, PassiveRoleAcceptsOneTracerOnBothPortSelectors) {
             EXPECT_EQ(byte, 0x1C);
         }
         close(peer);
-        EXPECT_EQ(dir.Read(test::kTraceName),
-                  "Kelvosio open\r\nopen TCPIP PAS\r\nPort : " + std::to_string(port) +
-                      "\r\nConnection requested...\r\nClinetIP:127.0.0.1\r\n\x1C\r\nClose KelvoSio");
+        EXPECT_EQ(dir.Read(test::kTraceName), "Kelvosio open\r\nopen TCPIP PAS\r\nPort : " + std::to_string(port) +
+                                                  "\r\nConnection requested...\r\nClinetIP:127.0.0.1\r\n\x1C\r\nClose KelvoSio");
     }
 }
 
@@ -290,8 +287,8 @@ int TimerOf(std::uint16_t from, std::uint16_t to) {
     std::getline(table, line);
     while (std::getline(table, line)) {
         unsigned local = 0, remote = 0, timer = 0;
-        if (std::sscanf(line.c_str(), " %*d: %*x:%x %*x:%x %*x %*x:%*x %x:", &local, &remote, &timer) == 3 &&
-            local == from && remote == to)
+        if (std::sscanf(line.c_str(), " %*d: %*x:%x %*x:%x %*x %*x:%*x %x:", &local, &remote, &timer) == 3 && local == from &&
+            remote == to)
             return static_cast<int>(timer);
     }
     return -1;

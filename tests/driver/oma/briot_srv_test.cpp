@@ -48,7 +48,8 @@ TEST_F(BriotSrvTest, RequestsIniDescribesItselfAndRequestsTheTrace) {
 
     ASSERT_EQ(driver.Trace(), 0);
 
-    EXPECT_EQ(peer->written.substr(0, 22), std::string("\x1cREQ=INI\r\n\x1e" "CRC=4255\r\n\x1d"));
+    EXPECT_EQ(peer->written.substr(0, 22), std::string("\x1cREQ=INI\r\n\x1e"
+                                                       "CRC=4255\r\n\x1d"));
     EXPECT_EQ(peer->written, DriverFrame(Rec("REQ", "INI")) + ACK + DriverFrame(kSelf) + ACK +
                                  DriverFrame(Rec("REQ", "5") + Rec("JOB", "1")) + ACK);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(driver.buf.get()), driver.len), shape);

@@ -27,8 +27,10 @@ std::string Circle(int n, int r) {
     return values;
 }
 
-const std::string kShape = "\x1c" "ANS=TRC\r\nHBOX=50;50\r\nVBOX=40;40\r\nDBL=18.25\r\nTRCFMT=1;128;E;B\r\nR=" +
-                           Circle(128, 2500) + "\r\n\x1d";
+const std::string kShape =
+    "\x1c"
+    "ANS=TRC\r\nHBOX=50;50\r\nVBOX=40;40\r\nDBL=18.25\r\nTRCFMT=1;128;E;B\r\nR=" +
+    Circle(128, 2500) + "\r\n\x1d";
 
 TEST(BufferOma, ScanOutcomes) {
     struct Case {
@@ -40,19 +42,38 @@ TEST(BufferOma, ScanOutcomes) {
     } cases[] = {
         {"data answer", Hex(kShape), 0, {9, "Data successfully scanned."}, true},
         {"lower-case digits", Lower(Hex(kShape)), 0, {9, "Data successfully scanned."}, true},
-        {"no FS in front", Hex("ANS=TRC\r\nTRCFMT=1;2;E;R\r\nR=2500;2400\r\n"), 0, {9, "Data successfully scanned."},
-         true},
-        {"short radius list", Hex("\x1c" "ANS=TRC\r\nTRCFMT=1;400;E;R\r\nR=2500;2400;2500\r\n\x1d"), -320,
-         {-320, "Malformed shape: right side has 3 radii, its TRCFMT announced 400."}, false},
+        {"no FS in front", Hex("ANS=TRC\r\nTRCFMT=1;2;E;R\r\nR=2500;2400\r\n"), 0, {9, "Data successfully scanned."}, true},
+        {"short radius list",
+         Hex("\x1c"
+             "ANS=TRC\r\nTRCFMT=1;400;E;R\r\nR=2500;2400;2500\r\n\x1d"),
+         -320,
+         {-320, "Malformed shape: right side has 3 radii, its TRCFMT announced 400."},
+         false},
         {"sides of different lengths",
-         Hex("\x1c" "ANS=TRC\r\nTRCFMT=1;2;E;R\r\nR=2500;2400\r\nTRCFMT=1;3;E;L\r\nR=2500;2400;2300\r\n\x1d"), -320,
-         {-320, "Malformed shape: right side has 2 radii, left side 3."}, false},
-        {"format without radii", Hex("\x1c" "ANS=TRC\r\nTRCFMT=1;2;E;R\r\nR=2500;2400\r\nTRCFMT=1;2;E;L\r\n\x1d"), -320,
-         {-320, "Malformed shape: left side has 0 radii, its TRCFMT announced 2."}, false},
+         Hex("\x1c"
+             "ANS=TRC\r\nTRCFMT=1;2;E;R\r\nR=2500;2400\r\nTRCFMT=1;3;E;L\r\nR=2500;2400;2300\r\n\x1d"),
+         -320,
+         {-320, "Malformed shape: right side has 2 radii, left side 3."},
+         false},
+        {"format without radii",
+         Hex("\x1c"
+             "ANS=TRC\r\nTRCFMT=1;2;E;R\r\nR=2500;2400\r\nTRCFMT=1;2;E;L\r\n\x1d"),
+         -320,
+         {-320, "Malformed shape: left side has 0 radii, its TRCFMT announced 2."},
+         false},
         {"no radii", "1c414e533d5452430d0a1d", -320, {-320, "Malformed shape: the answer holds no radii."}, false},
         {"request, no FS", Hex("REQ=INI\r\n"), 0, {-305, "RESPOND_PACKET expected ..."}, false},
-        {"INI answer", Hex("\x1c" "ANS=INI\r\n\x1d"), 0, {-304, "ANS_JOB expected ..."}, false},
-        {"unterminated quote", Hex("\x1c" "JOB=\"x\r\n\x1d"), 9876, {9876, "Syntax error 9876 in OMA protokoll ..."},
+        {"INI answer",
+         Hex("\x1c"
+             "ANS=INI\r\n\x1d"),
+         0,
+         {-304, "ANS_JOB expected ..."},
+         false},
+        {"unterminated quote",
+         Hex("\x1c"
+             "JOB=\"x\r\n\x1d"),
+         9876,
+         {9876, "Syntax error 9876 in OMA protokoll ..."},
          false},
         {"too long", std::string(99999, '4'), -310, {-310, "Input string ecxeeds expected size."}, false},
         {"empty", "", 0, {-305, "RESPOND_PACKET expected ..."}, false},
@@ -78,21 +99,29 @@ TEST(BufferOma, ScanOutcomes) {
 TEST(BufferOma, PairsWithoutLeadingDigitRepeatThePreviousByte) {
     EventLog log;
     BufferOMA reader(log);
-    ASSERT_EQ(reader.ScanBuffer(Hex("\x1c" "ANS=TRC\r\nTRCFMT=1;1;E;R\r\nR=2500\r\nJOB=4") + "x!" + Hex("\r\n\x1d")), 0);
+    ASSERT_EQ(reader.ScanBuffer(Hex("\x1c"
+                                    "ANS=TRC\r\nTRCFMT=1;1;E;R\r\nR=2500\r\nJOB=4") +
+                                "x!" + Hex("\r\n\x1d")),
+              0);
     EXPECT_EQ(reader.parser.jobValue, "44");
 }
 
 TEST(BufferOma, LargestTextThatFits) {
     EventLog log;
     BufferOMA reader(log);
-    std::string hex = Hex("\x1c" "ANS=TRC\r\nTRCFMT=1;1;E;R\r\nR=2500\r\n");
+    std::string hex =
+        Hex("\x1c"
+            "ANS=TRC\r\nTRCFMT=1;1;E;R\r\nR=2500\r\n");
     while (hex.size() < 2 * 49999) hex += "20";  // spaces up to 49999 bytes
     EXPECT_EQ(reader.ScanBuffer(hex), 0);
     EXPECT_EQ(reader.len, 50000) << "the kept text is cut at the buffer size";
 }
 
 TEST(BufferOma, ScanOfANonDataTextDropsTheEarlierShape) {
-    for (const std::string& next : {Hex("REQ=INI\r\n"), Hex("\x1c" "ANS=INI\r\n\x1d"), std::string(99999, '4')}) {
+    for (const std::string& next : {Hex("REQ=INI\r\n"),
+                                    Hex("\x1c"
+                                        "ANS=INI\r\n\x1d"),
+                                    std::string(99999, '4')}) {
         EventLog log;
         BufferOMA reader(log);
         ASSERT_EQ(reader.ScanBuffer(Hex(kShape)), 0);
@@ -160,14 +189,18 @@ TEST_F(ControlImport, EveryOmaFormatTypeImports) {
 }
 
 TEST_F(ControlImport, ImportOfANonDataMessageLeavesNoShape) {
-    EXPECT_EQ(control->SetData(53, Hex("\x1c" "ANS=INI\r\n\x1d")), 0);
+    EXPECT_EQ(control->SetData(53, Hex("\x1c"
+                                       "ANS=INI\r\n\x1d")),
+              0);
     EXPECT_EQ(control->GetData(0), "Tracefunction stopped with error -99!");
 }
 
 TEST_F(ControlImport, AFailedImportKeepsTheShapeItFound) {
     ASSERT_EQ(control->SetData(53, Hex(kShape)), 0);
-    for (const std::string& text : {Hex("\x1c" "ANS=TRC\r\nTRCFMT=1;400;E;R\r\nR=2500\r\n\x1d"),
-                                    Hex("\x1c" "ANS=TRC\r\nJOB=\"x\r\n\x1d")}) {
+    for (const std::string& text : {Hex("\x1c"
+                                        "ANS=TRC\r\nTRCFMT=1;400;E;R\r\nR=2500\r\n\x1d"),
+                                    Hex("\x1c"
+                                        "ANS=TRC\r\nJOB=\"x\r\n\x1d")}) {
         events.clear();
         EXPECT_NE(control->SetData(53, text), 0);
         EXPECT_EQ(Codes().front(), 301);
@@ -198,8 +231,7 @@ TEST_F(ControlImport, TraceJobThroughTheControl) {
     control->Port = 1;
     ASSERT_EQ(control->Start(), 0);
     const EventLog::Event success{9, "Data successfully received."};
-    for (int i = 0; i < 100 && std::find(events.begin(), events.end(), success) == events.end(); ++i)
-        control->Dispatch(50);
+    for (int i = 0; i < 100 && std::find(events.begin(), events.end(), success) == events.end(); ++i) control->Dispatch(50);
     for (int i = 0; i < 100 && control->Running(); ++i) control->Dispatch(10);
     EXPECT_FALSE(control->Running());
     EXPECT_EQ(dir.Read("OndexIN.bin"), kShape);

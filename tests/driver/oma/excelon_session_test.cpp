@@ -28,13 +28,21 @@ protected:
 };
 
 TEST_F(ExcelonSessionTest, AnswersRequestsAndEndsWithTheDataAnswer) {
-    const std::string data = "\x1c" "ANS=TRC\rJOB=J1\rTRCFMT=1;2;E;R\rR=5;6\r\x1d";
-    peer->Send("noise\x1d\x1c" "REQ=TRC\rJOB=\r\x1d").Send(data);
+    const std::string data =
+        "\x1c"
+        "ANS=TRC\rJOB=J1\rTRCFMT=1;2;E;R\rR=5;6\r\x1d";
+    peer->Send(
+            "noise\x1d\x1c"
+            "REQ=TRC\rJOB=\r\x1d")
+        .Send(data);
 
     EXPECT_EQ(Run(), data);
 
-    EXPECT_EQ(peer->written, "\x06\x1c" "ANS=TRC\rJOB=\rSTATUS=0\r\x1d"
-                             "\x06\x1c" "ANS=TRC\rJOB=J1\rSTATUS=0\rCRC=CRC\r\x1d");
+    EXPECT_EQ(peer->written,
+              "\x06\x1c"
+              "ANS=TRC\rJOB=\rSTATUS=0\r\x1d"
+              "\x06\x1c"
+              "ANS=TRC\rJOB=J1\rSTATUS=0\rCRC=CRC\r\x1d");
     EXPECT_EQ(log.events, (std::vector<EventLog::Event>{{1, "Please press <START> on tracer."},
                                                         {3, "JOB requested"},
                                                         {1, "Send message to tracer"},

@@ -32,7 +32,9 @@ TEST(OmaFramer, EncodesTheExactWireBytes) {
 
     OmaFramer::Options bare = plain;
     bare.recordSeparator = false;
-    EXPECT_EQ(OmaFramer(bare).Encode("A=1\r"), "\x1c" "A=1\r\x1d");
+    EXPECT_EQ(OmaFramer(bare).Encode("A=1\r"),
+              "\x1c"
+              "A=1\r\x1d");
 
     // Type 46: every byte masked, the CRC of the plain text.
     OmaFramer::Options masked;
@@ -54,17 +56,40 @@ TEST(OmaFramer, RecognisesAMessageByteByByte) {
         std::string message;
         OmaFramer::Crc crc;
     } cases[] = {
-        {"own encoding", OmaFramer().Encode(kText), OmaFramer::Status::Complete, OmaFramer().Encode(kText),
-         OmaFramer::Crc::Good},
-        {"bytes and a GS before FS are dropped", std::string("xx\x06\x1d", 4) + "\x1c" "A=1\x1d",
-         OmaFramer::Status::Complete, "\x1c" "A=1\x1d", OmaFramer::Crc::None},
-        {"NUL kept as ESC 0x80", std::string("\x1c" "R=\0;\x1d", 6), OmaFramer::Status::Complete,
-         "\x1c" "R=\x1b\x80;\x1d", OmaFramer::Crc::None},
+        {"own encoding", OmaFramer().Encode(kText), OmaFramer::Status::Complete, OmaFramer().Encode(kText), OmaFramer::Crc::Good},
+        {"bytes and a GS before FS are dropped",
+         std::string("xx\x06\x1d", 4) + "\x1c"
+                                        "A=1\x1d",
+         OmaFramer::Status::Complete,
+         "\x1c"
+         "A=1\x1d",
+         OmaFramer::Crc::None},
+        {"NUL kept as ESC 0x80",
+         std::string("\x1c"
+                     "R=\0;\x1d",
+                     6),
+         OmaFramer::Status::Complete,
+         "\x1c"
+         "R=\x1b\x80;\x1d",
+         OmaFramer::Crc::None},
         {"wrong CRC", "\x1c" + kText + "\x1e" + "CRC=1\r\n\x1d", OmaFramer::Status::Complete,
          "\x1c" + kText + "\x1e" + "CRC=1\r\n\x1d", OmaFramer::Crc::Bad},
-        {"CRC record without number", "\x1c" "A=1\x1e" "CRC=x\x1d", OmaFramer::Status::Complete,
-         "\x1c" "A=1\x1e" "CRC=x\x1d", OmaFramer::Crc::Bad},
-        {"no GS yet", "\x1c" "A=1", OmaFramer::Status::Partial, "\x1c" "A=1", OmaFramer::Crc::None},
+        {"CRC record without number",
+         "\x1c"
+         "A=1\x1e"
+         "CRC=x\x1d",
+         OmaFramer::Status::Complete,
+         "\x1c"
+         "A=1\x1e"
+         "CRC=x\x1d",
+         OmaFramer::Crc::Bad},
+        {"no GS yet",
+         "\x1c"
+         "A=1",
+         OmaFramer::Status::Partial,
+         "\x1c"
+         "A=1",
+         OmaFramer::Crc::None},
         {"nothing but noise", "abc\x1d", OmaFramer::Status::Waiting, "", OmaFramer::Crc::None},
     };
     for (const Case& c : cases) {
@@ -80,18 +105,32 @@ TEST(OmaFramer, BreaksAtTheLimitAndStartsOverAfterAMessage) {
     OmaFramer::Options small;
     small.limit = 6;
     OmaFramer f(small);
-    EXPECT_EQ(FeedAll(f, "\x1c" "ABCD"), OmaFramer::Status::Partial);
+    EXPECT_EQ(FeedAll(f,
+                      "\x1c"
+                      "ABCD"),
+              OmaFramer::Status::Partial);
     EXPECT_EQ(f.Feed(0x1d), OmaFramer::Status::Broken) << "a GS that reaches the limit does not save it";
-    EXPECT_EQ(FeedAll(f, "\x1c" "AB\x1d"), OmaFramer::Status::Complete);
-    EXPECT_EQ(f.message(), "\x1c" "AB\x1d");
+    EXPECT_EQ(FeedAll(f,
+                      "\x1c"
+                      "AB\x1d"),
+              OmaFramer::Status::Complete);
+    EXPECT_EQ(f.message(),
+              "\x1c"
+              "AB\x1d");
     EXPECT_EQ(f.Feed('x'), OmaFramer::Status::Waiting);
     EXPECT_EQ(f.message(), "");
 
     OmaFramer::Options masked;
     masked.wireMask = 0x48;
     OmaFramer m(masked);
-    EXPECT_EQ(FeedAll(m, "\x54" "\x09\x75\x79" "\x55"), OmaFramer::Status::Complete);
-    EXPECT_EQ(m.message(), "\x1c" "A=1\x1d");
+    EXPECT_EQ(FeedAll(m,
+                      "\x54"
+                      "\x09\x75\x79"
+                      "\x55"),
+              OmaFramer::Status::Complete);
+    EXPECT_EQ(m.message(),
+              "\x1c"
+              "A=1\x1d");
 }
 
 }  // namespace

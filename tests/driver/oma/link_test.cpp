@@ -43,8 +43,8 @@ TEST_F(MessageLinkTest, FramesWithCrcOfRecordsAndRecordSeparator) {
     driver.SendMessage(kRecords);
     EXPECT_EQ(peer->written, "\x1c" + kRecords + "\x1e" + "CRC=57654\r\n\x1d");
     EXPECT_EQ(driver.pendingReply, 0);
-    EXPECT_EQ(log.events, (std::vector<EventLog::Event>{
-                              {20, "Send message to tracer"}, {20, "Send CRC to tracer"}, {28, "ACK got!"}}));
+    EXPECT_EQ(log.events,
+              (std::vector<EventLog::Event>{{20, "Send message to tracer"}, {20, "Send CRC to tracer"}, {28, "ACK got!"}}));
     EXPECT_EQ(scope.SleptMs(), 210);
 }
 
@@ -82,17 +82,24 @@ TEST_F(MessageLinkTest, OtherReplyBecomesFirstByteOfNextMessage) {
     EXPECT_TRUE(log.Has(28, "got: 0x1C"));
     EXPECT_EQ(driver.pendingReply, 0x1C);
     peer->written.clear();
-    EXPECT_EQ(driver.ReceiveMessage(), "\x1c" "ANS=TRC\r\n\x1d");
+    EXPECT_EQ(driver.ReceiveMessage(),
+              "\x1c"
+              "ANS=TRC\r\n\x1d");
     EXPECT_EQ(peer->written, "\x06");
     EXPECT_EQ(driver.pendingReply, 0);
 }
 
 TEST_F(MessageLinkTest, SilentTracerCountsAsReplyB) {
     Open();
-    peer->Silence().Send("junk\x1c" "A=1\x1d");
+    peer->Silence().Send(
+        "junk\x1c"
+        "A=1\x1d");
     driver.SendMessage(kRecords);
     EXPECT_TRUE(log.Has(28, "got: 0x42"));
-    EXPECT_EQ(driver.ReceiveMessage(), "\x1c" "A=1\x1d") << "the substitute is dropped before FS";
+    EXPECT_EQ(driver.ReceiveMessage(),
+              "\x1c"
+              "A=1\x1d")
+        << "the substitute is dropped before FS";
 }
 
 TEST_F(MessageLinkTest, GsReplyIsReportedButNotKept) {
@@ -117,8 +124,12 @@ TEST_F(MessageLinkTest, ScrambledWireOfType46) {
     EXPECT_EQ(peer->written.back(), '\x55');
 
     peer->written.clear();
-    peer->Send(scramble("\x1c" "A=1\x1d"));
-    EXPECT_EQ(driver.ReceiveMessage(), "\x1c" "A=1\x1d");
+    peer->Send(
+        scramble("\x1c"
+                 "A=1\x1d"));
+    EXPECT_EQ(driver.ReceiveMessage(),
+              "\x1c"
+              "A=1\x1d");
     EXPECT_EQ(peer->written, "\x4e");
 
     peer->Silence();
@@ -129,7 +140,9 @@ TEST_F(MessageLinkTest, ScrambledWireOfType46) {
 TEST_F(MessageLinkTest, ReceiveDropsBytesBeforeFrameAndEscapesNul) {
     Open();
     peer->Send(std::string("xx\x06", 3) + "\x1c" + std::string("R=\0;", 4) + "\x1d");
-    EXPECT_EQ(driver.ReceiveMessage(), "\x1c" "R=\x1b\x80;\x1d");
+    EXPECT_EQ(driver.ReceiveMessage(),
+              "\x1c"
+              "R=\x1b\x80;\x1d");
     EXPECT_TRUE(log.Has(31, "Get answer from tracer."));
 }
 
@@ -149,7 +162,9 @@ TEST_F(MessageLinkTest, ReceiveFailsAtTheLengthLimit) {
 
 TEST_F(MessageLinkTest, ReceiveEndsOnStopWithCancelCode) {
     Open();
-    peer->Send("\x1c" "ANS=");
+    peer->Send(
+        "\x1c"
+        "ANS=");
     peer->onDry = [this] { driver.stopRequest = true; };
     try {
         driver.ReceiveMessage();
@@ -163,13 +178,23 @@ TEST_F(MessageLinkTest, ReceiveEndsOnStopWithCancelCode) {
 TEST_F(MessageLinkTest, DebugCopyOfReceivedMessages) {
     Open();
     driver.debugLevel = 1;
-    peer->Send("\x1c" "A=1\x1d").Send("\x1c" "B=2\x1d");
+    peer->Send(
+            "\x1c"
+            "A=1\x1d")
+        .Send(
+            "\x1c"
+            "B=2\x1d");
     driver.ReceiveMessage();
     driver.ReceiveMessage();
-    EXPECT_EQ(dir.Read("drive_c/OndexPlus.log"), "----------RECEIVED----------\r\n\x1c" "A=1\x1d"
-                                                 "----------RECEIVED----------\r\n\x1c" "B=2\x1d");
+    EXPECT_EQ(dir.Read("drive_c/OndexPlus.log"),
+              "----------RECEIVED----------\r\n\x1c"
+              "A=1\x1d"
+              "----------RECEIVED----------\r\n\x1c"
+              "B=2\x1d");
     driver.debugLevel = 0;
-    peer->Send("\x1c" "C=3\x1d");
+    peer->Send(
+        "\x1c"
+        "C=3\x1d");
     driver.ReceiveMessage();
     EXPECT_EQ(dir.Read("drive_c/OndexPlus.log").find("C=3"), std::string::npos);
 }

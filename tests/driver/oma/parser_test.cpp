@@ -11,7 +11,11 @@
 namespace ondex {
 namespace {
 
-std::string Msg(const std::string& records) { return "\x1c" + records + "\x1e" "CRC=1\r\n\x1d"; }
+std::string Msg(const std::string& records) {
+    return "\x1c" + records +
+           "\x1e"
+           "CRC=1\r\n\x1d";
+}
 
 std::vector<int> Radii(const OMAParser& p, bool right = true) {
     const auto& v = right ? p.radiiR : p.radiiL;
@@ -40,8 +44,12 @@ TEST(OmaParser, ResultIsTheLastRequestOrAnswer) {
         {Msg("JOB=1\r\n"), 99},
         {"REQ=INI\r\n", -1},
         {"", -1},
-        {" \r\n\x1c" "ANS=INI\x1d", 3},
-        {"\x1c" "REQ INI\r\n\x1d", 99},  // no '=': the record is dropped
+        {" \r\n\x1c"
+         "ANS=INI\x1d",
+         3},
+        {"\x1c"
+         "REQ INI\r\n\x1d",
+         99},  // no '=': the record is dropped
     };
     for (const Case& c : cases) {
         OMAParser p;
@@ -51,9 +59,10 @@ TEST(OmaParser, ResultIsTheLastRequestOrAnswer) {
 
 TEST(OmaParser, RecordInterpretation) {
     OMAParser p;
-    p.ParseMessage(Msg("HBOX=250;46.5\r\nVBOX=250\r\nSWIDTH=12;13\r\nCIRC=150.2\r\nZTILT=5\r\nJOB=\r\n"
-                       "DEF=Request;7\r\nDEV=TRC\r\nVEN=\"A b\"\r\nFTYP=4\r\nDBL=17.5\r\nBEVC=3;4\r\n"
-                       "MNAME=?\r\nCIRC3D=9;8\r\n"));
+    p.ParseMessage(
+        Msg("HBOX=250;46.5\r\nVBOX=250\r\nSWIDTH=12;13\r\nCIRC=150.2\r\nZTILT=5\r\nJOB=\r\n"
+            "DEF=Request;7\r\nDEV=TRC\r\nVEN=\"A b\"\r\nFTYP=4\r\nDBL=17.5\r\nBEVC=3;4\r\n"
+            "MNAME=?\r\nCIRC3D=9;8\r\n"));
     EXPECT_FLOAT_EQ(p.hbox.right, 50);
     EXPECT_FLOAT_EQ(p.hbox.left, 46.5);
     EXPECT_FLOAT_EQ(p.vbox.right, 250);
@@ -91,7 +100,9 @@ TEST(OmaParser, BadValuesAreDroppedAndParsingGoesOn) {
 
 TEST(OmaParser, LfOnlyLinesKeepEmptyValuesEmpty) {
     OMAParser p;
-    p.ParseMessage("\x1c" "JOB=\nDBL=20\n\x1d");
+    p.ParseMessage(
+        "\x1c"
+        "JOB=\nDBL=20\n\x1d");
     EXPECT_EQ(p.jobValue, "?");
     EXPECT_FLOAT_EQ(p.dbl, 20);
 }
@@ -100,7 +111,9 @@ TEST(OmaParser, UnterminatedQuoteRaisesSyntaxError) {
     OMAParser p;
     EXPECT_THROW(p.ParseMessage(Msg("JOB=\"abc\r\n")), DriverError);
     try {
-        p.ParseMessage("\x1c" "VEN=\"x");
+        p.ParseMessage(
+            "\x1c"
+            "VEN=\"x");
     } catch (const DriverError& e) {
         EXPECT_EQ(e.source, DriverError::Source::Code);
         EXPECT_EQ(e.code, 9876);
@@ -153,8 +166,7 @@ TEST(OmaParser, BinaryAbsoluteAndDifferential) {
         {"escaped bytes and separators as data", "TRCFMT=2;2;E;R\r\nR=\x1b\x9d;=?\r\n", {0x3B1D, 0x3F3D}},
         {"CR ends early", "TRCFMT=2;3;E;R\r\nR=\x01\x01\r\n", {257}},
         {"control byte drops the record", "TRCFMT=2;3;E;R\r\nR=\x01\x01\x11\x01\x01\x01\r\n", {}},
-        {"differential", "TRCFMT=3;4;E;R\r\nR=" + std::string("\xe8\x03\x02\xfe\x05", 5) + "\r\n",
-         {1000, 1002, 1000, 1005}},
+        {"differential", "TRCFMT=3;4;E;R\r\nR=" + std::string("\xe8\x03\x02\xfe\x05", 5) + "\r\n", {1000, 1002, 1000, 1005}},
         {"count above the array", "TRCFMT=2;5000;E;R\r\nR=\x01\x01\r\n", {}},
     };
     for (const Case& c : cases) {
@@ -180,15 +192,13 @@ TEST(OmaParser, DecodePackedModes) {
     // 16-bit 1000 (0x03E8, low byte first), escape to 8 bits, +2, -3, escape
     // to 4 bits, second differences -1 and +1.
     std::string in = Nibbles({0xE, 0x8, 0x0, 0x3, 0x0, 0x0, 0x8, 0x0, 0x0, 0x2, 0xF, 0xD, 0x8, 0x0, 0xF, 0x1});
-    int used = OMAParser::DecodePacked(out, reinterpret_cast<const std::uint8_t*>(in.data()),
-                                       static_cast<int>(in.size()), 5);
+    int used = OMAParser::DecodePacked(out, reinterpret_cast<const std::uint8_t*>(in.data()), static_cast<int>(in.size()), 5);
     EXPECT_EQ(used, 8);
     EXPECT_EQ(std::vector<int>(out, out + 5), (std::vector<int>{1000, 1002, 999, 995, 992}));
 
     // 0x81 returns to 16 bits; nibble 8 in 4-bit mode returns to 8 bits.
     in = Nibbles({0x0, 0x1, 0x0, 0x0, 0x0, 0x0, 0x8, 0x0, 0x8, 0x0, 0x1, 0x8, 0x0, 0x5, 0x8, 0x1, 0x0, 0x2, 0x0, 0x0});
-    used = OMAParser::DecodePacked(out, reinterpret_cast<const std::uint8_t*>(in.data()),
-                                   static_cast<int>(in.size()), 4);
+    used = OMAParser::DecodePacked(out, reinterpret_cast<const std::uint8_t*>(in.data()), static_cast<int>(in.size()), 4);
     EXPECT_EQ(std::vector<int>(out, out + 4), (std::vector<int>{1, 3, 8, 2}));
     EXPECT_EQ(used, 10);
 
@@ -320,13 +330,17 @@ TEST(OmaParser, Crc16Xmodem) {
 
 TEST(OmaParser, ReceivedCrcIsNotChecked) {
     OMAParser p;
-    EXPECT_EQ(p.ParseMessage("\x1c" "ANS=TRC\r\n\x1e" "CRC=12345\r\n\x1d"), 3);
+    EXPECT_EQ(p.ParseMessage("\x1c"
+                             "ANS=TRC\r\n\x1e"
+                             "CRC=12345\r\n\x1d"),
+              3);
 }
 
 TEST(ExcelonParser, DialectLabelsAndEncodings) {
     ExcelonParser p;
     int r = p.ParseMessage(
-        "\x1c" "ANS=TRC\rJOB=\rP_R_CIR=150200\rP_L_FC=4000\rP_R_3D_ANGLE=100\rP_FPD=6800\rLAYOUT=0.5\r"
+        "\x1c"
+        "ANS=TRC\rJOB=\rP_R_CIR=150200\rP_L_FC=4000\rP_R_3D_ANGLE=100\rP_FPD=6800\rLAYOUT=0.5\r"
         "LAYOUT=3\rFTYPE=5x\rHBOX=50\rCIRC=9\rTRCFMT=5;3;E;L\rR=6000;10;-5\rA=100;50;-62800\r"
         "ZFMT=1;2;E;L\rZ=0;-4\r\x1d");
     EXPECT_EQ(r, 3);
@@ -342,8 +356,7 @@ TEST(ExcelonParser, DialectLabelsAndEncodings) {
     EXPECT_TRUE(p.leftSeen);
     EXPECT_FALSE(p.rightSeen);
     EXPECT_EQ(std::vector<int>(p.radiiL.begin(), p.radiiL.begin() + p.radiiCount), (std::vector<int>{6000, 5990, 5995}));
-    EXPECT_EQ(std::vector<int>(p.anglesL.begin(), p.anglesL.begin() + p.anglesCount),
-              (std::vector<int>{100, 50, 18}));
+    EXPECT_EQ(std::vector<int>(p.anglesL.begin(), p.anglesL.begin() + p.anglesCount), (std::vector<int>{100, 50, 18}));
     EXPECT_EQ(p.zValuesCount, 2);
     EXPECT_EQ(p.zValuesL[0], 0);
     EXPECT_EQ(p.zValuesL[1], -4);
@@ -351,7 +364,9 @@ TEST(ExcelonParser, DialectLabelsAndEncodings) {
 
 TEST(ExcelonParser, StandardOnlyLabelsHaveNoEffect) {
     ExcelonParser p;
-    p.ParseMessage("\x1c" "LAYOUT=2\rDBL=9\rZTILT=3\rLAYOUT=7\r\x1d");
+    p.ParseMessage(
+        "\x1c"
+        "LAYOUT=2\rDBL=9\rZTILT=3\rLAYOUT=7\r\x1d");
     EXPECT_FLOAT_EQ(p.layout, 2);
 }
 

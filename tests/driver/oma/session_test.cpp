@@ -38,8 +38,8 @@ const std::string kM1 = TracerMessage(Rec("REQ", "INI"));
 const std::string kM2 =
     TracerMessage(Rec("ANS", "INI") + Rec("DEF", "Request;7") + Rec("TRCFMT", "1;400;E;B") + Rec("ZFMT", "1;100;E;B"));
 const std::string kM3 = TracerMessage(Rec("REQ", "PTG") + Rec("JOB", "J42"));
-const std::string kM4 = TracerMessage(Rec("ANS", "TRC") + Rec("JOB", "J42") + Rec("TRCFMT", "1;4;E;R;F") +
-                                      Rec("R", "2500;2500;2500;2500"));
+const std::string kM4 =
+    TracerMessage(Rec("ANS", "TRC") + Rec("JOB", "J42") + Rec("TRCFMT", "1;4;E;R;F") + Rec("R", "2500;2500;2500;2500"));
 
 struct VariantCase {
     int tracerType;
@@ -75,16 +75,15 @@ const VariantCase kVariants[] = {
     // eTess judges each message alone: its last answer has no request to echo.
     {36, kStart, 10, true, 10, kIniOk, kIniOk + kDef + Rec("TRCFMT", "4;800;E;B") + Rec("ZFMT", "4;200;E;B"),
      Rec("ANS", "PTG") + kJob + Rec("TRCFMT", "4;800;E;B") + Rec("ZFMT", "4;200;E;B"), Rec("ANS", "") + kJob},
-    {38, kStart, 10, true, 10, kIniOk,
-     kIniOk + kDef + Rec("TRCFMT", "4;800;E;B") + Rec("ZFMT", "4;200;E;B") + Rec("DRLFMT", "C"),
+    {38, kStart, 10, true, 10, kIniOk, kIniOk + kDef + Rec("TRCFMT", "4;800;E;B") + Rec("ZFMT", "4;200;E;B") + Rec("DRLFMT", "C"),
      Rec("ANS", "PTG") + kJob + Rec("TRCFMT", "4;800;E;B") + Rec("ZFMT", "4;200;E;B") + Rec("DRLFMT", "C"),
      Rec("ANS", "") + kJob},
     {39, kStart, 10, true, 10, kIniOk, kIniOk + kDef + Rec("TRCFMT", "1;800;E;B") + Rec("ZFMT", "1;200;E;B"),
      Rec("ANS", "PTG") + kJob + Rec("TRCFMT", "1;800;E;B") + Rec("ZFMT", "1;200;E;B"), Rec("ANS", "") + kJob},
     // WECOTRC3 answers an INI session with the last request and no DEF.
     {72, kStart, 10, true, 11, kIniOk,
-     Rec("ANS", "INI") + Rec("STATUS", "0") + Rec("TRCFMT", "3;512;E;B") + Rec("ZFMT", "3;512;E;B"),
-     Rec("ANS", "PTG") + kJob, Rec("ANS", "PTG") + kJob},
+     Rec("ANS", "INI") + Rec("STATUS", "0") + Rec("TRCFMT", "3;512;E;B") + Rec("ZFMT", "3;512;E;B"), Rec("ANS", "PTG") + kJob,
+     Rec("ANS", "PTG") + kJob},
 };
 
 class SessionTest : public ::testing::Test {
@@ -107,9 +106,8 @@ TEST_F(SessionTest, EveryVariantAnswersEachSituationWithItsOwnRecords) {
 
         ASSERT_EQ(driver->Trace(), 0);
 
-        EXPECT_EQ(peer->written, ACK + DriverFrame(v.iniRequested, v.crc) + ACK + DriverFrame(v.iniSession, v.crc) +
-                                     ACK + DriverFrame(v.jobRequested, v.crc) + ACK +
-                                     DriverFrame(v.lastAnswer, v.crc));
+        EXPECT_EQ(peer->written, ACK + DriverFrame(v.iniRequested, v.crc) + ACK + DriverFrame(v.iniSession, v.crc) + ACK +
+                                     DriverFrame(v.jobRequested, v.crc) + ACK + DriverFrame(v.lastAnswer, v.crc));
         EXPECT_EQ(Buffer(*driver), kM4);
         EXPECT_TRUE(driver->dataValid);
         EXPECT_EQ(peer->timeoutInterval, 0);
@@ -141,8 +139,8 @@ TEST_F(SessionTest, GenericDriverAnswersWithWhatTheTracerAnnounced) {
     ASSERT_EQ(driver->Trace(), 0);
 
     EXPECT_EQ(peer->written, ACK + DriverFrame(kIniOk) + ACK +
-                                 DriverFrame(kIniOk + Rec("DEF", "Request;1234") + Rec("TRCFMT", "1;400;E;B")) +
-                                 ACK + DriverFrame(Rec("ANS", "TRC") + Rec("STATUS", "0") + Rec("JOB", "?")));
+                                 DriverFrame(kIniOk + Rec("DEF", "Request;1234") + Rec("TRCFMT", "1;400;E;B")) + ACK +
+                                 DriverFrame(Rec("ANS", "TRC") + Rec("STATUS", "0") + Rec("JOB", "?")));
     EXPECT_EQ(Buffer(*driver), shape);
 }
 
@@ -220,9 +218,9 @@ TEST_F(SessionTest, TestModeIsRefusedWhereTheVariantHasNoTestPath) {
         int result;
         EventLog::Event event;
     } cases[] = {
-        {71, -3, {-3, "Test mode not supported."}}, {75, -3, {-3, "Test mode not supported."}},
-        {60, -3, {-3, "Test mode not supported."}}, {43, -3, {-3, "Test mode not supported."}},
-        {45, -3, {-3, "Test mode not supported."}}, {21, -3, {-3, "Test mode not supported."}},
+        {71, -3, {-3, "Test mode not supported."}},   {75, -3, {-3, "Test mode not supported."}},
+        {60, -3, {-3, "Test mode not supported."}},   {43, -3, {-3, "Test mode not supported."}},
+        {45, -3, {-3, "Test mode not supported."}},   {21, -3, {-3, "Test mode not supported."}},
         {72, -99, {-3, "Test modus not supported."}}, {11, -3, {3, "Test modus not supported."}},
         {37, -3, {3, "Test modus not supported."}},
     };

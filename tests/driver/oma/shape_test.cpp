@@ -160,8 +160,8 @@ TEST(OmaShape, DrillRecordsAndFrameTypeTravelAlong) {
 
 TEST(OmaShape, GenericDriverCopiesWhatWasSent) {
     Job<GENOMA> job({Msg("ANS=TRC\r\nHBOX=0;0\r\nCIRC3D=151;152\r\nDRILL=1\r\nFTYP=2\r\nTRCFMT=1;40;E;R\r\nR=" +
-                         Values(40, [](int) { return 2500; }) + "\r\nZFMT=1;40;E;R\r\nZ=" +
-                         Values(40, [](int j) { return j == 30 ? 600 : 100; }) + "\r\n")});
+                         Values(40, [](int) { return 2500; }) +
+                         "\r\nZFMT=1;40;E;R\r\nZ=" + Values(40, [](int j) { return j == 30 ? 600 : 100; }) + "\r\n")});
     const ShapeRecord& s = *job.shape;
     ASSERT_EQ(job.rc, 0);
     EXPECT_EQ(s.sides, 3);

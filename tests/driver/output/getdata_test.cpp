@@ -102,8 +102,7 @@ TEST_F(GetDataTest, EveryBuilderTypeComesOutAsTheBuilderWroteIt) {
         {10, false, [](EventSink& c) -> std::unique_ptr<TRACER> { return std::make_unique<VNidekTrc>(c); }, "Nidek"},
         {20, false, [](EventSink& c) -> std::unique_ptr<TRACER> { return std::make_unique<VNidekTrc>(c); }, "Nidek"},
         {52, false, [](EventSink& c) -> std::unique_ptr<TRACER> { return std::make_unique<VNidekTrc>(c); }, "Nidek"},
-        {12, false, [](EventSink& c) -> std::unique_ptr<TRACER> { return std::make_unique<VNidekLANTrc>(c); },
-         "Nidek LAN"},
+        {12, false, [](EventSink& c) -> std::unique_ptr<TRACER> { return std::make_unique<VNidekLANTrc>(c); }, "Nidek LAN"},
         {35, false,
          [](EventSink& c) -> std::unique_ptr<TRACER> {
              auto b = std::make_unique<VPhiMO1>(c);

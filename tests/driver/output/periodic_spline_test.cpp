@@ -93,8 +93,8 @@ TEST(PeriodicSpline, Resample) {
     // The walk over all samples gives what each sample gives alone, whether
     // the positions inside an interval repeat often (1000 of 400) or never
     // (1000 of 401).
-    for (auto [n, m] : {std::pair{400, 1000}, std::pair{401, 1000}, std::pair{1000, 800}, std::pair{2048, 1000},
-                        std::pair{1999, 800}}) {
+    for (auto [n, m] :
+         {std::pair{400, 1000}, std::pair{401, 1000}, std::pair{1000, 800}, std::pair{2048, 1000}, std::pair{1999, 800}}) {
         auto r = Rough(n);
         spline->Fit(r.data(), n);
         std::vector<std::int32_t> all(m);

@@ -37,8 +37,7 @@ Block ReadBlock(const std::vector<std::uint8_t>& out, int offset, bool bigEndian
 void ExpectBlock(const std::vector<std::uint8_t>& out, int offset, bool bigEndian, const std::vector<int>& values) {
     Block b = ReadBlock(out, offset, bigEndian);
     EXPECT_EQ(b.first, values[0] & 0xFFFF);
-    for (int k = 1; k < 1000; ++k)
-        ASSERT_EQ(b.diffs[k], static_cast<std::uint8_t>(values[k] - values[k - 1])) << "point " << k;
+    for (int k = 1; k < 1000; ++k) ASSERT_EQ(b.diffs[k], static_cast<std::uint8_t>(values[k] - values[k - 1])) << "point " << k;
 }
 
 TEST(VNidek, LengthsEventsAndFixedBytes) {

@@ -117,16 +117,34 @@ TEST(VOma, RecordSequenceAndValues) {
     auto recs = Records(text);
 
     const std::vector<std::string> expected = {
-        "REQ", "DO", "DEV", "JOB", "MNAME", "MODEL", "VEN", "OMAV", "FTYP", "TRCFMT", "TRCFMT", "ZFMT", "ZFMT",
-        "HBOX", "VBOX", "CIRC", "CIRC3D", "ZTILT", "FCRV", "FED", "DBL", "XA", "XB", "_CHK_D", "_BOOTNUM",
-        "_TRCSRC", "_DIGIT", "_TRCSIDE", "_ONDEXVER", "_ONDEXID"};
+        "REQ",    "DO",   "DEV",  "JOB",    "MNAME",    "MODEL",   "VEN",    "OMAV",     "FTYP",      "TRCFMT",
+        "TRCFMT", "ZFMT", "ZFMT", "HBOX",   "VBOX",     "CIRC",    "CIRC3D", "ZTILT",    "FCRV",      "FED",
+        "DBL",    "XA",   "XB",   "_CHK_D", "_BOOTNUM", "_TRCSRC", "_DIGIT", "_TRCSIDE", "_ONDEXVER", "_ONDEXID"};
     EXPECT_EQ(Labels(recs), expected);
-    const std::pair<const char*, const char*> values[] = {
-        {"REQ", "FIL"}, {"DO", "B"}, {"DEV", "TRC"}, {"JOB", "A123"}, {"MNAME", "LT-900"}, {"MODEL", "LT-900"},
-        {"VEN", "NDK"}, {"OMAV", "3.07"}, {"FTYP", "2"}, {"HBOX", "52.30;52.25"}, {"VBOX", "40.00;39.50"},
-        {"CIRC", "150.00;149.00"}, {"CIRC3D", "151.50;0.00"}, {"ZTILT", "-2.50;0.00"}, {"FCRV", "4.00;4.25"},
-        {"FED", "50.00;50.00"}, {"DBL", "18.50"}, {"XA", "1;2"}, {"_CHK_D", "?"}, {"_BOOTNUM", "?"},
-        {"_TRCSRC", "TRC"}, {"_TRCSIDE", "B"}, {"_ONDEXVER", "4.42.Brelo"}, {"_ONDEXID", "10"}};
+    const std::pair<const char*, const char*> values[] = {{"REQ", "FIL"},
+                                                          {"DO", "B"},
+                                                          {"DEV", "TRC"},
+                                                          {"JOB", "A123"},
+                                                          {"MNAME", "LT-900"},
+                                                          {"MODEL", "LT-900"},
+                                                          {"VEN", "NDK"},
+                                                          {"OMAV", "3.07"},
+                                                          {"FTYP", "2"},
+                                                          {"HBOX", "52.30;52.25"},
+                                                          {"VBOX", "40.00;39.50"},
+                                                          {"CIRC", "150.00;149.00"},
+                                                          {"CIRC3D", "151.50;0.00"},
+                                                          {"ZTILT", "-2.50;0.00"},
+                                                          {"FCRV", "4.00;4.25"},
+                                                          {"FED", "50.00;50.00"},
+                                                          {"DBL", "18.50"},
+                                                          {"XA", "1;2"},
+                                                          {"_CHK_D", "?"},
+                                                          {"_BOOTNUM", "?"},
+                                                          {"_TRCSRC", "TRC"},
+                                                          {"_TRCSIDE", "B"},
+                                                          {"_ONDEXVER", "4.42.Brelo"},
+                                                          {"_ONDEXID", "10"}};
     for (auto [label, value] : values) {
         const Record* r = Find(recs, label);
         ASSERT_NE(r, nullptr) << label;
@@ -150,18 +168,34 @@ TEST(VOma, PointModes) {
         int zRecords, zPerRecord;
     };
     const Case cases[] = {
-        {"1000 points, right Z only", 100, 1000, 400, 1, 0, {"1;1000;E;R;F", "1;1000;E;L;F"}, 125, 8,
-         {"1;1000;E;R;F"}, 100, 10},
-        {"1000 points, left Z only", 100, 512, 2048, 2, 0, {"1;1000;E;R;F", "1;1000;E;L;F"}, 125, 8,
-         {"1;1000;E;L;F"}, 100, 10},
-        {"800 points, pattern writes both Z sides", 101, 512, 512, 0, 1, {"1;800;E;R;P", "1;800;E;L;P"}, 100, 8,
-         {"1;800;E;R;P", "1;800;E;L;P"}, 100, 8},
-        {"800 points, no side and frame: no Z", 101, 2048, 100, 0, 0, {"1;800;E;R;F", "1;800;E;L;F"}, 100, 8, {},
-         0, 0},
-        {"as stored, both Z sides whatever the sides", 106, 401, 401, 0, 0, {"1;401;E;R;F", "1;401;E;L;F"}, 51, 8,
-         {"1;401;E;R;F", "1;401;E;L;F"}, 51, 8},
-        {"as stored, 51 radii", 106, 51, 64, 1, 2, {"1;51;E;R;P", "1;51;E;L;P"}, 7, 8, {"1;64;E;R;P", "1;64;E;L;P"},
-         8, 8},
+        {"1000 points, right Z only", 100, 1000, 400, 1, 0, {"1;1000;E;R;F", "1;1000;E;L;F"}, 125, 8, {"1;1000;E;R;F"}, 100, 10},
+        {"1000 points, left Z only", 100, 512, 2048, 2, 0, {"1;1000;E;R;F", "1;1000;E;L;F"}, 125, 8, {"1;1000;E;L;F"}, 100, 10},
+        {"800 points, pattern writes both Z sides",
+         101,
+         512,
+         512,
+         0,
+         1,
+         {"1;800;E;R;P", "1;800;E;L;P"},
+         100,
+         8,
+         {"1;800;E;R;P", "1;800;E;L;P"},
+         100,
+         8},
+        {"800 points, no side and frame: no Z", 101, 2048, 100, 0, 0, {"1;800;E;R;F", "1;800;E;L;F"}, 100, 8, {}, 0, 0},
+        {"as stored, both Z sides whatever the sides",
+         106,
+         401,
+         401,
+         0,
+         0,
+         {"1;401;E;R;F", "1;401;E;L;F"},
+         51,
+         8,
+         {"1;401;E;R;F", "1;401;E;L;F"},
+         51,
+         8},
+        {"as stored, 51 radii", 106, 51, 64, 1, 2, {"1;51;E;R;P", "1;51;E;L;P"}, 7, 8, {"1;64;E;R;P", "1;64;E;L;P"}, 8, 8},
         {"50 radii: no radius records", 100, 50, 0, 3, 0, {}, 0, 0, {"0"}, 0, 0},
     };
     for (const Case& c : cases) {
@@ -206,8 +240,7 @@ TEST(VOma, StoredPointsAndTheShortLastRecord) {
         s->zL[i] = i * 3;
     }
     // Every length of number, at both ends of it.
-    const int edges[] = {0, 9, 10, 99, 100, 999, 1000, 9999, 10000, 99999, 100000, -1, -1000, -2147483647 - 1,
-                         2147483647};
+    const int edges[] = {0, 9, 10, 99, 100, 999, 1000, 9999, 10000, 99999, 100000, -1, -1000, -2147483647 - 1, 2147483647};
     for (std::size_t i = 0; i < std::size(edges); ++i) s->zR[i] = edges[i];
     std::string text = BuildOma(*s, 106, sink);
     auto recs = Records(text);
@@ -271,8 +304,7 @@ TEST(VOma, ResampledRadiiPassThroughTheStoredOnes) {
     struct Case {
         int outputType, n, every;  // output k lies on knot k*n/m when k is a multiple of `every`
     };
-    for (Case c : {Case{100, 500, 2}, Case{101, 400, 2}, Case{100, 1000, 1}, Case{100, 2048, 125},
-                   Case{101, 2000, 2}}) {
+    for (Case c : {Case{100, 500, 2}, Case{101, 400, 2}, Case{100, 1000, 1}, Case{100, 2048, 125}, Case{101, 2000, 2}}) {
         SCOPED_TRACE(c.n);
         auto s = Ellipse(c.n, 2900, 1800);
         for (int i = 0; i < c.n; ++i) s->radiusR[i] += (i * 37) % 23;  // rough outline
@@ -313,8 +345,10 @@ TEST(VOma, HeaderVariants) {
          {{"JOB", "?"}, {"_TRCSIDE", "B"}, {"_ONDEXID", "0"}, {"MNAME", "?"}},
          {"FTYP", "DBL", "CIRC3D"}},
         {"DBL of 1.01", [](ShapeRecord& s) { s.dbl = 1.01f; }, {{"DBL", "1.01"}}, {}},
-        {"type 77", [](ShapeRecord& s) { s.tracerType = 77; },
-         {{"MNAME", "ACCURA"}, {"MODEL", "SCCURA"}, {"VEN", "BRI"}, {"_ONDEXID", "77"}}, {}},
+        {"type 77",
+         [](ShapeRecord& s) { s.tracerType = 77; },
+         {{"MNAME", "ACCURA"}, {"MODEL", "SCCURA"}, {"VEN", "BRI"}, {"_ONDEXID", "77"}},
+         {}},
         {"type 13", [](ShapeRecord& s) { s.tracerType = 13; }, {{"MNAME", "?"}, {"MODEL", "?"}, {"VEN", "?"}}, {}},
         {"type 90", [](ShapeRecord& s) { s.tracerType = 90; }, {{"MNAME", "FD80"}, {"VEN", "TAKU"}}, {}},
         {"type 100", [](ShapeRecord& s) { s.tracerType = 100; }, {{"MODEL", "OMA"}, {"VEN", "?"}}, {}},
@@ -325,7 +359,8 @@ TEST(VOma, HeaderVariants) {
         {"frame type", [](ShapeRecord& s) { s.ftyp = 3; }, {{"FTYP", "3"}}, {}},
         {"job number of 127 characters",
          [](ShapeRecord& s) { std::memset(s.jobNumber, 'J', 127); },
-         {{"JOB", std::string(127, 'J')}}, {}},
+         {{"JOB", std::string(127, 'J')}},
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

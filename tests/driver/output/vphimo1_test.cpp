@@ -152,8 +152,7 @@ TEST(VPhiMO1, FlagsCircumferencesAndTracerType) {
         {"pattern, right only", 1, 1, 35, 18.5f, "0", "15000", "15000", "1850", "000077"},
         {"frame, left only", 2, 0, 36, 0.0f, "3", "14950", "14950", "0000", "000078"},
         {"no side", 0, 2, -1, 123.45f, "0", "14950", "15000", "1234", "000041"},
-        {"large tracer type keeps its first digits", 3, 0, 1234567, 20.0f, "3", "15000", "14950", "2000",
-         "123460"},
+        {"large tracer type keeps its first digits", 3, 0, 1234567, 20.0f, "3", "15000", "14950", "2000", "123460"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -48,16 +48,25 @@ RecordedSession LoadSession(const std::string& path, std::string& error) {
         SessionStep step{SessionStep::Kind::Timeout, {}};
         bool ok = true;
         switch (direction) {
-            case '>': step.kind = SessionStep::Kind::DriverWrote; ok = FromHex(rest, step.bytes); break;
-            case '<': step.kind = SessionStep::Kind::DeviceSent; ok = FromHex(rest, step.bytes) && !step.bytes.empty(); break;
-            case '~': step.kind = SessionStep::Kind::Timeout; break;
+            case '>':
+                step.kind = SessionStep::Kind::DriverWrote;
+                ok = FromHex(rest, step.bytes);
+                break;
+            case '<':
+                step.kind = SessionStep::Kind::DeviceSent;
+                ok = FromHex(rest, step.bytes) && !step.bytes.empty();
+                break;
+            case '~':
+                step.kind = SessionStep::Kind::Timeout;
+                break;
             case '!': {
                 step.kind = SessionStep::Kind::LinkError;
                 std::istringstream numbers(line.substr(line.find('!') + 1));
                 ok = static_cast<bool>(numbers >> step.code >> step.port >> step.op);
                 break;
             }
-            default: ok = false;
+            default:
+                ok = false;
         }
         if (!ok) {
             error = path + ":" + std::to_string(number) + ": not a session line";

@@ -13,7 +13,7 @@ namespace ondex::test {
 
 struct SessionStep {
     enum class Kind { DriverWrote, DeviceSent, Timeout, LinkError } kind;
-    std::string bytes;             // DriverWrote, DeviceSent
+    std::string bytes;  // DriverWrote, DeviceSent
     int code = 0, port = 0, op = 0;  // LinkError
 };
 

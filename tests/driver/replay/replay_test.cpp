@@ -31,8 +31,8 @@ std::vector<fs::path> Sessions() {
 // Everything the host sees of a replayed job, in the golden file's form.
 std::string Replay(const RecordedSession& session, ReplayReport& report) {
     auto shared = std::make_shared<ReplayReport>();
-    LinkFactory previous = SetLinkFactory(
-        [&session, shared](const LinkParams&) { return std::make_unique<ReplayLink>(session, shared); });
+    LinkFactory previous =
+        SetLinkFactory([&session, shared](const LinkParams&) { return std::make_unique<ReplayLink>(session, shared); });
     auto clock = SetClock(std::make_shared<FakeClock>(LocalTime{2026, 1, 2, 3, 4, 5}));
     std::string out;
     {
@@ -86,7 +86,9 @@ TEST(RecordedSessions, ReplayGivesTheGoldenOutputs) {
 TEST(RecordedSessions, ADifferentDriverByteIsReported) {
     RecordedSession session;
     session.tracerType = 13;
-    session.steps.push_back({SessionStep::Kind::DeviceSent, "\x1c" "REQ=INI\r\n\x1e\x1d"});
+    session.steps.push_back({SessionStep::Kind::DeviceSent,
+                             "\x1c"
+                             "REQ=INI\r\n\x1e\x1d"});
     session.steps.push_back({SessionStep::Kind::DriverWrote, "\x15"});  // NAK, where the driver sends ACK
     ReplayReport report;
     ScopedTempDir dir;

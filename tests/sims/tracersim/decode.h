@@ -45,13 +45,22 @@ inline std::vector<int> Unpack(const std::string& bytes, int count, std::size_t*
             out.push_back(v);
         } else if (mode == 8) {
             const int raw = byte();
-            if (raw == 0x80) { mode = 4; continue; }
-            if (raw == 0x81) { mode = 16; continue; }
+            if (raw == 0x80) {
+                mode = 4;
+                continue;
+            }
+            if (raw == 0x81) {
+                mode = 16;
+                continue;
+            }
             d = static_cast<std::int8_t>(raw);
             out.push_back(out.empty() ? d : last + d);
         } else {
             const int raw = next();
-            if (raw == 8) { mode = 8; continue; }
+            if (raw == 8) {
+                mode = 8;
+                continue;
+            }
             d += raw >= 8 ? raw - 16 : raw;
             out.push_back(last + d);
         }

@@ -35,8 +35,8 @@ TEST(EncodeTest, EveryFormatDecodesToTheValues) {
         for (int format = 1; format <= 4; ++format) {
             if (format == 3 && values.front() == 100) continue;  // steps too large for 8-bit differences
             SCOPED_TRACE(format);
-            const std::string records = "TRCFMT=" + std::to_string(format) + ";" + std::to_string(values.size()) +
-                                        ";E;R;F\r\n" + DataRecords("R", format, values);
+            const std::string records = "TRCFMT=" + std::to_string(format) + ";" + std::to_string(values.size()) + ";E;R;F\r\n" +
+                                        DataRecords("R", format, values);
             EXPECT_EQ(test::SideValues(records, "TRCFMT", "R", "R"), values);
         }
     }

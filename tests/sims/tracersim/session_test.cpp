@@ -17,9 +17,7 @@ namespace {
 // The host's end of the pseudo-terminal, speaking the framing by hand.
 class ScriptedHost {
 public:
-    ScriptedHost(const std::string& path, bool scrambled) : scrambled_(scrambled) {
-        fd_ = open(path.c_str(), O_RDWR | O_NOCTTY);
-    }
+    ScriptedHost(const std::string& path, bool scrambled) : scrambled_(scrambled) { fd_ = open(path.c_str(), O_RDWR | O_NOCTTY); }
     ~ScriptedHost() { close(fd_); }
 
     // One byte within 5 s: 0..255, -1 on time-out, -2 on hang-up.

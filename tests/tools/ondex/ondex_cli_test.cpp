@@ -39,7 +39,9 @@ CliRun RunOndex(const std::string& args, const std::string& input = "", const Fi
 }
 
 // An OMA answer with a circle of 25 mm radius, the right side only.
-const std::string kAnswer = "\x1C" "ANS=TRC\r\nTRCFMT=1;4;E;R;F\r\nR=2500;2500;2500;2500\r\n\x1E\x1D";
+const std::string kAnswer =
+    "\x1C"
+    "ANS=TRC\r\nTRCFMT=1;4;E;R;F\r\nR=2500;2500;2500;2500\r\n\x1E\x1D";
 
 std::string Hex(const std::string& bytes) {
     std::string out;
@@ -92,9 +94,14 @@ TEST(OndexCli, ExitStatusAndEvents) {
 }
 
 TEST(OndexCli, SetDataExitStatusFollowsTheImport) {
-    const std::string noRadii = "\x1C" "ANS=TRC\r\nHBOX=0\r\n\x1E\x1D";
+    const std::string noRadii =
+        "\x1C"
+        "ANS=TRC\r\nHBOX=0\r\n\x1E\x1D";
     // Differential binary radii (format 3): a first radius of 0 and steps of 0.
-    const std::string zeroRadii = "\x1C" "ANS=TRC\r\nTRCFMT=3;3;E;R\r\nR=" + std::string(4, '\0') + "\r\n\x1E\x1D";
+    const std::string zeroRadii =
+        "\x1C"
+        "ANS=TRC\r\nTRCFMT=3;3;E;R\r\nR=" +
+        std::string(4, '\0') + "\r\n\x1E\x1D";
     struct Case {
         const char* name;
         std::string input;
@@ -129,11 +136,20 @@ TEST(OndexCli, SuccessfulJobsPrintTheirOutputs) {
         {"--type 999 --port 0 trace --get 102", "", {{"test.oma", kAnswer}}, "This is test data.\n"},
         {"set-data 53 --get 101", Hex(kAnswer), {}, "REQ=FIL\r\n"},
         {"set-data 53 --get 100 --decode", Hex(kAnswer), {}, "REQ=FIL\r\n"},
-        {"set-data 53 --get 0 --get 7 --decode", Hex(kAnswer) + "\r\n", {},
-         "50005000" "0000" "2500   0"},
+        {"set-data 53 --get 0 --get 7 --decode",
+         Hex(kAnswer) + "\r\n",
+         {},
+         "50005000"
+         "0000"
+         "2500   0"},
         // A Nidek record as hex text, into OMA text and the compact text.
         {"set-data 10 --get 100 --decode", Hex(NidekCircle()), {}, "REQ=FIL\r\n"},
-        {"set-data 10 --get 0", Hex(NidekCircle()), {}, "50005000" "0000" "2500250025002500"},
+        {"set-data 10 --get 0",
+         Hex(NidekCircle()),
+         {},
+         "50005000"
+         "0000"
+         "2500250025002500"},
     };
     for (const Case& k : cases) {
         CliRun r = RunOndex(k.args, k.input, k.files);

@@ -24,18 +24,28 @@ std::string S(const char* text) { return text; }
 TEST(SendCollector, CollectsAnOmaMessageIntoOneTransfer) {
     SendCollector c(0x1C, 0x1D);
     EXPECT_EQ(c.Push("").step, SendCollector::Step::Nothing);
-    auto o = c.Push("\x1C" "ANS=TRC\r\n");
+    auto o = c.Push(
+        "\x1C"
+        "ANS=TRC\r\n");
     EXPECT_EQ(o.step, SendCollector::Step::Started);
     EXPECT_TRUE(o.send.empty());
     o = c.Push("JOB=1\r\n");
     EXPECT_EQ(o.step, SendCollector::Step::Appended);
     o = c.Push("\x1E\x1D");
     EXPECT_EQ(o.step, SendCollector::Step::AppendedAndSent);
-    EXPECT_EQ(o.send, "\x1C" "ANS=TRC\r\nJOB=1\r\n\x1E\x1D");
+    EXPECT_EQ(o.send,
+              "\x1C"
+              "ANS=TRC\r\nJOB=1\r\n\x1E\x1D");
     // A whole message and anything not starting with FS go at once.
-    EXPECT_EQ(c.Push("\x1C" "X\x1D").step, SendCollector::Step::SentAtOnce);
+    EXPECT_EQ(c.Push("\x1C"
+                     "X\x1D")
+                  .step,
+              SendCollector::Step::SentAtOnce);
     EXPECT_EQ(c.Push("\x06").send, "\x06");
-    EXPECT_EQ(CollectedCount(c.Push("\x1C" "Y"), 2, 99), 2);
+    EXPECT_EQ(CollectedCount(c.Push("\x1C"
+                                    "Y"),
+                             2, 99),
+              2);
     EXPECT_EQ(CollectedCount(c.Push("\x1D"), 1, 3), 3);
 }
 
@@ -89,11 +99,16 @@ protected:
 TEST_F(Gt5Test, SendLogAndOneTransferPerMessage) {
     Gt5Port port(false, true);
     ASSERT_TRUE(port.ok());
-    const std::string head = "\x1C" "REQ=INI\r\n", tail = "\x1E\x1D";
+    const std::string head =
+                          "\x1C"
+                          "REQ=INI\r\n",
+                      tail = "\x1E\x1D";
     EXPECT_EQ(port.Write(reinterpret_cast<const std::uint8_t*>(head.data()), static_cast<int>(head.size())), 10);
     EXPECT_TRUE(FakeBulk::transfers.empty());
     EXPECT_EQ(port.Write(reinterpret_cast<const std::uint8_t*>(tail.data()), 2), 12);
-    const std::string whole = "\x1C" "A\x1D";
+    const std::string whole =
+        "\x1C"
+        "A\x1D";
     port.Write(reinterpret_cast<const std::uint8_t*>(whole.data()), 3);
     ASSERT_EQ(FakeBulk::transfers.size(), 2u);
     EXPECT_EQ(FakeBulk::transfers[0], head + tail);
@@ -125,7 +140,10 @@ TEST_F(Gt5Test, Type46FramesOnTheCombinedBytesAndTracesPlainData) {
     std::string trace;
     for (const auto& e : std::filesystem::directory_iterator(dir.path()))
         if (e.path().filename().string().rfind("Ondex.", 0) == 0) trace = dir.Read(e.path().filename().string());
-    EXPECT_NE(trace.find("Kelvosio open\r\n\x1C" "A\x1D\x06"), std::string::npos) << trace;
+    EXPECT_NE(trace.find("Kelvosio open\r\n\x1C"
+                         "A\x1D\x06"),
+              std::string::npos)
+        << trace;
 }
 
 // Whichever port number the host uses, its "usb:VID:PID" connection makes a
@@ -269,14 +287,20 @@ TEST_F(Gt3Test, CollectsMessagesReadsWholeCountsAndClosesWithC) {
     char sent[256];
     int transfers = 0;
     take(sent, sizeof sent, &transfers);  // the library may stay loaded from an earlier test
-    const std::string head = "\x1C" "ANS=INI\r\n", tail = "STATUS=0\r\n\x1E\x1D";
+    const std::string head =
+                          "\x1C"
+                          "ANS=INI\r\n",
+                      tail = "STATUS=0\r\n\x1E\x1D";
     port.Write(reinterpret_cast<const std::uint8_t*>(head.data()), static_cast<int>(head.size()));
     port.Write(reinterpret_cast<const std::uint8_t*>(tail.data()), static_cast<int>(tail.size()));
     const int n = take(sent, sizeof sent, &transfers);
     EXPECT_EQ(std::string(sent, static_cast<std::size_t>(n)), head + tail);
     EXPECT_EQ(transfers, 1);
 
-    push("\x06" "ab", 3);
+    push(
+        "\x06"
+        "ab",
+        3);
     std::uint8_t b[4] = {};
     EXPECT_EQ(port.Read(b, 3), 3);
     EXPECT_EQ(port.Read(b, 1), 0) << "nothing after twelve calls";
