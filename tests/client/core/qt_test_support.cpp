@@ -93,16 +93,3 @@ DialogAnswerer::Answer DialogAnswerer::Confirm() {
 }
 
 }  // namespace lumetra::test
-
-// fontconfig keeps its configuration until the process ends, which
-// LeakSanitizer reports; nothing of ours is hidden by this.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
-
-// Qt's and GLib's libraries are not built for ThreadSanitizer, so the
-// hand-over of work to their own threads (image work of QtGui; the D-Bus
-// worker of GLib that asks for the secret store) is invisible to it and
-// reported as races on their allocations. Only calls from inside them are
-// left out.
-extern "C" const char* __tsan_default_suppressions() {
-    return "called_from_lib:libQt6Core.so.6\ncalled_from_lib:libQt6Gui.so.6\ncalled_from_lib:libglib-2.0.so.0\n";
-}

@@ -24,10 +24,6 @@
 #include <cmath>
 #include <numbers>
 
-// Fontconfig keeps a cache for the life of the process, which LeakSanitizer
-// reports when Qt lays out text; it is the system library's, not ours.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
-
 namespace lumetra {
 namespace {
 

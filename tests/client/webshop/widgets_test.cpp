@@ -25,10 +25,6 @@
 
 using namespace lumetra::webshop;
 
-// fontconfig keeps its configuration cache until the process ends; read by
-// LeakSanitizer only.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
-
 namespace {
 
 // Made once and never destroyed: tearing Qt down during static destruction
