@@ -59,7 +59,24 @@ bool IsLinkControl(unsigned char c) {
 
 // ---------------------------------------------------------------- base
 
-OmaParserBase::OmaParserBase() : radiiR(kOmaMaxPoints), radiiL(kOmaMaxPoints), zValuesR(kOmaMaxPoints), zValuesL(kOmaMaxPoints) {}
+OmaParserBase::OmaParserBase() {
+    // Room for every point up front; the entries come into use (as 0) only
+    // as far as a message reaches, so a parser for one file clears little.
+    for (auto* v : {&radiiR, &radiiL, &zValuesR, &zValuesL}) v->reserve(kOmaMaxPoints);
+}
+
+void OmaParserBase::Grow(std::vector<int>& values, int index) {
+    // In steps, so that a list read value by value grows now and then.
+    const int size = static_cast<int>(values.size());
+    Reach(values, std::min(kOmaMaxPoints, std::max({index + 1, 2 * size, 64})));
+}
+
+void OmaParserBase::CoverCounts() {
+    Reach(radiiR, radiiCount);
+    Reach(radiiL, radiiCount);
+    Reach(zValuesR, zValuesCount);
+    Reach(zValuesL, zValuesCount);
+}
 
 void OmaParserBase::ResetCommon() {
     side = -1;
@@ -76,7 +93,7 @@ void OmaParserBase::ResetCommon() {
     midValue.clear();
     hbox = {};
     vbox = {};
-    for (auto* v : {&radiiR, &radiiL, &zValuesR, &zValuesL}) std::fill(v->begin(), v->end(), 0);
+    for (auto* v : {&radiiR, &radiiL, &zValuesR, &zValuesL}) v->clear();
     radiusIndex = zIndex = 0;
     radiiCount = zValuesCount = 0;
     maxTrcCount = maxTrcFormat = maxZCount = maxZFormat = 0;
@@ -89,11 +106,29 @@ int OmaParserBase::ParseMessage(std::string_view text) {
 
 int OmaParserBase::ParseMessage(const std::uint8_t* data, int length) {
     if (length < 0) length = 0;
-    if (!AppendsEnd()) return ParseBytes(reinterpret_cast<const char*>(data), static_cast<std::size_t>(length));
-    // Every text then ends with a record end and both end marks.
-    work_.assign(reinterpret_cast<const char*>(data), static_cast<std::size_t>(length));
-    work_.append("\r\n\x1e\x1d");
-    return ParseBytes(work_.data(), work_.size());
+    const auto* text = reinterpret_cast<const char*>(data);
+    const auto size = static_cast<std::size_t>(length);
+    try {
+        int result = 0;
+        // Every text is read as if it ended with a record end and both end
+        // marks. A text that already ends with an unescaped GS never reaches
+        // them: every read stops at that GS or goes on to the end of the text
+        // with the same outcome as at the CR after it. Such texts (every
+        // framed message) are read where they are; others get the marks on a copy.
+        const bool endsWithGS = size > 0 && text[size - 1] == kGS && (size < 2 || text[size - 2] != kESC);
+        if (!AppendsEnd() || endsWithGS) {
+            result = ParseBytes(text, size);
+        } else {
+            work_.assign(text, size);
+            work_.append("\r\n\x1e\x1d");
+            result = ParseBytes(work_.data(), work_.size());
+        }
+        CoverCounts();
+        return result;
+    } catch (...) {
+        CoverCounts();
+        throw;
+    }
 }
 
 int OmaParserBase::ParseBytes(const char* data, std::size_t size) {
@@ -314,11 +349,13 @@ void OmaParserBase::ReadAscii(OmaScanner& s, std::vector<int>& values, int& inde
         s.SkipLine();
         return;
     }
-    do {
-        int v = s.ReadInt();
-        bool keep = keepAll || (isRadius ? v > 0 : v != 0);
-        if (keep && index < kOmaMaxPoints) values[index++] = v;
-    } while (s.Accept(';'));
+    for (;;) {
+        int v = 0;
+        const bool more = s.ReadDigitsBefore(';', v) || (v = s.ReadInt(), s.Accept(';'));
+        const bool keep = keepAll || (isRadius ? v > 0 : v != 0);
+        if (keep && index < kOmaMaxPoints) Store(values, index++, v);
+        if (!more) break;
+    }
     count = index;
 }
 
@@ -463,8 +500,7 @@ void OMAParser::Interpret(Action action, OmaScanner& s) {
         case kDrill:
         case kDrille: {
             std::size_t start = s.pos();
-            std::size_t end = start;
-            while (end < s.size() && s.data()[end] != '\r' && s.data()[end] != '\n') ++end;
+            std::size_t end = s.LineEnd(start);
             std::size_t n = std::min<std::size_t>(end - start, kDrillLineMax);
             if (drillText.size() < kDrillTextCap) {
                 drillText.append(action == kDrill ? "DRILL=" : "DRILLE=");
@@ -512,6 +548,7 @@ void OMAParser::ReadValues(OmaScanner& s, std::vector<int>& values, int& index, 
         bool complete = false;
         int got = ReadBinary(s, bytes, 2 * n, complete);
         if (got < 0 || (!isRadius && !complete)) return;
+        Reach(values, got / 2);
         int k = 0;
         for (int p = 0; p + 1 < got; p += 2) {
             int v = bytes[p] + 256 * bytes[p + 1];
@@ -523,6 +560,7 @@ void OMAParser::ReadValues(OmaScanner& s, std::vector<int>& values, int& index, 
         bool complete = false;
         int got = ReadBinary(s, bytes, n + 1, complete);
         if (got < 0) return;
+        Reach(values, got);
         int k = 0;
         if (got >= 2) {
             int v = bytes[0] + 256 * bytes[1];
@@ -538,6 +576,7 @@ void OMAParser::ReadValues(OmaScanner& s, std::vector<int>& values, int& index, 
         int lineLength = ReadLine(s, bytes, kPackedLineMax);
         int used = DecodePacked(decoded, bytes, lineLength, n);
         int k = 0;
+        Reach(values, n);
         if (used == lineLength) {
             for (int p = 0; p < n; ++p)
                 if (decoded[p] != 0) values[k++] = decoded[p];

@@ -1,6 +1,7 @@
 #pragma once
 // Tokenizer shared by the OMA parsers. Works on a byte range owned by the
 // caller; tokens are views into it, so reading a token never allocates.
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstddef>
@@ -109,6 +110,11 @@ public:
     }
 
     bool Accept(char sep) {
+        // A separator right at the cursor is the token Next would return.
+        if (pos_ < size_ && data_[pos_] == sep) {
+            ++pos_;
+            return true;
+        }
         Token t = Next(true);
         if (t.kind == Kind::Sep && t.sep == sep) return true;
         GiveBack(t);
@@ -117,16 +123,57 @@ public:
 
     // Moves just past the next CR or LF (or to the end).
     void SkipLine() {
-        while (pos_ < size_) {
-            char c = data_[pos_++];
-            if (c == '\r' || c == '\n') return;
-        }
+        pos_ = LineEnd(pos_);
+        if (pos_ < size_) ++pos_;
+    }
+
+    // Position of the first CR or LF at or after `from`; size() when none.
+    std::size_t LineEnd(std::size_t from) const {
+        if (from >= size_) return size_;
+        const char* begin = data_ + from;
+        const std::size_t n = size_ - from;
+        // LF first: a CR can only stand before it, so its search is bounded.
+        const auto* lf = static_cast<const char*>(std::memchr(begin, '\n', n));
+        const std::size_t lfAt = lf ? static_cast<std::size_t>(lf - begin) : n;
+        const auto* cr = static_cast<const char*>(std::memchr(begin, '\r', lfAt));
+        return from + (cr ? static_cast<std::size_t>(cr - begin) : lfAt);
     }
 
     // The common case of ReadInt in one pass: blanks, an optional sign, one
     // to nine digits (no overflow possible) and then a byte that ends the
     // word. Anything else consumes nothing and returns false.
     bool ReadPlainInt(int& out) {
+        // Most values are one to seven digits right at the cursor, read from
+        // eight bytes at once with integer arithmetic.
+        if (size_ - pos_ >= 8) {
+            std::uint32_t v = 0;
+            const unsigned run = EightDigits(reinterpret_cast<const unsigned char*>(data_) + pos_, v);
+            if (run - 1 < 7) {
+                const std::size_t p = pos_ + run;
+                if (p < size_ && kOmaClass[static_cast<unsigned char>(data_[p])] == kClsText) return false;
+                out = static_cast<int>(v);
+                pos_ = p;
+                return true;
+            }
+        }
+        return ReadPlainIntBytes(out);
+    }
+
+    // The commonest value of a list: one to seven digits at the cursor right
+    // before `sep`, a separator byte. Reads both and returns true; otherwise
+    // consumes nothing. Reads what ReadInt then Accept(sep) would.
+    bool ReadDigitsBefore(char sep, int& out) {
+        if (size_ - pos_ < 8) return false;
+        std::uint32_t v = 0;
+        const unsigned run = EightDigits(reinterpret_cast<const unsigned char*>(data_) + pos_, v);
+        if (run - 1 >= 7 || data_[pos_ + run] != sep) return false;
+        out = static_cast<int>(v);
+        pos_ += run + 1;
+        return true;
+    }
+
+    // ReadPlainInt a byte at a time, for blanks, signs and long numbers.
+    bool ReadPlainIntBytes(int& out) {
         const auto* d = reinterpret_cast<const unsigned char*>(data_);
         std::size_t p = pos_;
         while (p < size_ && kOmaClass[d[p]] == kClsBlank) ++p;
@@ -159,6 +206,34 @@ public:
     }
 
 private:
+    // The number of leading ASCII digits among the eight bytes at `at`, and
+    // their value in `value`.
+    static unsigned EightDigits(const unsigned char* at, std::uint32_t& value) {
+        std::uint64_t x = 0;
+        std::memcpy(&x, at, sizeof x);
+        // The first byte lowest, on any host.
+        if constexpr (std::endian::native == std::endian::big) x = __builtin_bswap64(x);
+        // Digits become 0..9; a byte below '0' borrows only from the bytes
+        // after it, which no longer count.
+        const std::uint64_t t = x - 0x3030303030303030ULL;
+        // High bit set in each byte that is not 0..9 (adding 0x76 carries
+        // from 10 on; a carry likewise reaches only later bytes).
+        const std::uint64_t notDigit = (t | (t + 0x7676767676767676ULL)) & 0x8080808080808080ULL;
+        const unsigned run = notDigit ? static_cast<unsigned>(std::countr_zero(notDigit)) / 8 : 8;
+        if (run == 0) {
+            value = 0;
+            return 0;
+        }
+        // The run's digits to the top bytes (zeros before them read as
+        // leading zeros), then pairs, quads and the eight combined.
+        std::uint64_t v = run == 8 ? t : t << (8 * (8 - run));
+        v = ((v & 0x0F0F0F0F0F0F0F0FULL) * 2561) >> 8;
+        v = ((v & 0x00FF00FF00FF00FFULL) * 6553601) >> 16;
+        v = ((v & 0x0000FFFF0000FFFFULL) * 42949672960001ULL) >> 32;
+        value = static_cast<std::uint32_t>(v);
+        return run;
+    }
+
     const char* data_;
     std::size_t size_;
     std::size_t pos_ = 0;
