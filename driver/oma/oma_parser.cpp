@@ -349,12 +349,29 @@ void OmaParserBase::ReadAscii(OmaScanner& s, std::vector<int>& values, int& inde
         s.SkipLine();
         return;
     }
+    const auto* d = reinterpret_cast<const unsigned char*>(s.data());
+    const std::size_t size = s.size();
     for (;;) {
-        int v = 0;
-        const bool more = s.ReadDigitsBefore(';', v) || (v = s.ReadInt(), s.Accept(';'));
+        // The bulk of a list: one to seven digits before a ';', read here
+        // with the position in a register, while the array has room.
+        std::size_t pos = s.pos();
+        int* const out = values.data();
+        int i = index;
+        for (const int room = static_cast<int>(values.size()); i < room && size - pos >= 8;) {
+            std::uint32_t digits = 0;
+            const unsigned run = OmaScanner::EightDigits(d + pos, digits);
+            if (run - 1 >= 7 || d[pos + run] != ';') break;
+            pos += run + 1;
+            const int v = static_cast<int>(digits);
+            if (keepAll || v != 0) out[i++] = v;
+        }
+        index = i;
+        s.set_pos(pos);
+        // Every other value: signs, blanks, the last of a record, words.
+        const int v = s.ReadInt();
         const bool keep = keepAll || (isRadius ? v > 0 : v != 0);
         if (keep && index < kOmaMaxPoints) Store(values, index++, v);
-        if (!more) break;
+        if (!s.Accept(';')) break;
     }
     count = index;
 }

@@ -159,19 +159,6 @@ public:
         return ReadPlainIntBytes(out);
     }
 
-    // The commonest value of a list: one to seven digits at the cursor right
-    // before `sep`, a separator byte. Reads both and returns true; otherwise
-    // consumes nothing. Reads what ReadInt then Accept(sep) would.
-    bool ReadDigitsBefore(char sep, int& out) {
-        if (size_ - pos_ < 8) return false;
-        std::uint32_t v = 0;
-        const unsigned run = EightDigits(reinterpret_cast<const unsigned char*>(data_) + pos_, v);
-        if (run - 1 >= 7 || data_[pos_ + run] != sep) return false;
-        out = static_cast<int>(v);
-        pos_ += run + 1;
-        return true;
-    }
-
     // ReadPlainInt a byte at a time, for blanks, signs and long numbers.
     bool ReadPlainIntBytes(int& out) {
         const auto* d = reinterpret_cast<const unsigned char*>(data_);
@@ -190,22 +177,6 @@ public:
         return true;
     }
 
-    // Whole-token number parsing; a leading '+' is allowed.
-    static bool ParseInt(std::string_view w, int& out) {
-        if (!w.empty() && w.front() == '+') w.remove_prefix(1);
-        if (w.empty()) return false;
-        auto [p, ec] = std::from_chars(w.data(), w.data() + w.size(), out);
-        return ec == std::errc() && p == w.data() + w.size();
-    }
-    static bool ParseFloat(std::string_view w, float& out) {
-        if (!w.empty() && w.front() == '+') w.remove_prefix(1);
-        if (w.empty()) return false;
-        auto [p, ec] = std::from_chars(w.data(), w.data() + w.size(), out, std::chars_format::general);
-        // "inf" and "nan" are words, not numbers.
-        return ec == std::errc() && p == w.data() + w.size() && std::isfinite(out);
-    }
-
-private:
     // The number of leading ASCII digits among the eight bytes at `at`, and
     // their value in `value`.
     static unsigned EightDigits(const unsigned char* at, std::uint32_t& value) {
@@ -234,6 +205,22 @@ private:
         return run;
     }
 
+    // Whole-token number parsing; a leading '+' is allowed.
+    static bool ParseInt(std::string_view w, int& out) {
+        if (!w.empty() && w.front() == '+') w.remove_prefix(1);
+        if (w.empty()) return false;
+        auto [p, ec] = std::from_chars(w.data(), w.data() + w.size(), out);
+        return ec == std::errc() && p == w.data() + w.size();
+    }
+    static bool ParseFloat(std::string_view w, float& out) {
+        if (!w.empty() && w.front() == '+') w.remove_prefix(1);
+        if (w.empty()) return false;
+        auto [p, ec] = std::from_chars(w.data(), w.data() + w.size(), out, std::chars_format::general);
+        // "inf" and "nan" are words, not numbers.
+        return ec == std::errc() && p == w.data() + w.size() && std::isfinite(out);
+    }
+
+private:
     const char* data_;
     std::size_t size_;
     std::size_t pos_ = 0;
