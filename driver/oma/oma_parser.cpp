@@ -1,6 +1,7 @@
 #include "oma/oma_parser.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <string>
 
@@ -165,10 +166,13 @@ OmaParserBase::RecordResult OmaParserBase::ParseRecord(OmaScanner& s) {
         s.SkipLine();
         return kRecord;
     }
-    OmaScanner::Token eq = s.Next(false);
-    if (eq.kind != OmaScanner::Kind::Sep || eq.sep != '=') {
-        s.GiveBack(eq);
-        return kRecord;
+    // Nearly always the '=' follows the label at once.
+    if (!s.SkipByte('=')) {
+        OmaScanner::Token eq = s.Next(false);
+        if (eq.kind != OmaScanner::Kind::Sep || eq.sep != '=') {
+            s.GiveBack(eq);
+            return kRecord;
+        }
     }
     switch (a) {
         case kReq: {
@@ -352,18 +356,45 @@ void OmaParserBase::ReadAscii(OmaScanner& s, std::vector<int>& values, int& inde
     const auto* d = reinterpret_cast<const unsigned char*>(s.data());
     const std::size_t size = s.size();
     for (;;) {
-        // The bulk of a list: one to seven digits before a ';', read here
-        // with the position in a register, while the array has room.
+        // The bulk of a list: one to seven digits before a ';', taken here
+        // while the array has room. Where each value ends comes from the
+        // ';' found in sixteen bytes at once, so that the next value need not
+        // wait for the digits of this one.
         std::size_t pos = s.pos();
         int* const out = values.data();
+        const int room = static_cast<int>(values.size());
         int i = index;
-        for (const int room = static_cast<int>(values.size()); i < room && size - pos >= 8;) {
+        bool plain = true;
+        while (plain && i < room && size - pos >= 24) {
+            std::size_t start = pos;
+            for (std::size_t half = 0; plain && half < 16; half += 8) {
+                for (std::uint64_t seps = OmaScanner::BytesEqual(d + pos + half, ';'); seps != 0; seps &= seps - 1) {
+                    const std::size_t sep = pos + half + static_cast<std::size_t>(std::countr_zero(seps)) / 8;
+                    std::uint32_t digits = 0;
+                    const unsigned run = OmaScanner::EightDigits(d + start, digits);
+                    if (i >= room || run - 1 >= 7 || start + run != sep) {
+                        plain = false;
+                        break;
+                    }
+                    const int v = static_cast<int>(digits);
+                    if (keepAll || v != 0) out[i++] = v;
+                    start = sep + 1;
+                }
+            }
+            if (start == pos) break;
+            pos = start;
+        }
+        // The record's last value: digits before the line end, which is
+        // left for the caller as Accept leaves it.
+        if (i < room && size - pos >= 8) {
             std::uint32_t digits = 0;
             const unsigned run = OmaScanner::EightDigits(d + pos, digits);
-            if (run - 1 >= 7 || d[pos + run] != ';') break;
-            pos += run + 1;
-            const int v = static_cast<int>(digits);
-            if (keepAll || v != 0) out[i++] = v;
+            if (run - 1 < 7 && kOmaClass[d[pos + run]] == kClsLineEnd) {
+                if (keepAll || digits != 0) out[i++] = static_cast<int>(digits);
+                s.set_pos(pos + run);
+                count = index = i;
+                return;
+            }
         }
         index = i;
         s.set_pos(pos);
@@ -379,6 +410,8 @@ void OmaParserBase::ReadAscii(OmaScanner& s, std::vector<int>& values, int& inde
 // ---------------------------------------------------------------- OMAParser
 
 OmaParserBase::Action OMAParser::Lookup(std::string_view label) const {
+    // Most lines of a shape are radius records.
+    if (label.size() == 1 && label[0] == 'R') return kR;
     static const LabelTable<Action> table = [] {
         LabelTable<Action> t;
         const std::pair<std::string_view, Action> interpreted[] = {

@@ -111,14 +111,18 @@ public:
 
     bool Accept(char sep) {
         // A separator right at the cursor is the token Next would return.
-        if (pos_ < size_ && data_[pos_] == sep) {
-            ++pos_;
-            return true;
-        }
+        if (SkipByte(sep)) return true;
         Token t = Next(true);
         if (t.kind == Kind::Sep && t.sep == sep) return true;
         GiveBack(t);
         return false;
+    }
+
+    // Moves past `c` when it stands at the cursor.
+    bool SkipByte(char c) {
+        if (pos_ >= size_ || data_[pos_] != c) return false;
+        ++pos_;
+        return true;
     }
 
     // Moves just past the next CR or LF (or to the end).
@@ -177,13 +181,18 @@ public:
         return true;
     }
 
+    // Eight bytes as one number, the first byte lowest on any host.
+    static std::uint64_t Load8(const unsigned char* at) {
+        std::uint64_t x = 0;
+        std::memcpy(&x, at, sizeof x);
+        if constexpr (std::endian::native == std::endian::big) x = __builtin_bswap64(x);
+        return x;
+    }
+
     // The number of leading ASCII digits among the eight bytes at `at`, and
     // their value in `value`.
     static unsigned EightDigits(const unsigned char* at, std::uint32_t& value) {
-        std::uint64_t x = 0;
-        std::memcpy(&x, at, sizeof x);
-        // The first byte lowest, on any host.
-        if constexpr (std::endian::native == std::endian::big) x = __builtin_bswap64(x);
+        const std::uint64_t x = Load8(at);
         // Digits become 0..9; a byte below '0' borrows only from the bytes
         // after it, which no longer count.
         const std::uint64_t t = x - 0x3030303030303030ULL;
@@ -203,6 +212,14 @@ public:
         v = ((v & 0x0000FFFF0000FFFFULL) * 42949672960001ULL) >> 32;
         value = static_cast<std::uint32_t>(v);
         return run;
+    }
+
+    // 0x80 in each of the eight bytes at `at` that equals `c`, 0 elsewhere
+    // (the first byte lowest).
+    static std::uint64_t BytesEqual(const unsigned char* at, char c) {
+        const std::uint64_t y = Load8(at) ^ (0x0101010101010101ULL * static_cast<unsigned char>(c));
+        constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
+        return ~(((y & kLow7) + kLow7) | y | kLow7);
     }
 
     // Whole-token number parsing; a leading '+' is allowed.
