@@ -371,8 +371,7 @@ void OmaParserBase::ReadAscii(OmaScanner& s, std::vector<int>& values, int& inde
                 for (std::uint64_t seps = OmaScanner::BytesEqual(d + pos + half, ';'); seps != 0; seps &= seps - 1) {
                     const std::size_t sep = pos + half + static_cast<std::size_t>(std::countr_zero(seps)) / 8;
                     std::uint32_t digits = 0;
-                    const unsigned run = OmaScanner::EightDigits(d + start, digits);
-                    if (i >= room || run - 1 >= 7 || start + run != sep) {
+                    if (i >= room || !OmaScanner::Digits(d + start, static_cast<unsigned>(sep - start), digits)) {
                         plain = false;
                         break;
                     }

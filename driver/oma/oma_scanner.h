@@ -214,6 +214,28 @@ public:
         return run;
     }
 
+    // Whether the `length` bytes at `at` (eight of them readable) are one to
+    // seven ASCII digits; their value in `value` when they are.
+    static bool Digits(const unsigned char* at, unsigned length, std::uint32_t& value) {
+        if (length - 1 >= 7) return false;
+        const std::uint64_t t = Load8(at) - 0x3030303030303030ULL;
+        const std::uint64_t notDigit = (t | (t + 0x7676767676767676ULL)) & 0x8080808080808080ULL;
+        const unsigned shift = 8 * (8 - length);
+        if ((notDigit << shift) != 0) return false;
+        // Four digits or fewer (most radii) take two of the three steps.
+        if (length <= 4) {
+            auto v = static_cast<std::uint32_t>(t << (shift - 32));
+            v = ((v & 0x0F0F0F0FU) * 2561) >> 8;
+            value = ((v & 0x00FF00FFU) * 6553601) >> 16;
+            return true;
+        }
+        std::uint64_t v = t << shift;
+        v = ((v & 0x0F0F0F0F0F0F0F0FULL) * 2561) >> 8;
+        v = ((v & 0x00FF00FF00FF00FFULL) * 6553601) >> 16;
+        value = static_cast<std::uint32_t>(((v & 0x0000FFFF0000FFFFULL) * 42949672960001ULL) >> 32);
+        return true;
+    }
+
     // 0x80 in each of the eight bytes at `at` that equals `c`, 0 elsewhere
     // (the first byte lowest).
     static std::uint64_t BytesEqual(const unsigned char* at, char c) {
