@@ -15,9 +15,11 @@ void ThrowOmaSyntaxError() { throw DriverError::Code(kOmaSyntaxError); }
 namespace {
 
 // The list reader's eight-byte helpers against plain byte loops, at every
-// position with eight bytes to read.
+// position with eight bytes to read among the first kHelperPositions (the
+// whole input would slow the fuzzer down for no new cases).
+constexpr std::size_t kHelperPositions = 1024;
 void CheckEightByteHelpers(const std::uint8_t* data, std::size_t size) {
-    for (std::size_t at = 0; at + 8 <= size; ++at) {
+    for (std::size_t at = 0; at + 8 <= size && at < kHelperPositions; ++at) {
         const std::uint8_t* p = data + at;
         const std::uint64_t semis = ondex::OmaScanner::BytesEqual(p, ';');
         for (unsigned k = 0; k < 8; ++k)
