@@ -497,7 +497,7 @@ int OMAParser::DecodePacked(int* out, const std::uint8_t* in, int inLength, int 
                 mode = byte == 0x80 ? 4 : 16;
                 continue;
             }
-            d = byte >= 0x80 ? byte - 0x100 : byte;  // the byte as a signed step
+            d = (byte ^ 0x80) - 0x80;  // the byte as a signed step
             out[i++] = prev += d;
         } else {
             int n;
