@@ -404,7 +404,7 @@ std::string COndexPlusCtrl::ErrorText(int code, bool fire) {
 
 std::string COndexPlusCtrl::BuildOutput(TRACER& driver, const ShapeRecord& shape, short type) {
     auto bytes = [](const TRACER& t) {
-        return std::string(reinterpret_cast<const char*>(t.buf.get()), static_cast<std::size_t>(t.len));
+        return std::string_view(reinterpret_cast<const char*>(t.buf.get()), static_cast<std::size_t>(t.len));
     };
     switch (type) {
         case 0:
@@ -428,7 +428,8 @@ std::string COndexPlusCtrl::BuildOutput(TRACER& driver, const ShapeRecord& shape
     int rc = builder->Build();
     if (rc == kCancelCode) return ErrorText(rc, false);
     if (rc != 0) return ErrorText(rc, true);
-    std::string out = bytes(*builder);
+    // Encoded straight from the builder's buffer: no copy of the text.
+    const std::string_view out = bytes(*builder);
     bool writeCopy = entry->debugFile && m_debugLevel > entry->debugMinLevel;
     if (writeCopy && entry->debugBeforeEncode) WriteWholeFile(StatePath(entry->debugFile), out);
     std::string encoded = entry->encoding == OutputEncoding::Scrambled ? ScrambleHex(out) : AnsiToUtf8(out);

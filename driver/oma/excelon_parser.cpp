@@ -131,12 +131,13 @@ void ExcelonParser::ReadRadii(OmaScanner& s) {
         return;
     }
     // Differential: small values are steps down from the previous radius.
-    int prev = radiusIndex > 0 ? values[radiusIndex - 1] : 0;
+    Reach(values, radiusIndex);
+    int prev = radiusIndex > 0 ? values[static_cast<std::size_t>(radiusIndex - 1)] : 0;
     do {
         int v = s.ReadInt();
         long long step = static_cast<long long>(prev) - v;
         int r = (v > 4999 || v < -4999) ? v : static_cast<int>(std::clamp<long long>(step, INT32_MIN, INT32_MAX));
-        if (radiusIndex < kOmaMaxPoints) values[radiusIndex++] = r;
+        if (radiusIndex < kOmaMaxPoints) Store(values, radiusIndex++, r);
         prev = r;
     } while (s.Accept(';'));
     radiiCount = radiusIndex;
@@ -162,7 +163,8 @@ void ExcelonParser::ReadZ(OmaScanner& s) {
     bool complete = false;
     int got = ReadBinary(s, bytes, 2 * n, complete);
     if (got < 0 || !complete) return;
-    for (int p = 0; p < n; ++p) values[p] = bytes[2 * p] + 256 * bytes[2 * p + 1];
+    Reach(values, n);
+    for (int p = 0; p < n; ++p) values[static_cast<std::size_t>(p)] = bytes[2 * p] + 256 * bytes[2 * p + 1];
     zValuesCount = zIndex = n;
 }
 

@@ -1,6 +1,7 @@
 #include "oma/oma_parser.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <string>
 
@@ -59,7 +60,24 @@ bool IsLinkControl(unsigned char c) {
 
 // ---------------------------------------------------------------- base
 
-OmaParserBase::OmaParserBase() : radiiR(kOmaMaxPoints), radiiL(kOmaMaxPoints), zValuesR(kOmaMaxPoints), zValuesL(kOmaMaxPoints) {}
+OmaParserBase::OmaParserBase() {
+    // Room for every point up front; the entries come into use (as 0) only
+    // as far as a message reaches, so a parser for one file clears little.
+    for (auto* v : {&radiiR, &radiiL, &zValuesR, &zValuesL}) v->reserve(kOmaMaxPoints);
+}
+
+void OmaParserBase::Grow(std::vector<int>& values, int index) {
+    // In steps, so that a list read value by value grows now and then.
+    const int size = static_cast<int>(values.size());
+    Reach(values, std::min(kOmaMaxPoints, std::max({index + 1, 2 * size, 64})));
+}
+
+void OmaParserBase::CoverCounts() {
+    Reach(radiiR, radiiCount);
+    Reach(radiiL, radiiCount);
+    Reach(zValuesR, zValuesCount);
+    Reach(zValuesL, zValuesCount);
+}
 
 void OmaParserBase::ResetCommon() {
     side = -1;
@@ -76,7 +94,7 @@ void OmaParserBase::ResetCommon() {
     midValue.clear();
     hbox = {};
     vbox = {};
-    for (auto* v : {&radiiR, &radiiL, &zValuesR, &zValuesL}) std::fill(v->begin(), v->end(), 0);
+    for (auto* v : {&radiiR, &radiiL, &zValuesR, &zValuesL}) v->clear();
     radiusIndex = zIndex = 0;
     radiiCount = zValuesCount = 0;
     maxTrcCount = maxTrcFormat = maxZCount = maxZFormat = 0;
@@ -89,11 +107,29 @@ int OmaParserBase::ParseMessage(std::string_view text) {
 
 int OmaParserBase::ParseMessage(const std::uint8_t* data, int length) {
     if (length < 0) length = 0;
-    if (!AppendsEnd()) return ParseBytes(reinterpret_cast<const char*>(data), static_cast<std::size_t>(length));
-    // Every text then ends with a record end and both end marks.
-    work_.assign(reinterpret_cast<const char*>(data), static_cast<std::size_t>(length));
-    work_.append("\r\n\x1e\x1d");
-    return ParseBytes(work_.data(), work_.size());
+    const auto* text = reinterpret_cast<const char*>(data);
+    const auto size = static_cast<std::size_t>(length);
+    try {
+        int result = 0;
+        // Every text is read as if it ended with a record end and both end
+        // marks. A text that already ends with an unescaped GS never reaches
+        // them: every read stops at that GS or goes on to the end of the text
+        // with the same outcome as at the CR after it. Such texts (every
+        // framed message) are read where they are; others get the marks on a copy.
+        const bool endsWithGS = size > 0 && text[size - 1] == kGS && (size < 2 || text[size - 2] != kESC);
+        if (!AppendsEnd() || endsWithGS) {
+            result = ParseBytes(text, size);
+        } else {
+            work_.assign(text, size);
+            work_.append("\r\n\x1e\x1d");
+            result = ParseBytes(work_.data(), work_.size());
+        }
+        CoverCounts();
+        return result;
+    } catch (...) {
+        CoverCounts();
+        throw;
+    }
 }
 
 int OmaParserBase::ParseBytes(const char* data, std::size_t size) {
@@ -130,10 +166,13 @@ OmaParserBase::RecordResult OmaParserBase::ParseRecord(OmaScanner& s) {
         s.SkipLine();
         return kRecord;
     }
-    OmaScanner::Token eq = s.Next(false);
-    if (eq.kind != OmaScanner::Kind::Sep || eq.sep != '=') {
-        s.GiveBack(eq);
-        return kRecord;
+    // Nearly always the '=' follows the label at once.
+    if (!s.SkipByte('=')) {
+        OmaScanner::Token eq = s.Next(false);
+        if (eq.kind != OmaScanner::Kind::Sep || eq.sep != '=') {
+            s.GiveBack(eq);
+            return kRecord;
+        }
     }
     switch (a) {
         case kReq: {
@@ -314,17 +353,64 @@ void OmaParserBase::ReadAscii(OmaScanner& s, std::vector<int>& values, int& inde
         s.SkipLine();
         return;
     }
-    do {
-        int v = s.ReadInt();
-        bool keep = keepAll || (isRadius ? v > 0 : v != 0);
-        if (keep && index < kOmaMaxPoints) values[index++] = v;
-    } while (s.Accept(';'));
+    const auto* d = reinterpret_cast<const unsigned char*>(s.data());
+    const std::size_t size = s.size();
+    for (;;) {
+        // The bulk of a list: one to seven digits before a ';', taken here
+        // while the array has room. Where each value ends comes from the
+        // ';' found in sixteen bytes at once, so that the next value need not
+        // wait for the digits of this one.
+        std::size_t pos = s.pos();
+        int* const out = values.data();
+        const int room = static_cast<int>(values.size());
+        int i = index;
+        bool plain = true;
+        while (plain && i < room && size - pos >= 24) {
+            std::size_t start = pos;
+            for (std::size_t half = 0; plain && half < 16; half += 8) {
+                for (std::uint64_t seps = OmaScanner::BytesEqual(d + pos + half, ';'); seps != 0; seps &= seps - 1) {
+                    const std::size_t sep = pos + half + static_cast<std::size_t>(std::countr_zero(seps)) / 8;
+                    std::uint32_t digits = 0;
+                    if (i >= room || !OmaScanner::Digits(d + start, static_cast<unsigned>(sep - start), digits)) {
+                        plain = false;
+                        break;
+                    }
+                    const int v = static_cast<int>(digits);
+                    if (keepAll || v != 0) out[i++] = v;
+                    start = sep + 1;
+                }
+            }
+            if (start == pos) break;
+            pos = start;
+        }
+        // The record's last value: digits before the line end, which is
+        // left for the caller as Accept leaves it.
+        if (i < room && size - pos >= 8) {
+            std::uint32_t digits = 0;
+            const unsigned run = OmaScanner::EightDigits(d + pos, digits);
+            if (run - 1 < 7 && kOmaClass[d[pos + run]] == kClsLineEnd) {
+                if (keepAll || digits != 0) out[i++] = static_cast<int>(digits);
+                s.set_pos(pos + run);
+                count = index = i;
+                return;
+            }
+        }
+        index = i;
+        s.set_pos(pos);
+        // Every other value: signs, blanks, the last of a record, words.
+        const int v = s.ReadInt();
+        const bool keep = keepAll || (isRadius ? v > 0 : v != 0);
+        if (keep && index < kOmaMaxPoints) Store(values, index++, v);
+        if (!s.Accept(';')) break;
+    }
     count = index;
 }
 
 // ---------------------------------------------------------------- OMAParser
 
 OmaParserBase::Action OMAParser::Lookup(std::string_view label) const {
+    // Most lines of a shape are radius records.
+    if (label.size() == 1 && label[0] == 'R') return kR;
     static const LabelTable<Action> table = [] {
         LabelTable<Action> t;
         const std::pair<std::string_view, Action> interpreted[] = {
@@ -411,7 +497,7 @@ int OMAParser::DecodePacked(int* out, const std::uint8_t* in, int inLength, int 
                 mode = byte == 0x80 ? 4 : 16;
                 continue;
             }
-            d = static_cast<std::int8_t>(static_cast<std::uint8_t>(byte));
+            d = (byte ^ 0x80) - 0x80;  // the byte as a signed step
             out[i++] = prev += d;
         } else {
             int n;
@@ -463,8 +549,7 @@ void OMAParser::Interpret(Action action, OmaScanner& s) {
         case kDrill:
         case kDrille: {
             std::size_t start = s.pos();
-            std::size_t end = start;
-            while (end < s.size() && s.data()[end] != '\r' && s.data()[end] != '\n') ++end;
+            std::size_t end = s.LineEnd(start);
             std::size_t n = std::min<std::size_t>(end - start, kDrillLineMax);
             if (drillText.size() < kDrillTextCap) {
                 drillText.append(action == kDrill ? "DRILL=" : "DRILLE=");
@@ -512,6 +597,7 @@ void OMAParser::ReadValues(OmaScanner& s, std::vector<int>& values, int& index, 
         bool complete = false;
         int got = ReadBinary(s, bytes, 2 * n, complete);
         if (got < 0 || (!isRadius && !complete)) return;
+        Reach(values, got / 2);
         int k = 0;
         for (int p = 0; p + 1 < got; p += 2) {
             int v = bytes[p] + 256 * bytes[p + 1];
@@ -523,6 +609,7 @@ void OMAParser::ReadValues(OmaScanner& s, std::vector<int>& values, int& index, 
         bool complete = false;
         int got = ReadBinary(s, bytes, n + 1, complete);
         if (got < 0) return;
+        Reach(values, got);
         int k = 0;
         if (got >= 2) {
             int v = bytes[0] + 256 * bytes[1];
@@ -538,6 +625,7 @@ void OMAParser::ReadValues(OmaScanner& s, std::vector<int>& values, int& index, 
         int lineLength = ReadLine(s, bytes, kPackedLineMax);
         int used = DecodePacked(decoded, bytes, lineLength, n);
         int k = 0;
+        Reach(values, n);
         if (used == lineLength) {
             for (int p = 0; p < n; ++p)
                 if (decoded[p] != 0) values[k++] = decoded[p];

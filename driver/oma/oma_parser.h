@@ -65,6 +65,9 @@ public:
     int devIsTracer = 99;
     std::string jobValue, venValue, modelValue, omavValue, mnameValue, midValue;
     SidePair hbox, vbox;
+    // Point arrays of up to kOmaMaxPoints entries. They hold at least
+    // radiiCount radii and zValuesCount Z values after every message; an
+    // entry not written since Reset reads 0.
     std::vector<int> radiiR, radiiL, zValuesR, zValuesL;
     int radiusIndex = 0, zIndex = 0;
     int radiiCount = 0, zValuesCount = 0;
@@ -114,6 +117,17 @@ protected:
     };
 
     void ResetCommon();
+    // Grows `values` to `count` entries, the new ones 0.
+    static void Reach(std::vector<int>& values, int count) {
+        if (static_cast<int>(values.size()) < count) values.resize(static_cast<std::size_t>(count));
+    }
+    // values[index] = value for index < kOmaMaxPoints, growing the array
+    // (with 0) over index first.
+    static void Store(std::vector<int>& values, int index, int value) {
+        if (index >= static_cast<int>(values.size())) Grow(values, index);
+        values[static_cast<std::size_t>(index)] = value;
+    }
+    static void Grow(std::vector<int>& values, int index);
     // An empty JOB value reads as "?" unless a label set keeps it empty.
     bool markEmptyJob_ = true;
     // Label name to action, for the label set of the subclass.
@@ -143,6 +157,8 @@ private:
     enum RecordResult { kNoRecord, kRecord, kReqRecord, kAnsRecord };
     RecordResult ParseRecord(OmaScanner& s);
     int ParseBytes(const char* data, std::size_t size);
+    // The arrays as long as the counts say, whatever the message did.
+    void CoverCounts();
 
     FormatRecord current_;
     bool hasFormat_ = false;

@@ -1,6 +1,7 @@
 #pragma once
 // Tokenizer shared by the OMA parsers. Works on a byte range owned by the
 // caller; tokens are views into it, so reading a token never allocates.
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstddef>
@@ -109,24 +110,61 @@ public:
     }
 
     bool Accept(char sep) {
+        // A separator right at the cursor is the token Next would return.
+        if (SkipByte(sep)) return true;
         Token t = Next(true);
         if (t.kind == Kind::Sep && t.sep == sep) return true;
         GiveBack(t);
         return false;
     }
 
+    // Moves past `c` when it stands at the cursor.
+    bool SkipByte(char c) {
+        if (pos_ >= size_ || data_[pos_] != c) return false;
+        ++pos_;
+        return true;
+    }
+
     // Moves just past the next CR or LF (or to the end).
     void SkipLine() {
-        while (pos_ < size_) {
-            char c = data_[pos_++];
-            if (c == '\r' || c == '\n') return;
-        }
+        pos_ = LineEnd(pos_);
+        if (pos_ < size_) ++pos_;
+    }
+
+    // Position of the first CR or LF at or after `from`; size() when none.
+    std::size_t LineEnd(std::size_t from) const {
+        if (from >= size_) return size_;
+        const char* begin = data_ + from;
+        const std::size_t n = size_ - from;
+        // LF first: a CR can only stand before it, so its search is bounded.
+        const auto* lf = static_cast<const char*>(std::memchr(begin, '\n', n));
+        const std::size_t lfAt = lf ? static_cast<std::size_t>(lf - begin) : n;
+        const auto* cr = static_cast<const char*>(std::memchr(begin, '\r', lfAt));
+        return from + (cr ? static_cast<std::size_t>(cr - begin) : lfAt);
     }
 
     // The common case of ReadInt in one pass: blanks, an optional sign, one
     // to nine digits (no overflow possible) and then a byte that ends the
     // word. Anything else consumes nothing and returns false.
     bool ReadPlainInt(int& out) {
+        // Most values are one to seven digits right at the cursor, read from
+        // eight bytes at once with integer arithmetic.
+        if (size_ - pos_ >= 8) {
+            std::uint32_t v = 0;
+            const unsigned run = EightDigits(reinterpret_cast<const unsigned char*>(data_) + pos_, v);
+            if (run - 1 < 7) {
+                const std::size_t p = pos_ + run;
+                if (p < size_ && kOmaClass[static_cast<unsigned char>(data_[p])] == kClsText) return false;
+                out = static_cast<int>(v);
+                pos_ = p;
+                return true;
+            }
+        }
+        return ReadPlainIntBytes(out);
+    }
+
+    // ReadPlainInt a byte at a time, for blanks, signs and long numbers.
+    bool ReadPlainIntBytes(int& out) {
         const auto* d = reinterpret_cast<const unsigned char*>(data_);
         std::size_t p = pos_;
         while (p < size_ && kOmaClass[d[p]] == kClsBlank) ++p;
@@ -141,6 +179,69 @@ public:
         out = negative ? -static_cast<int>(v) : static_cast<int>(v);
         pos_ = p;
         return true;
+    }
+
+    // Eight bytes as one number, the first byte lowest on any host.
+    static std::uint64_t Load8(const unsigned char* at) {
+        std::uint64_t x = 0;
+        std::memcpy(&x, at, sizeof x);
+        if constexpr (std::endian::native == std::endian::big) x = __builtin_bswap64(x);
+        return x;
+    }
+
+    // The number of leading ASCII digits among the eight bytes at `at`, and
+    // their value in `value`.
+    static unsigned EightDigits(const unsigned char* at, std::uint32_t& value) {
+        const std::uint64_t x = Load8(at);
+        // Digits become 0..9; a byte below '0' borrows only from the bytes
+        // after it, which no longer count.
+        const std::uint64_t t = x - 0x3030303030303030ULL;
+        // High bit set in each byte that is not 0..9 (adding 0x76 carries
+        // from 10 on; a carry likewise reaches only later bytes).
+        const std::uint64_t notDigit = (t | (t + 0x7676767676767676ULL)) & 0x8080808080808080ULL;
+        const unsigned run = notDigit ? static_cast<unsigned>(std::countr_zero(notDigit)) / 8 : 8;
+        if (run == 0) {
+            value = 0;
+            return 0;
+        }
+        // The run's digits to the top bytes (zeros before them read as
+        // leading zeros), then pairs, quads and the eight combined.
+        std::uint64_t v = run == 8 ? t : t << (8 * (8 - run));
+        v = ((v & 0x0F0F0F0F0F0F0F0FULL) * 2561) >> 8;
+        v = ((v & 0x00FF00FF00FF00FFULL) * 6553601) >> 16;
+        v = ((v & 0x0000FFFF0000FFFFULL) * 42949672960001ULL) >> 32;
+        value = static_cast<std::uint32_t>(v);
+        return run;
+    }
+
+    // Whether the `length` bytes at `at` (eight of them readable) are one to
+    // seven ASCII digits; their value in `value` when they are.
+    static bool Digits(const unsigned char* at, unsigned length, std::uint32_t& value) {
+        if (length - 1 >= 7) return false;
+        const std::uint64_t t = Load8(at) - 0x3030303030303030ULL;
+        const std::uint64_t notDigit = (t | (t + 0x7676767676767676ULL)) & 0x8080808080808080ULL;
+        const unsigned shift = 8 * (8 - length);
+        if ((notDigit << shift) != 0) return false;
+        // Four digits or fewer (most radii) take two of the three steps.
+        if (length <= 4) {
+            auto v = static_cast<std::uint32_t>(t << (shift - 32));
+            v = ((v & 0x0F0F0F0FU) * 2561) >> 8;
+            value = ((v & 0x00FF00FFU) * 6553601) >> 16;
+            return true;
+        }
+        std::uint64_t v = t << shift;
+        v = ((v & 0x0F0F0F0F0F0F0F0FULL) * 2561) >> 8;
+        v = ((v & 0x00FF00FF00FF00FFULL) * 6553601) >> 16;
+        value = static_cast<std::uint32_t>(((v & 0x0000FFFF0000FFFFULL) * 42949672960001ULL) >> 32);
+        return true;
+    }
+
+    // 0x80 in each of the eight bytes at `at` that equals `c`, 0 elsewhere
+    // (the first byte lowest).
+    static std::uint64_t BytesEqual(const unsigned char* at, char c) {
+        const std::uint64_t y = Load8(at) ^ (0x0101010101010101ULL * static_cast<unsigned char>(c));
+        constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
+        return ~(((y & kLow7) + kLow7) | y | kLow7);
     }
 
     // Whole-token number parsing; a leading '+' is allowed.

@@ -88,6 +88,14 @@ inline int PutInt(char* dst, int value) {
     return digits;
 }
 
+// "%.2f" of value (C locale) at dst; returns the characters written. Exact
+// like printf, without its format parsing.
+inline constexpr int kMaxFixed2Chars = 48;  // -FLT_MAX: 39 digits, sign, point, two decimals
+inline int PutFixed2(char* dst, float value) {
+    return static_cast<int>(
+        std::to_chars(dst, dst + kMaxFixed2Chars, static_cast<double>(value), std::chars_format::fixed, 2).ptr - dst);
+}
+
 // Low 16 bits of value, high byte first or low byte first.
 inline void PutWord(std::uint8_t* dst, int value, bool bigEndian) {
     auto v = static_cast<std::uint16_t>(value);

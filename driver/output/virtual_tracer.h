@@ -20,10 +20,10 @@ public:
     void Notify(int code, const std::string& text) override;
 
 protected:
-    // Raises event 50 with the creation text.
+    // Raises ONDEX_EVENT_BUILDER_CREATED with the creation text.
     VirtualTracer(EventSink& control, const char* creationText);
 
-    // Raises event 51 with the build text; false when no shape was loaded.
+    // Raises ONDEX_EVENT_BUILDER_DONE with the build text; false when no shape was loaded.
     bool BeginBuild(const char* buildText);
 
     const ShapeRecord* shape_ = nullptr;

@@ -1,7 +1,6 @@
 #include "output/voma.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 
 #include "breloondex_version.h"
@@ -12,6 +11,7 @@
 namespace ondex {
 
 using output::kMaxIntChars;
+using output::PutFixed2;
 using output::PutInt;
 using output::PutPadded;
 
@@ -161,9 +161,11 @@ void VOma::WriteSideZ(const std::int32_t* z, int count, char side, char kind) {
 }
 
 void VOma::WriteMeasurePair(std::string_view label, float right, float left) {
-    char value[128];
-    int n = std::snprintf(value, sizeof value, "%.2f;%.2f", static_cast<double>(right), static_cast<double>(left));
-    WriteRecord(label, {value, static_cast<std::size_t>(std::clamp(n, 0, static_cast<int>(sizeof value) - 1))});
+    char value[2 * output::kMaxFixed2Chars + 1];
+    char* p = value + PutFixed2(value, right);
+    *p++ = ';';
+    p += PutFixed2(p, left);
+    WriteRecord(label, {value, static_cast<std::size_t>(p - value)});
 }
 
 void VOma::WriteDigits() {
@@ -234,9 +236,8 @@ int VOma::BuildText() {
     WriteMeasurePair("FCRV", s.fcrvR, s.fcrvL);
     WriteMeasurePair("FED", fedR, fedL);
     if (s.dbl > 1.0f) {
-        char value[64];
-        int n = std::snprintf(value, sizeof value, "%.2f", static_cast<double>(s.dbl));
-        WriteRecord("DBL", {value, static_cast<std::size_t>(std::clamp(n, 0, static_cast<int>(sizeof value) - 1))});
+        char value[output::kMaxFixed2Chars];
+        WriteRecord("DBL", {value, static_cast<std::size_t>(PutFixed2(value, s.dbl))});
     }
     Put(TextOf(s.extraRecords, sizeof s.extraRecords));
 

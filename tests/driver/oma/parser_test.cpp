@@ -1,6 +1,11 @@
 // OMA record format: tokenizer, record interpretation, the radius encodings.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <charconv>
+#include <iterator>
+#include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -154,6 +159,156 @@ TEST(OmaParser, AsciiValuesStopAtTheArrayEnd) {
     EXPECT_EQ(p.radiiCount, 4096);
     EXPECT_EQ(p.radiiR[4095], 4096);
     EXPECT_FLOAT_EQ(p.dbl, 3) << "parsing goes on after the skipped record";
+}
+
+// What one ';' list of an R or Z record holds, token by token: blanks
+// around a value do not count, an empty value reads 0, a word is taken when
+// it is a whole int (one '+' allowed in front), and the list ends at a word
+// that is none, or after a value followed by another word.
+void AppendListByTokens(const std::string& list, bool radius, std::vector<int>& out) {
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = std::min(list.find(';', start), list.size());
+        const std::string field = list.substr(start, end - start);
+        const std::size_t first = field.find_first_not_of(' ');
+        int v = 0;
+        bool more = end < list.size();
+        if (first != std::string::npos) {
+            const std::size_t wordEnd = std::min(field.find(' ', first), field.size());
+            std::string word = field.substr(first, wordEnd - first);
+            if (word[0] == '+') word.erase(0, 1);
+            auto [ptr, ec] = std::from_chars(word.data(), word.data() + word.size(), v);
+            if (word.empty() || ec != std::errc() || ptr != word.data() + word.size()) {
+                v = 0;
+                more = false;
+            }
+            if (field.find_first_not_of(' ', wordEnd) != std::string::npos) more = false;
+        }
+        if ((radius ? v > 0 : v != 0) && out.size() < static_cast<std::size_t>(kOmaMaxPoints)) out.push_back(v);
+        if (!more) return;
+        start = end + 1;
+    }
+}
+
+// Lists of every shape, mostly plain values of one to twelve digits, in
+// records of every length and at the very end of the text, against what
+// their tokens say.
+TEST(OmaParser, AsciiListsReadAsTheirTokensSay) {
+    std::mt19937 rng(20261213);
+    auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    auto digits = [&](int n) {
+        std::string d;
+        for (int k = 0; k < n; ++k) d += static_cast<char>('0' + pick(10));
+        return d;
+    };
+    const char* const oddities[] = {"", " ", "x", "-", "+", "--5", "+-5", "5-", "12 34", " 7 ", "-0", "+0", "00"};
+    for (int round = 0; round < 3000; ++round) {
+        const bool radius = pick(2) == 0;
+        std::string text = radius ? "\x1cTRCFMT=1;1000;E;R;F\r\n" : "\x1cTRCFMT=1;1000;E;R;F\r\nZFMT=1;1000;E;R;F\r\n";
+        std::vector<int> expected;
+        const int records = 1 + pick(4);
+        for (int r = 0; r < records; ++r) {
+            std::string list;
+            const int fields = 1 + pick(r == 0 ? 300 : 20);
+            for (int f = 0; f < fields; ++f) {
+                if (f > 0) list += ';';
+                const int kind = pick(20);
+                if (kind < 14)
+                    list += digits(1 + pick(kind < 12 ? 5 : 12));
+                else if (kind < 16)
+                    list += (pick(2) ? "-" : "+") + digits(1 + pick(6));
+                else
+                    list += oddities[pick(static_cast<int>(std::size(oddities)))];
+            }
+            AppendListByTokens(list, radius, expected);
+            text += std::string(radius ? "R=" : "Z=") + list + (pick(2) ? "\r\n" : "\n");
+        }
+        text += pick(2) ? "\x1d" : "\x1e\x1d";
+        OMAParser p;
+        p.ParseMessage(text);
+        const auto& values = radius ? p.radiiR : p.zValuesR;
+        const int count = radius ? p.radiiCount : p.zValuesCount;
+        ASSERT_EQ(std::vector<int>(values.begin(), values.begin() + count), expected) << text;
+    }
+}
+
+// A framed text (ending in GS) is read where it lies; it must read exactly
+// as it did with the record end and end marks appended to a copy.
+TEST(OmaParser, FramedTextsReadAsWithTheEndMarksAppended) {
+    auto state = [](const std::string& text) {
+        OMAParser p;
+        std::ostringstream out;
+        try {
+            out << p.ParseMessage(text);
+        } catch (const DriverError& e) {
+            out << "error " << e.code;
+        }
+        out << '|' << p.side << p.reqKind << p.reqValue << '|' << p.ansKind << p.defValue << p.defNumber << p.devIsTracer << '|'
+            << p.jobValue << '|' << p.venValue << '|' << p.hbox.right << p.hbox.left << p.dbl << p.ftyp << '|' << p.radiusIndex
+            << ',' << p.zIndex << ',' << p.radiiCount << ',' << p.zValuesCount << ',' << p.maxTrcCount << p.maxTrcFormat
+            << p.maxZCount << p.maxZFormat << p.rightSeen << p.leftSeen << '|' << p.drillText << '|';
+        for (const auto* v : {&p.radiiR, &p.radiiL})
+            for (int i = 0; i < p.radiiCount; ++i) out << (*v)[static_cast<std::size_t>(i)] << ',';
+        for (const auto* v : {&p.zValuesR, &p.zValuesL})
+            for (int i = 0; i < p.zValuesCount; ++i) out << (*v)[static_cast<std::size_t>(i)] << ',';
+        for (const auto& t : p.tally) out << t.announced << t.received << t.inMessage;
+        return out.str();
+    };
+    std::vector<std::string> texts = {
+        "\x1cJOB=1\r\nDBL=2\x1d",
+        "\x1cTRCFMT=1;3;E;R\r\nR=1;2;3\x1d",
+        "\x1cTRCFMT=2;4;E;R\r\nR=\x01\x02\x1b\x1d",  // ESC before the closing GS
+        "\x1cTRCFMT=2;4;E;R\r\nR=\x01\x02\x03\x1d",  // binary radii up to the GS
+        "\x1cTRCFMT=4;3;E;R\r\nR=\x12\x34\x1d",  // packed radii up to the GS
+        "\x1c"
+        "DRILL=1;2\x1d",
+        "\x1cZZZ=skipped\x1d",
+        "\x1c\x1e",
+        "\x1cJOB=\"open\x1d",
+    };
+    std::mt19937 rng(7);
+    const char* const pieces[] = {"R=",
+                                  "Z=",
+                                  "TRCFMT=1;5;E;R\r\n",
+                                  "TRCFMT=2;4;E;L\r\n",
+                                  "TRCFMT=3;4;E;R\r\n",
+                                  "TRCFMT=4;6;E;R\r\n",
+                                  "ZFMT=2;3;E;R\r\n",
+                                  "DRILL=",
+                                  "JOB=",
+                                  "ANS=TRC\r\n",
+                                  "\x1b",
+                                  "\r",
+                                  "\n",
+                                  "\x1e",
+                                  "\x1d",
+                                  ";",
+                                  "12",
+                                  "\"",
+                                  "DBL=",
+                                  "x",
+                                  " ",
+                                  "\x80"};
+    for (int round = 0; round < 5000; ++round) {
+        std::string text = "\x1c";
+        for (int n = static_cast<int>(rng() % 30); n > 0; --n) text += pieces[rng() % std::size(pieces)];
+        texts.push_back(text + "\x1d");
+    }
+    for (const std::string& text : texts) ASSERT_EQ(state(text), state(text + "\r\n\x1e\x1d")) << text;
+}
+
+// Entries a message never wrote read 0, also where an earlier message
+// before the Reset wrote them.
+TEST(OmaParser, UnwrittenPointsReadZeroAfterReset) {
+    OMAParser p;
+    p.ParseMessage(Msg("TRCFMT=1;5;E;R\r\nR=9;9;9;9;9\r\nZFMT=1;5;E;R\r\nZ=9;9;9;9;9\r\n"));
+    p.Reset();
+    p.ParseMessage(Msg("TRCFMT=1;2;E;R\r\nR=4;5\r\nTRCFMT=1;5;E;L\r\nR=1;2;3;4;5\r\nZFMT=1;3;E;L\r\nZ=7;8;9\r\n"));
+    ASSERT_EQ(p.radiiCount, 5);
+    EXPECT_EQ(Radii(p, true), (std::vector<int>{4, 5, 0, 0, 0}));
+    EXPECT_EQ(Radii(p, false), (std::vector<int>{1, 2, 3, 4, 5}));
+    ASSERT_EQ(p.zValuesCount, 3);
+    EXPECT_EQ(std::vector<int>(p.zValuesR.begin(), p.zValuesR.begin() + 3), (std::vector<int>{0, 0, 0}));
 }
 
 TEST(OmaParser, BinaryAbsoluteAndDifferential) {

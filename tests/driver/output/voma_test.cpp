@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <iterator>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "output/field_format.h"
 #include "shapes.h"
 
 namespace ondex::test {
@@ -428,6 +431,28 @@ public:
         if (code == 51) throw std::runtime_error("handler failed");
     }
 };
+
+// Measures are written without printf; they must read exactly as "%.2f":
+// halfway cases, negative zero, the extremes and a spread of ordinary values.
+TEST(VOma, MeasuresReadAsPrintfWritesThem) {
+    std::vector<float> values = {0.0f,  -0.0f,  0.005f, 0.015f, 0.125f,  0.375f,   2.675f,    -2.675f,  52.345f, 99.995f,
+                                 1e-8f, -1e-8f, 1e10f,  -1e10f, 3.4e38f, -3.4e38f, 1.17e-38f, 150.755f, 4.25f,   40.1f};
+    std::uint32_t bits = 0x3C000000u;  // 2^-7 up, through every exponent up to 2^31
+    while (bits < 0x4F000000u) {
+        float f;
+        std::memcpy(&f, &bits, sizeof f);
+        values.push_back(f);
+        values.push_back(-f);
+        bits += 0x0001357Bu;
+    }
+    for (float v : values) {
+        char expected[64];
+        std::snprintf(expected, sizeof expected, "%.2f", static_cast<double>(v));
+        char got[output::kMaxFixed2Chars];
+        std::string text(got, static_cast<std::size_t>(output::PutFixed2(got, v)));
+        ASSERT_EQ(text, expected) << "value " << v;
+    }
+}
 
 TEST(VOma, FailureIsReportedWithTheStepReached) {
     ThrowingSink sink;
