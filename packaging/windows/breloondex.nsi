@@ -9,7 +9,7 @@
 ; (C:\BreloOndex.cfg and the logs) stay.
 ;
 ; Built by the 64-bit Windows build's target "installer"; by hand:
-;   makensis -DVERSION=4.42 -DBIN64=build-windows/bin -DBIN32=build-windows32/bin \
+;   makensis -NOCD -DVERSION=4.42 -DBIN64=build-windows/bin -DBIN32=build-windows32/bin \
 ;     -DSOURCE=. -DOUTFILE=BreloOndex-4.42-setup.exe packaging/windows/breloondex.nsi
 
 !ifndef VERSION | BIN64 | BIN32 | SOURCE | OUTFILE
@@ -153,7 +153,10 @@ Section "${PRODUCT}"
   CreateDirectory "$SMPROGRAMS\${PRODUCT}"
   CreateShortCut "$SMPROGRAMS\${PRODUCT}\README.lnk" "$INSTDIR\README.txt"
   CreateShortCut "$SMPROGRAMS\${PRODUCT}\Licence.lnk" "$INSTDIR\LICENSE.txt"
-  CreateShortCut "$SMPROGRAMS\${PRODUCT}\ondex command prompt.lnk" "$SYSDIR\cmd.exe" '/k ondex.exe --help' \
+  ; ondex on the PATH, in the user's own folder: the driver writes its files
+  ; into the current directory, and the program folder is not writable.
+  CreateShortCut "$SMPROGRAMS\${PRODUCT}\ondex command prompt.lnk" "$SYSDIR\cmd.exe" \
+    '/k cd /d "%USERPROFILE%" & set "PATH=$INSTDIR;%PATH%" & ondex.exe --help' \
     "" "" SW_SHOWNORMAL "" "ondex, the command-line host of the driver"
   CreateShortCut "$SMPROGRAMS\${PRODUCT}\Uninstall ${PRODUCT}.lnk" "$INSTDIR\${UNINSTALLER}"
 SectionEnd
