@@ -25,6 +25,9 @@ set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
 
 add_subdirectory(driver)
 add_subdirectory(tools)
+if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+  add_subdirectory(packaging/windows)
+endif()
 
 if(ONDEX_TESTS)
   enable_testing()

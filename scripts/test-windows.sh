@@ -13,7 +13,12 @@
 #      64-bit and by the 32-bit cscript (SetData/GetData on a stored OMA text,
 #      compared byte for byte with the Linux build); a C++ host of each
 #      bitness receiving TraceEvent during a trace on COM3; unregistering one
-#      leaves the other whole, and regsvr32 /u leaves no key in either view.
+#      leaves the other whole, and regsvr32 /u leaves no key in either view;
+#   4. the installer (NSIS), in the same prefix: silent install over an
+#      earlier installation, files, Start menu, uninstall entry and both
+#      registrations in place, both cscripts reach the installed control,
+#      the installed ondex.exe runs; silent uninstall leaves no file or key
+#      of ours, only what the shop added.
 # Prints one closing line "windows: N passed, N failed" and exits non-zero on
 # any failure. BUILD_DIR (default build) holds the Linux tracersim and ondex;
 # WINDOWS_BUILD_DIR (default build-windows) and WINDOWS32_BUILD_DIR (default
@@ -62,8 +67,11 @@ wine32=/usr/lib/wine/wine
 for arch in x86_64 i686; do
   if [ "$arch" = x86_64 ]; then dir="$win_build"; else dir="$win32_build"; fi
   note "Windows build, $arch ($dir)"
+  extra=()
+  # The 64-bit build makes the installer, with the 32-bit build's control.
+  [ "$arch" = x86_64 ] && extra=(-DONDEX_WINDOWS32_BUILD_DIR="$win32_build")
   cmake -S . -B "$dir" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-$arch.cmake" \
-    -DCMAKE_BUILD_TYPE=Release -DONDEX_WERROR=ON "${launcher[@]}" >/dev/null || { fail "configure $dir"; finish; }
+    -DCMAKE_BUILD_TYPE=Release -DONDEX_WERROR=ON "${launcher[@]}" "${extra[@]}" >/dev/null || { fail "configure $dir"; finish; }
   if ninja -C "$dir" -j "$jobs"; then pass "build $arch: BreloOndex.dll, ondex.exe and the tests"; else fail "Windows build $arch"; finish; fi
 done
 bin="$win_build/bin"
@@ -329,6 +337,97 @@ if regsvr 64 "$bin/BreloOndex.dll" && regsvr 32 "$bin32/BreloOndex.dll" &&
   pass "regsvr32 /u: the 64-bit DLL's leaves the 32-bit registration whole, then no key in either view"
 else
   fail "regsvr32 /u, 64-bit first"
+fi
+
+# 4. The installer, in the same prefix (the steps above left no registration).
+note "installer: build, silent install over an earlier version, silent uninstall"
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$win_build/CMakeCache.txt")
+setup="$win_build/BreloOndex-$version-setup.exe"
+earlier="$work/BreloOndex-1.0-setup.exe"
+rm -f "$setup"
+# The earlier installation: the same files, made quickly by an installer of version 1.0.
+if ninja -C "$win_build" installer >"$work/installer.log" 2>&1 && [ -s "$setup" ] &&
+   makensis -V1 -WX -DCOMPRESSOR=zlib -DVERSION=1.0 -DBIN64="$bin" -DBIN32="$bin32" -DSOURCE="$root" \
+     -DOUTFILE="$earlier" "$root/packaging/windows/breloondex.nsi"; then
+  pass "installer $(basename "$setup") built (ninja installer)"
+else
+  fail "building the installer"; tail -5 "$work/installer.log"; finish
+fi
+program_dir="$WINEPREFIX/drive_c/Program Files/BreloOndex"
+start_menu="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/BreloOndex"
+uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\BreloOndex'
+installed_files=(BreloOndex.dll ondex.exe LICENSE.txt README.txt uninstall.exe x86/BreloOndex.dll)
+shortcuts=(README.lnk Licence.lnk "ondex command prompt.lnk" "Uninstall BreloOndex.lnk")
+value_of() {  # key, name: the value's data in the 64-bit view
+  timeout 60 "$wine64" reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' | sed -n "s/^ *$2 *REG_[A-Z]* *//p"
+}
+# What the shop puts in place and the uninstaller must keep: the maker's
+# GT3_USB.DLL beside the driver, and the driver's configuration file.
+shop_files=("$program_dir/GT3_USB.DLL" "$WINEPREFIX/drive_c/BreloOndex.cfg")
+touch "$work/before_install"
+if timeout 120 "$wine32" "$earlier" /S && [ "$(value_of "$uninstall_key" DisplayVersion)" = 1.0 ] &&
+   echo "maker's library" >"${shop_files[0]}" && echo "13,3,115200,8,0,0,0,0,," >"${shop_files[1]}" &&
+   timeout 120 "$wine32" "$setup" /S; then
+  problems=()
+  for f in "${installed_files[@]}"; do [ -s "$program_dir/$f" ] || problems+=("no $f"); done
+  for f in "${shortcuts[@]}"; do [ -s "$start_menu/$f" ] || problems+=("no Start-menu entry $f"); done
+  for f in "${shop_files[@]}"; do [ -s "$f" ] || problems+=("the shop's $(basename "$f") is gone"); done
+  for expected in "DisplayName=BreloOndex $version" "DisplayVersion=$version" \
+      "Publisher=The BreloOndex and Lumetra authors" 'UninstallString="C:\Program Files\BreloOndex\uninstall.exe"' \
+      'QuietUninstallString="C:\Program Files\BreloOndex\uninstall.exe" /S'; do
+    got=$(value_of "$uninstall_key" "${expected%%=*}")
+    [ "$got" = "${expected#*=}" ] || problems+=("${expected%%=*} is \"$got\"")
+  done
+  registered_in 64 'Program Files\BreloOndex\BreloOndex.dll' || problems+=("64-bit registration")
+  registered_in 32 'Program Files\BreloOndex\x86\BreloOndex.dll' || problems+=("32-bit registration")
+  if [ ${#problems[@]} -eq 0 ]; then
+    pass "silent install over version 1.0: files, Start menu, uninstall entry, both controls registered; the shop's files stay"
+  else
+    fail "silent install: ${problems[*]}"
+  fi
+else
+  fail "silent install of version 1.0, then $version"
+fi
+
+for bits in 64 32; do
+  if [ "$bits" = 64 ]; then host='C:\windows\system32\cscript.exe'; loader="$wine64"; else host='C:\windows\syswow64\cscript.exe'; loader="$wine32"; fi
+  rm -f "$work/script.out"
+  if timeout 120 "$loader" "$host" //nologo com_script_test.js stored_answer.hex script.out >/dev/null &&
+     cmp -s "$work/script.out" "$work/linux_setdata.out"; then
+    pass "$bits-bit cscript reaches the installed control (SetData/GetData as on Linux)"
+  else
+    fail "$bits-bit cscript with the installed control"
+  fi
+done
+
+version_line=$(timeout 60 "$wine64" 'C:\Program Files\BreloOndex\ondex.exe' --version 2>&1 | tr -d '\r')
+if [ "$version_line" = "ondex $version (library $version)" ]; then
+  pass "the installed ondex.exe runs: $version_line"
+else
+  fail "installed ondex.exe --version: $version_line"
+fi
+
+# The entry's QuietUninstallString ("PROGRAM" /S), as a list of programs runs
+# it. The uninstaller runs on as a copy in the temporary folder, which deletes
+# itself when done: wait for that.
+quiet=$(value_of "$uninstall_key" QuietUninstallString)
+uninstaller=${quiet#\"}
+uninstaller=${uninstaller%%\"*}
+timeout 60 "$wine32" "$uninstaller" ${quiet##*\" }
+files_of_ours() {
+  find "$WINEPREFIX/drive_c" -newer "$work/before_install" -type f | grep -vxF -e "${shop_files[0]}" -e "${shop_files[1]}"
+}
+for _ in $(seq 60); do
+  [ -z "$(files_of_ours)" ] && [ -z "$(present 64 "$uninstall_key")" ] && break
+  sleep 0.5
+done
+left=$(present 64 "$uninstall_key"; nothing_left)
+new_files=$(files_of_ours)
+kept=$(ls -A "$program_dir" 2>/dev/null | tr '\n' ' ')
+if [ -z "$left" ] && [ -z "$new_files" ] && [ ! -e "$start_menu" ] && [ "$kept" = "GT3_USB.DLL " ] && [ -s "${shop_files[1]}" ]; then
+  pass "silent uninstall: no file, Start-menu entry or key of ours left; the shop's files stay"
+else
+  fail "silent uninstall: left keys [$left], files [$new_files], in the folder [$kept]"
 fi
 
 finish
