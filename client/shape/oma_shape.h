@@ -45,9 +45,14 @@ struct ImportedOma {
     std::string shapeHex;  // scrambled binary OMA; empty when the file held no shape
     BoxSize box;
     double dbl = 0;
+    // The length of the text's start that decided the result: formats 1 and
+    // 2 read a bounded number of lines, other formats the whole text.
+    std::size_t textUsed = 0;
 };
-// An OMA file's text (formats 1 and 2 are converted; other formats pass
-// through in scrambled form with box 0 x 0).
+// An OMA file's text, lines ended by CR LF (formats 1 and 2 are converted;
+// other formats pass through in scrambled form with box 0 x 0). A longer text
+// with the same first textUsed bytes and a non-blank byte after them gives
+// the same result, so a reader may stop there.
 ImportedOma ImportOmaFile(std::string_view text);
 
 struct BinaryOma {
