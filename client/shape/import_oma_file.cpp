@@ -59,8 +59,9 @@ ImportedOma ImportOmaFile(std::string_view text) {
     std::vector<PolarPoint> fineR(1000), fineL(1000);
     ResampleFine(right, static_cast<int>(countR), fineR);
     ResampleFine(left, static_cast<int>(countL), fineL);
-    const BinaryOma binary = BuildBinaryOma(fineR, 1000, fineL, 1000, s.dbl);
+    BinaryOma binary = BuildBinaryOma(fineR, 1000, fineL, 1000, s.dbl);
     result.shapeHex = ScrambleHex(binary.text);
+    result.binary = std::move(binary.text);
     result.box = binary.box;
     return result;
 }

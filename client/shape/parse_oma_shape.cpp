@@ -37,7 +37,10 @@ void ReadPair(std::string_view values, double& right, double& left) {
 }  // namespace
 
 ParsedOmaShape ParseOmaShape(std::string_view hex, std::span<PolarPoint> right, std::span<PolarPoint> left) {
-    const std::string text = UnscrambleHex(hex);
+    return ParseBinaryOma(UnscrambleHex(hex), right, left);
+}
+
+ParsedOmaShape ParseBinaryOma(std::string_view text, std::span<PolarPoint> right, std::span<PolarPoint> left) {
     std::vector<std::string_view> lines;
     SplitFields(text, "\r", lines, kLineCapacity, SplitMode::LeftTrimmed);
     ClearShape(right);

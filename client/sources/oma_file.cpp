@@ -18,7 +18,7 @@ bool CompleteOma(const ImportedOma& imported, ImportedShape& shape, std::string&
         error = "the file holds no shape";
         return false;
     }
-    ImportedShape done = CompleteImportedShape(imported.shapeHex, imported.dbl);
+    ImportedShape done = CompleteImportedShape(imported.shapeHex, imported.dbl, imported.binary);
     if (!SidePresent(done.shapeR)) {
         error = "no outline could be read (unknown radius format)";
         return false;
@@ -69,7 +69,7 @@ bool ReadUpTo(std::FILE* file, std::string& bytes, std::size_t want, bool& atEnd
 bool ImportOmaShape(const std::string& fileText, ImportedShape& shape) {
     const ImportedOma imported = ImportOmaFile(fileText);
     if (imported.shapeHex.empty()) return false;
-    shape = CompleteImportedShape(imported.shapeHex, imported.dbl);
+    shape = CompleteImportedShape(imported.shapeHex, imported.dbl, imported.binary);
     return true;
 }
 
