@@ -4,6 +4,7 @@
 #include "shape/numbers.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace lumetra {
 namespace {
@@ -25,12 +26,17 @@ constexpr PairTable kPairs;
 void PutPairs(std::string& out, std::string_view bytes, bool scramble) {
     out.resize(bytes.size() * 2);
     char* p = out.data();
-    std::uint8_t counter = ondex::kScrambleStart;
+    // Two loops, so that the plain one has no test per byte; each pair is one copy.
+    if (scramble) {
+        std::uint8_t counter = ondex::kScrambleStart;
+        for (char c : bytes) {
+            std::memcpy(p, kPairs.digits[static_cast<std::uint8_t>(static_cast<std::uint8_t>(c) ^ counter++)], 2);
+            p += 2;
+        }
+        return;
+    }
     for (char c : bytes) {
-        auto b = static_cast<std::uint8_t>(c);
-        if (scramble) b = static_cast<std::uint8_t>(b ^ counter++);
-        p[0] = kPairs.digits[b][0];
-        p[1] = kPairs.digits[b][1];
+        std::memcpy(p, kPairs.digits[static_cast<std::uint8_t>(c)], 2);
         p += 2;
     }
 }
