@@ -42,13 +42,13 @@ void PutPairs(std::string& out, std::string_view bytes, bool scramble) {
 }
 
 struct DigitTable {
-    signed char value[256];
+    std::int16_t value[256];  // -1: not a hex digit
     constexpr DigitTable() : value{} {
         for (int c = 0; c < 256; ++c) {
-            value[c] = c >= '0' && c <= '9'   ? static_cast<signed char>(c - '0')
-                       : c >= 'A' && c <= 'F' ? static_cast<signed char>(c - 'A' + 10)
-                       : c >= 'a' && c <= 'f' ? static_cast<signed char>(c - 'a' + 10)
-                                              : static_cast<signed char>(-1);
+            value[c] = c >= '0' && c <= '9'   ? static_cast<std::int16_t>(c - '0')
+                       : c >= 'A' && c <= 'F' ? static_cast<std::int16_t>(c - 'A' + 10)
+                       : c >= 'a' && c <= 'f' ? static_cast<std::int16_t>(c - 'a' + 10)
+                                              : static_cast<std::int16_t>(-1);
         }
     }
 };

@@ -25,7 +25,9 @@
 #include <numbers>
 
 // Fontconfig keeps a cache for the life of the process, which LeakSanitizer
-// reports when Qt lays out text; it is the system library's, not ours.
+// reports when Qt lays out text; it is the system library's, not ours. The
+// name is the sanitizer's hook.
+// NOLINTNEXTLINE(bugprone-reserved-identifier)
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
 
 namespace lumetra {
@@ -199,6 +201,7 @@ TEST_F(SourceWindows, AnOmaFileIsTakenAtOnce) {
 
 std::vector<double> Radii(const std::vector<PolarPoint>& side) {
     std::vector<double> radii;
+    radii.reserve(side.size());
     for (const PolarPoint& p : side) radii.push_back(p.radius);
     return radii;
 }
