@@ -4,8 +4,9 @@
 #include "ui/import_shape_dialog.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QImage>
-#include <QListWidget>
+#include <QListView>
 
 #include <benchmark/benchmark.h>
 
@@ -40,11 +41,14 @@ void BM_ImportWindowListsAndPaints10000Orders(benchmark::State& state) {
     dialog.show();
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
+        QEventLoop listed;
+        QObject::connect(&dialog, &ImportShapeDialog::listRead, &listed, &QEventLoop::quit);
         dialog.importFile(file);
+        listed.exec();  // the list is read beside the window
         const QImage picture = dialog.grab().toImage();  // the list painted as it stands
         QApplication::processEvents();
         const auto end = std::chrono::steady_clock::now();
-        if (dialog.shapeListBox()->count() != kOrders || picture.isNull()) state.SkipWithError("not listed");
+        if (dialog.shapeListBox()->model()->rowCount() != kOrders || picture.isNull()) state.SkipWithError("not listed");
         state.SetIterationTime(std::chrono::duration<double>(end - start).count());
     }
 }

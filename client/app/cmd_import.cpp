@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <iostream>
 #include <memory>
+#include <utility>
 
 namespace lumetra::app {
 namespace {
@@ -79,7 +80,7 @@ int ImportCommand::Run() const {
     if (file_ == "-") {
         if (!pick_.empty()) return Fail("standard input", "OMA text holds one shape; --pick is for the listed kinds");
         std::string bytes;
-        if (!ReadStandardInput(bytes, error) || !ImportOmaBytes(bytes, shape, error)) {
+        if (!ReadStandardInput(bytes, error) || !ImportOmaBytes(std::move(bytes), shape, error)) {
             return Fail("standard input", error);
         }
         return PrintShape(shape, box_, hex_);

@@ -1,6 +1,7 @@
 #include "convert/output_file.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -88,13 +89,32 @@ OutputResult WriteOutputFile(const std::string& path, bool replace, const FillFi
 }
 
 bool WriteBytes(const std::string& path, const std::string& bytes, std::string& error) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) {
+    // Opened without O_TRUNC: truncating makes some file systems (ext4)
+    // write the file out at close, which costs a disk round trip per output.
+    // The temporary file is new and empty; a longer file is cut after writing.
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) {
         error = SystemError("cannot open the file");
         return false;
     }
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    const bool closed = std::fclose(file) == 0;
+    const char* data = bytes.data();
+    std::size_t left = bytes.size();
+    bool written = true;
+    while (left > 0) {
+        const ssize_t n = write(fd, data, left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            written = false;
+            break;
+        }
+        data += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    struct stat status {};
+    if (written && fstat(fd, &status) == 0 && static_cast<std::uintmax_t>(status.st_size) > bytes.size()) {
+        written = ftruncate(fd, static_cast<off_t>(bytes.size())) == 0;
+    }
+    const bool closed = close(fd) == 0;
     if (!written || !closed) {
         error = "cannot write the file (disk full?)";
         return false;

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -77,29 +78,49 @@ std::string LinesWithCrLf(std::string_view raw) {
 void MakeLinesCrLf(std::string& text) {
     // Every lone CR or LF becomes CR LF, and a last line without an end gets one.
     const std::size_t size = text.size();
+    const char* const begin = text.data();
+    const char* const end = begin + size;
     std::size_t extra = 0;
-    for (std::size_t i = 0; i < size; ++i) {
-        if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) ++extra;
-        if (text[i] == '\r' && (i + 1 == size || text[i + 1] != '\n')) ++extra;
+    bool anyCr = false;
+    for (const char* p = begin; (p = static_cast<const char*>(std::memchr(p, '\n', end - p))) != nullptr; ++p) {
+        if (p == begin || p[-1] != '\r') ++extra;
+    }
+    for (const char* p = begin; (p = static_cast<const char*>(std::memchr(p, '\r', end - p))) != nullptr; ++p) {
+        anyCr = true;
+        if (p + 1 == end || p[1] != '\n') ++extra;
     }
     const bool openEnd = size > 0 && text[size - 1] != '\r' && text[size - 1] != '\n';
     if (openEnd) extra += 2;
     if (extra == 0) return;
     text.resize(size + extra);
+    char* const d = text.data();
     // From the back, so that nothing is overwritten before it was moved.
     std::size_t to = size + extra;
     if (openEnd) {
-        text[--to] = '\n';
-        text[--to] = '\r';
+        d[--to] = '\n';
+        d[--to] = '\r';
+    }
+    if (!anyCr) {
+        // LF only (files from Unix tools): the lines move as blocks.
+        for (std::size_t i = size;;) {
+            const char* lf = static_cast<const char*>(memrchr(d, '\n', i));
+            const std::size_t start = lf ? static_cast<std::size_t>(lf - d) + 1 : 0;
+            to -= i - start;
+            std::memmove(d + to, d + start, i - start);
+            if (!lf) return;
+            d[--to] = '\n';
+            d[--to] = '\r';
+            i = start - 1;
+        }
     }
     for (std::size_t i = size; i-- > 0;) {
-        const char c = text[i];
+        const char c = d[i];
         if (c == '\n' || c == '\r') {
-            if (c == '\n' && i > 0 && text[i - 1] == '\r') --i;  // a CR LF pair stays one line end
-            text[--to] = '\n';
-            text[--to] = '\r';
+            if (c == '\n' && i > 0 && d[i - 1] == '\r') --i;  // a CR LF pair stays one line end
+            d[--to] = '\n';
+            d[--to] = '\r';
         } else {
-            text[--to] = c;
+            d[--to] = c;
         }
     }
 }

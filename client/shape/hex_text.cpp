@@ -4,6 +4,7 @@
 #include "shape/numbers.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace lumetra {
 namespace {
@@ -25,24 +26,29 @@ constexpr PairTable kPairs;
 void PutPairs(std::string& out, std::string_view bytes, bool scramble) {
     out.resize(bytes.size() * 2);
     char* p = out.data();
-    std::uint8_t counter = ondex::kScrambleStart;
+    // Two loops, so that the plain one has no test per byte; each pair is one copy.
+    if (scramble) {
+        std::uint8_t counter = ondex::kScrambleStart;
+        for (char c : bytes) {
+            std::memcpy(p, kPairs.digits[static_cast<std::uint8_t>(static_cast<std::uint8_t>(c) ^ counter++)], 2);
+            p += 2;
+        }
+        return;
+    }
     for (char c : bytes) {
-        auto b = static_cast<std::uint8_t>(c);
-        if (scramble) b = static_cast<std::uint8_t>(b ^ counter++);
-        p[0] = kPairs.digits[b][0];
-        p[1] = kPairs.digits[b][1];
+        std::memcpy(p, kPairs.digits[static_cast<std::uint8_t>(c)], 2);
         p += 2;
     }
 }
 
 struct DigitTable {
-    signed char value[256];
+    std::int16_t value[256];  // -1: not a hex digit
     constexpr DigitTable() : value{} {
         for (int c = 0; c < 256; ++c) {
-            value[c] = c >= '0' && c <= '9'   ? static_cast<signed char>(c - '0')
-                       : c >= 'A' && c <= 'F' ? static_cast<signed char>(c - 'A' + 10)
-                       : c >= 'a' && c <= 'f' ? static_cast<signed char>(c - 'a' + 10)
-                                              : static_cast<signed char>(-1);
+            value[c] = c >= '0' && c <= '9'   ? static_cast<std::int16_t>(c - '0')
+                       : c >= 'A' && c <= 'F' ? static_cast<std::int16_t>(c - 'A' + 10)
+                       : c >= 'a' && c <= 'f' ? static_cast<std::int16_t>(c - 'a' + 10)
+                                              : static_cast<std::int16_t>(-1);
         }
     }
 };

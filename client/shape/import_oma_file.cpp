@@ -14,6 +14,15 @@ constexpr int kLineCapacity = 1000;
 // Points kept a side; OMA records carry no more.
 constexpr std::size_t kMaxPoints = 4096;
 
+// Where the lines end that were split off: behind the CR after the last
+// line when the capacity was reached, else the whole text.
+std::size_t LinesEnd(std::string_view text, const std::vector<std::string_view>& lines) {
+    if (lines.size() < static_cast<std::size_t>(kLineCapacity)) return text.size();
+    const auto lastEnd = static_cast<std::size_t>(lines.back().data() + lines.back().size() - text.data());
+    const std::size_t cut = text.find('\r', lastEnd);
+    return cut == std::string_view::npos ? text.size() : cut + 1;
+}
+
 }  // namespace
 
 ImportedOma ImportOmaFile(std::string_view text) {
@@ -24,8 +33,10 @@ ImportedOma ImportOmaFile(std::string_view text) {
     result.dbl = s.dbl;
     if (s.format != "1" && s.format != "2") {
         result.shapeHex = ScrambleHex(ReplaceAll(text, "\n", ""));
+        result.textUsed = text.size();
         return result;
     }
+    result.textUsed = LinesEnd(text, lines);
     const std::size_t nR = std::min(s.digitsR.size() / 4, kMaxPoints);
     const std::size_t nL = std::min(s.digitsL.size() / 4, kMaxPoints);
     if (nR == 0 && nL == 0) return result;
@@ -48,8 +59,9 @@ ImportedOma ImportOmaFile(std::string_view text) {
     std::vector<PolarPoint> fineR(1000), fineL(1000);
     ResampleFine(right, static_cast<int>(countR), fineR);
     ResampleFine(left, static_cast<int>(countL), fineL);
-    const BinaryOma binary = BuildBinaryOma(fineR, 1000, fineL, 1000, s.dbl);
+    BinaryOma binary = BuildBinaryOma(fineR, 1000, fineL, 1000, s.dbl);
     result.shapeHex = ScrambleHex(binary.text);
+    result.binary = std::move(binary.text);
     result.box = binary.box;
     return result;
 }

@@ -59,15 +59,26 @@ TrcFormat ReadTrcFormat(std::string_view line) {
 void AppendBinaryRadii(std::string& out, std::span<const PolarPoint> points, std::size_t count) {
     count = std::min(count, points.size());
     if (count == 0) return;
-    out.reserve(out.size() + 3 + 2 * count);
     long long running = std::clamp(RoundHundredths(points[0].radius), 0LL, 65535LL);
     if ((running & 0xFF) == 0x0D) ++running;  // the encoder writes it so, to avoid a CR byte
     AppendBinaryValue(out, static_cast<int>(running), false, 2);
+    // The steps written straight into room for the longest form (ESC and a
+    // byte each), as AppendBinaryValue writes one signed byte.
+    const std::size_t start = out.size();
+    out.resize(start + 2 * (count - 1));
+    char* p = out.data() + start;
     for (std::size_t i = 1; i < count; ++i) {
         const long long step = std::clamp(RoundHundredths(points[i].radius) - running, -128LL, 127LL);
-        AppendBinaryValue(out, static_cast<int>(step), true, 1);
+        const auto byte = static_cast<std::uint8_t>(step);
+        if (byte >= 128) {
+            *p++ = static_cast<char>(byte);
+        } else {
+            *p++ = kEsc;
+            *p++ = static_cast<char>(byte + 128);
+        }
         running += step;
     }
+    out.resize(static_cast<std::size_t>(p - out.data()));
 }
 
 bool ReadBinaryValue(std::string_view text, std::size_t& pos, int byteCount, bool isSigned, int& value) {
@@ -169,7 +180,7 @@ SideTexts ReadSideTexts(const std::vector<std::string_view>& lines, SideReader r
             if (v.empty() || first.value == 0) continue;
             AppendPadded(digits, first.value);
             long long running = first.value;
-            std::size_t pos = static_cast<std::size_t>(2 + first.escapes);
+            std::size_t pos = 2 + static_cast<std::size_t>(first.escapes);
             const bool steps = s.format == "3";
             int read = 1;
             int item = 0;

@@ -36,6 +36,8 @@ struct ParsedOmaShape {
 // Scrambled binary OMA into 1000 points a side (the spans need 1001 slots
 // for that). A missing side becomes the mirror image of the other.
 ParsedOmaShape ParseOmaShape(std::string_view hex, std::span<PolarPoint> right, std::span<PolarPoint> left);
+// The same for the plain binary OMA text.
+ParsedOmaShape ParseBinaryOma(std::string_view text, std::span<PolarPoint> right, std::span<PolarPoint> left);
 
 // Plain binary OMA to the ASCII OMA text of the log, with request header and
 // the distance between lenses.
@@ -43,11 +45,17 @@ std::string BinaryToAsciiOma(std::string_view text, double dbl);
 
 struct ImportedOma {
     std::string shapeHex;  // scrambled binary OMA; empty when the file held no shape
+    std::string binary;  // the same plain (formats 1 and 2 only)
     BoxSize box;
     double dbl = 0;
+    // The length of the text's start that decided the result: formats 1 and
+    // 2 read a bounded number of lines, other formats the whole text.
+    std::size_t textUsed = 0;
 };
-// An OMA file's text (formats 1 and 2 are converted; other formats pass
-// through in scrambled form with box 0 x 0).
+// An OMA file's text, lines ended by CR LF (formats 1 and 2 are converted;
+// other formats pass through in scrambled form with box 0 x 0). A longer text
+// with the same first textUsed bytes and a non-blank byte after them gives
+// the same result, so a reader may stop there.
 ImportedOma ImportOmaFile(std::string_view text);
 
 struct BinaryOma {

@@ -19,7 +19,7 @@ void ReadRadii(std::string_view v, int n, std::span<PolarPoint> side) {
     const DecodedValue first = DecodeBinaryValue(v, 2, false);
     long long running = first.value;
     if (!side.empty()) side[0] = {running / 100.0, 0.0};
-    std::size_t pos = static_cast<std::size_t>(2 + first.escapes);
+    std::size_t pos = 2 + static_cast<std::size_t>(first.escapes);
     int step = 0;
     for (int i = 1; i < n && static_cast<std::size_t>(i) < side.size() && oma::ReadBinary(v, pos, 1, true, step); ++i) {
         running += step;
@@ -37,7 +37,10 @@ void ReadPair(std::string_view values, double& right, double& left) {
 }  // namespace
 
 ParsedOmaShape ParseOmaShape(std::string_view hex, std::span<PolarPoint> right, std::span<PolarPoint> left) {
-    const std::string text = UnscrambleHex(hex);
+    return ParseBinaryOma(UnscrambleHex(hex), right, left);
+}
+
+ParsedOmaShape ParseBinaryOma(std::string_view text, std::span<PolarPoint> right, std::span<PolarPoint> left) {
     std::vector<std::string_view> lines;
     SplitFields(text, "\r", lines, kLineCapacity, SplitMode::LeftTrimmed);
     ClearShape(right);

@@ -5,11 +5,12 @@
 
 namespace lumetra {
 
-ImportedShape CompleteImportedShape(const std::string& shapeOmaHex, double lensDistance) {
+ImportedShape CompleteImportedShape(const std::string& shapeOmaHex, double lensDistance, std::string_view binary) {
     ImportedShape done;
     done.shapeOmaHex = shapeOmaHex;
     done.lensDistance = lensDistance;
-    const ParsedOmaShape parsed = ParseOmaShape(done.shapeOmaHex, done.shapeR, done.shapeL);
+    const ParsedOmaShape parsed = binary.empty() ? ParseOmaShape(done.shapeOmaHex, done.shapeR, done.shapeL)
+                                                 : ParseBinaryOma(binary, done.shapeR, done.shapeL);
     done.boxWidth = parsed.box.a;
     done.boxHeight = parsed.box.b;
     const WebOmaMeasures measures{parsed.ztiltR, parsed.ztiltL,  parsed.fcrvR,     parsed.fcrvL,

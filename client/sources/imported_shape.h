@@ -2,6 +2,7 @@
 #include "shape/polar_point.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace lumetra {
@@ -23,6 +24,7 @@ struct ImportedShape {
 // lenses: the points, the box from the right side's points and the web OMA
 // text. A binary OMA whose radii the client cannot read gives absent sides
 // (SidePresent(shapeR) is false): callers refuse such a shape.
-ImportedShape CompleteImportedShape(const std::string& shapeOmaHex, double lensDistance);
+// binary, when given, is shapeOmaHex unscrambled, which saves undoing it.
+ImportedShape CompleteImportedShape(const std::string& shapeOmaHex, double lensDistance, std::string_view binary = {});
 
 }  // namespace lumetra

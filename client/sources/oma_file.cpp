@@ -2,48 +2,116 @@
 
 #include "shape/file_tools.h"
 #include "shape/oma_shape.h"
+#include "shape/text_tools.h"
 #include "sources/source_file.h"
 
-namespace lumetra {
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <optional>
 
-bool ImportOmaShape(const std::string& fileText, ImportedShape& shape) {
-    const ImportedOma imported = ImportOmaFile(fileText);
-    if (imported.shapeHex.empty()) return false;
-    shape = CompleteImportedShape(imported.shapeHex, imported.dbl);
+namespace lumetra {
+namespace {
+
+bool CompleteOma(const ImportedOma& imported, ImportedShape& shape, std::string& error) {
+    if (imported.shapeHex.empty()) {
+        error = "the file holds no shape";
+        return false;
+    }
+    ImportedShape done = CompleteImportedShape(imported.shapeHex, imported.dbl, imported.binary);
+    if (!SidePresent(done.shapeR)) {
+        error = "no outline could be read (unknown radius format)";
+        return false;
+    }
+    shape = std::move(done);
     return true;
 }
-
-namespace {
 
 // text: the file's bytes, its lines made CR LF in place.
 bool ImportOmaText(std::string& text, ImportedShape& shape, std::string& error) {
     MakeLinesCrLf(text);
-    ImportedShape imported;
-    if (!ImportOmaShape(text, imported)) {
-        error = "the file holds no shape";
-        return false;
+    return CompleteOma(ImportOmaFile(text), shape, error);
+}
+
+// The import of the file's start, when that start decides the import of the
+// whole file (a non-blank byte follows the part that was used).
+bool ImportFromStart(std::string_view start, std::optional<ImportedOma>& imported) {
+    std::string text(start);
+    MakeLinesCrLf(text);
+    ImportedOma result = ImportOmaFile(text);
+    std::size_t lastNonBlank = text.size();
+    while (lastNonBlank > 0 && IsBlankByte(text[lastNonBlank - 1])) --lastNonBlank;
+    if (result.textUsed >= lastNonBlank) return false;
+    imported = std::move(result);
+    return true;
+}
+
+struct CloseFile {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+// Appends up to want bytes in all from the file; false on a read error.
+bool ReadUpTo(std::FILE* file, std::string& bytes, std::size_t want, bool& atEnd) {
+    char buffer[65536];
+    while (bytes.size() < want) {
+        const std::size_t n = std::fread(buffer, 1, std::min(sizeof buffer, want - bytes.size()), file);
+        bytes.append(buffer, n);
+        if (n == 0) {
+            atEnd = std::feof(file) != 0;
+            return std::ferror(file) == 0;
+        }
     }
-    if (!SidePresent(imported.shapeR)) {
-        error = "no outline could be read (unknown radius format)";
-        return false;
-    }
-    shape = std::move(imported);
     return true;
 }
 
 }  // namespace
 
+bool ImportOmaShape(const std::string& fileText, ImportedShape& shape) {
+    const ImportedOma imported = ImportOmaFile(fileText);
+    if (imported.shapeHex.empty()) return false;
+    shape = CompleteImportedShape(imported.shapeHex, imported.dbl, imported.binary);
+    return true;
+}
+
 bool ImportOmaFileAt(const std::string& path, ImportedShape& shape, std::string& error) {
+    error = CheckSourceFile(path, kMaxOmaFileBytes);
+    if (!error.empty()) return false;
+    const std::unique_ptr<std::FILE, CloseFile> file(std::fopen(path.c_str(), "rb"));
+    if (!file) {
+        error = "cannot open the file";
+        return false;
+    }
+    // Formats 1 and 2 use only the first lines of a file, which may be long
+    // (comment records up to the bound): the file is read in growing parts
+    // until one decides the import, so that no large file is held twice.
     std::string bytes;
-    // Room for the CRs of LF-only lines of eight characters or more, so that
-    // the text is not copied when they are added.
-    if (!ReadWholeFile(path, kMaxOmaFileBytes, bytes, error, kMaxOmaFileBytes / 8)) return false;
+    bool atEnd = false;
+    for (std::size_t part = 64 * 1024; part <= 1024 * 1024; part *= 4) {
+        if (!ReadUpTo(file.get(), bytes, part, atEnd)) {
+            error = "read error";
+            return false;
+        }
+        if (atEnd) break;
+        if (std::optional<ImportedOma> imported; ImportFromStart(bytes, imported)) {
+            return CompleteOma(*imported, shape, error);
+        }
+    }
+    // The whole file, with room for the CRs of LF-only lines of eight
+    // characters or more, so that the text is not copied when they are added.
+    if (!atEnd) {
+        bytes.reserve(kMaxOmaFileBytes + kMaxOmaFileBytes / 8 + 2);
+        if (!ReadUpTo(file.get(), bytes, kMaxOmaFileBytes + 1, atEnd)) {
+            error = "read error";
+            return false;
+        }
+        if (bytes.size() > kMaxOmaFileBytes) {
+            error = "the file grew beyond " + std::to_string(kMaxOmaFileBytes) + " bytes while it was read";
+            return false;
+        }
+    }
     return ImportOmaText(bytes, shape, error);
 }
 
-bool ImportOmaBytes(const std::string& bytes, ImportedShape& shape, std::string& error) {
-    std::string text = bytes;
-    return ImportOmaText(text, shape, error);
-}
+bool ImportOmaBytes(std::string bytes, ImportedShape& shape, std::string& error) { return ImportOmaText(bytes, shape, error); }
 
 }  // namespace lumetra

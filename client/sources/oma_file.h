@@ -15,7 +15,8 @@ bool ImportOmaShape(const std::string& fileText, ImportedShape& shape);
 // fills shape; otherwise error says why and shape is left as it was.
 bool ImportOmaFileAt(const std::string& path, ImportedShape& shape, std::string& error);
 
-// The same for an OMA file's bytes already in memory (standard input).
-bool ImportOmaBytes(const std::string& bytes, ImportedShape& shape, std::string& error);
+// The same for an OMA file's bytes already in memory (standard input); they
+// are taken over and converted in place.
+bool ImportOmaBytes(std::string bytes, ImportedShape& shape, std::string& error);
 
 }  // namespace lumetra

@@ -2,32 +2,21 @@
 
 #include "sources/oma_file.h"
 #include "sources/source_kinds.h"
+#include "ui/shape_list_model.h"
 
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QLabel>
-#include <QListWidget>
+#include <QListView>
 #include <QPushButton>
-#include <QStringDecoder>
 #include <QVBoxLayout>
 
 namespace lumetra {
-namespace {
-
-constexpr qsizetype kMaxShownLine = 1000;
-
-// SQLite texts are UTF-8; DBF tables and lab exports are 8-bit code page text.
-QString DisplayText(const std::string& text) {
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    QString decoded = utf8(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
-    return utf8.hasError() ? QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())) : decoded;
-}
-
-}  // namespace
 
 ImportShapeDialog::ImportShapeDialog(QWidget* parent)
     : QDialog(parent),
-      listBox_(new QListWidget(this)),
+      listBox_(new QListView(this)),
+      model_(new ShapeListModel(this)),
       message_(new QLabel(this)),
       import_(new QPushButton(tr("Import shape file"), this)),
       cancel_(new QPushButton(tr("Cancel"), this)),
@@ -39,6 +28,10 @@ ImportShapeDialog::ImportShapeDialog(QWidget* parent)
     // Enter takes the selected line, as a double click does.
     takeButton_->setDefault(true);
     takeButton_->setEnabled(false);
+    // Every line has the same height, so the view lays out 10,000 of them
+    // without asking for each one's text.
+    listBox_->setUniformItemSizes(true);
+    listBox_->setModel(model_);
     QFont listFont = listBox_->font();
     listFont.setPointSize(16);
     listBox_->setFont(listFont);
@@ -54,12 +47,10 @@ ImportShapeDialog::ImportShapeDialog(QWidget* parent)
     resize(640, 480);
     connect(import_, &QPushButton::clicked, this, &ImportShapeDialog::chooseFile);
     connect(cancel_, &QPushButton::clicked, this, [this] { cancelRead_.store(true); });
-    connect(listBox_, &QListWidget::itemDoubleClicked, this, &ImportShapeDialog::takeLine);
-    connect(takeButton_, &QPushButton::clicked, this, [this] { takeLine(listBox_->currentItem()); });
-    connect(listBox_, &QListWidget::currentItemChanged, this,
-            [this](QListWidgetItem* item) { takeButton_->setEnabled(item != nullptr); });
-    poll_.setInterval(20);
-    connect(&poll_, &QTimer::timeout, this, &ImportShapeDialog::pollReading);
+    connect(listBox_, &QListView::doubleClicked, this, [this](const QModelIndex& index) { takeRow(index.row()); });
+    connect(takeButton_, &QPushButton::clicked, this, [this] { takeRow(listBox_->currentIndex().row()); });
+    connect(listBox_->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current) { takeButton_->setEnabled(current.isValid()); });
 }
 
 ImportShapeDialog::~ImportShapeDialog() { stopReading(); }
@@ -74,9 +65,9 @@ void ImportShapeDialog::stopReading() {
     if (!worker_.joinable()) return;
     cancelRead_.store(true);
     worker_.join();
-    poll_.stop();
     cancel_->hide();
     import_->setEnabled(true);
+    model_->show(nullptr);
     list_ = {};
 }
 
@@ -112,7 +103,9 @@ void ImportShapeDialog::showEvent(QShowEvent* event) {
 
 void ImportShapeDialog::forgetAll() {
     stopReading();
-    listBox_->clear();
+    // The view lets go of the entries before they go.
+    model_->show(nullptr);
+    takeButton_->setEnabled(false);
     list_ = {};
     chosen_.reset();
     showMessage({});
@@ -144,7 +137,7 @@ void ImportShapeDialog::importFile(const QString& path) {
         ImportedShape shape;
         std::string error;
         if (!ImportOmaFileAt(file, shape, error)) {
-            showMessage(path + ": " + DisplayText(error));
+            showMessage(path + ": " + SourceText(error));
             return;
         }
         chosen_ = std::move(shape);
@@ -160,13 +153,15 @@ void ImportShapeDialog::importFile(const QString& path) {
     worker_ = std::thread([this, file] {
         list_ = ReadShapeList(file, &cancelRead_);
         finished_.store(true, std::memory_order_release);
+        // The window learns of the end in its own thread; the call is dropped
+        // with the window, which joins this thread before it goes.
+        QMetaObject::invokeMethod(this, &ImportShapeDialog::finishReading, Qt::QueuedConnection);
     });
-    poll_.start();
 }
 
-void ImportShapeDialog::pollReading() {
-    if (!finished_.load(std::memory_order_acquire)) return;
-    poll_.stop();
+void ImportShapeDialog::finishReading() {
+    // A read that was stopped, or one that another has replaced, is not shown.
+    if (!worker_.joinable() || !finished_.load(std::memory_order_acquire)) return;
     worker_.join();
     cancel_->hide();
     import_->setEnabled(true);
@@ -177,16 +172,10 @@ void ImportShapeDialog::pollReading() {
 void ImportShapeDialog::showList() {
     showMessage({});
     if (!list_.error.empty()) {
-        showMessage(readingPath_ + ": " + DisplayText(list_.error));
+        showMessage(readingPath_ + ": " + SourceText(list_.error));
         return;
     }
-    for (std::size_t i = 0; i < list_.entries.size(); ++i) {
-        // A pathological line is shown shortened; the choice uses the entry, not the text.
-        QString line = DisplayText(list_.entries[i].listLine);
-        if (line.size() > kMaxShownLine) line = line.left(kMaxShownLine) + QChar(0x2026);
-        auto* item = new QListWidgetItem(line, listBox_);
-        item->setData(Qt::UserRole, static_cast<qulonglong>(i));
-    }
+    model_->show(&list_.entries);
     if (list_.cut) {
         showMessage(QString::fromStdString(CutNotice()));
     } else if (list_.entries.empty()) {
@@ -194,16 +183,15 @@ void ImportShapeDialog::showList() {
     }
 }
 
-void ImportShapeDialog::takeLine(QListWidgetItem* item) {
-    if (!item) return;
+void ImportShapeDialog::takeRow(int row) {
+    if (row < 0 || static_cast<std::size_t>(row) >= list_.entries.size()) return;
+    const auto index = static_cast<std::size_t>(row);
     ImportedShape shape;
     std::string error;
     // The key is the line's text before "|", which is the entry's number;
     // taken from the entry itself so that no text conversion can change it.
-    const auto index = static_cast<std::size_t>(item->data(Qt::UserRole).toULongLong());
-    if (index >= list_.entries.size()) return;
     if (!ChooseShape(list_, KeyOfListLine(list_.entries[index].listLine), shape, error)) {
-        showMessage(DisplayText(error));
+        showMessage(SourceText(error));
         return;
     }
     chosen_ = std::move(shape);

@@ -4,18 +4,18 @@
 
 #include <QDialog>
 #include <QStringList>
-#include <QTimer>
 
 #include <atomic>
 #include <optional>
 #include <thread>
 
 class QLabel;
-class QListWidget;
-class QListWidgetItem;
+class QListView;
 class QPushButton;
 
 namespace lumetra {
+
+class ShapeListModel;
 
 // The window "Import shape file": an OMA file is taken at once; a lab export,
 // DBF or SQLite source fills the list, and a double click on a line, Enter or
@@ -46,7 +46,7 @@ public:
     void setLastFilter(const QString& filter) { lastFilter_ = filter; }
     QPushButton* takeButton() const { return takeButton_; }
 
-    QListWidget* shapeListBox() const { return listBox_; }
+    QListView* shapeListBox() const { return listBox_; }
     QPushButton* cancelButton() const { return cancel_; }
     QString message() const;
 
@@ -65,19 +65,19 @@ protected:
 private:
     void chooseFile();
     void stopReading();
-    void pollReading();
+    void finishReading();
     void showList();
-    void takeLine(QListWidgetItem* item);
+    void takeRow(int row);
     void showMessage(const QString& text);
     void forgetAll();
 
-    QListWidget* listBox_;
+    QListView* listBox_;
+    ShapeListModel* model_;
     QLabel* message_;
     QPushButton* import_;
     QPushButton* cancel_;
     QPushButton* takeButton_;
     QString lastFilter_;
-    QTimer poll_;
     // The worker writes list_ and then sets finished_; the window reads
     // list_ only after it has seen finished_ and joined the worker.
     std::thread worker_;

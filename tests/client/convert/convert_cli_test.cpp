@@ -17,6 +17,8 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <string>
+#include <utility>
 
 namespace lumetra {
 namespace {
@@ -178,6 +180,21 @@ TEST(ConvertCommand, ConvertsEveryKindOfInputAndReportsEachFailureAlone) {
     EXPECT_EQ(ReadFile("out/orders_A7.svg"), first);
 }
 
+// The text style that the dimension style refers to (group 340), and the
+// handle of the text style record "Standard"; empty when there is none.
+std::pair<std::string, std::string> DimensionTextStyle(const std::string& dxf) {
+    std::istringstream in(dxf);
+    std::string code, value, record, handle, styleHandle, dimensionStyle;
+    while (std::getline(in, code) && std::getline(in, value)) {
+        const int group = std::stoi(code);
+        if (group == 0) record = value;
+        if (record == "STYLE" && group == 5) handle = value;
+        if (record == "STYLE" && group == 2 && value == "Standard") styleHandle = handle;
+        if (record == "DIMSTYLE" && group == 340) dimensionStyle = value;
+    }
+    return {dimensionStyle, styleHandle};
+}
+
 TEST(ConvertCommand, DxfDrawingsReadBackWithTheShapeOnNamedLayers) {
     ondex::test::ScopedTempDir dir;
     MakeArchive();
@@ -205,6 +222,9 @@ TEST(ConvertCommand, DxfDrawingsReadBackWithTheShapeOnNamedLayers) {
         EXPECT_NEAR(box[2].x - box[0].x, shape.boxWidth, kTolerance);
         EXPECT_NEAR(box[2].y - box[0].y, shape.boxHeight, kTolerance);
         EXPECT_NEAR(box[0].x, shape.lensDistance / 2, kTolerance);
+        const auto [dimensionStyle, styleHandle] = DimensionTextStyle(ReadFile("out/" + name));
+        EXPECT_FALSE(styleHandle.empty());
+        EXPECT_EQ(dimensionStyle, styleHandle) << "the dimension style refers to the text style record";
     }
 }
 

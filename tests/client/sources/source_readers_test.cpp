@@ -1,8 +1,10 @@
 #include "source_fixtures.h"
 #include "sources/dbf_orders.h"
 #include "sources/lab_export.h"
+#include "sources/oma_file.h"
 #include "sources/shape_list.h"
 #include "sources/sqlite_orders.h"
+#include "shape/file_tools.h"
 #include "shape/hex_text.h"
 #include "support/temp_dir.h"
 
@@ -33,6 +35,54 @@ ImportedShape Choose(const ShapeList& list, const std::string& key) {
     std::string error;
     EXPECT_TRUE(ChooseShape(list, key, shape, error)) << error;
     return shape;
+}
+
+// An OMA file is read only as far as its import needs; the result is that of
+// the whole text. The cases put what decides the import where a reader that
+// stops too early or counts lines wrongly would miss it.
+TEST(OmaFile, ALongFileImportsAsItsWholeText) {
+    ondex::test::ScopedTempDir dir;
+    const std::string shape = ReadFile(std::string(LUMETRA_TEST_DATA_DIR) + "/oma-public/lens_protocol/R1000_1.oma");
+    const std::string note = "_NOTE=" + std::string(120, 'x') + "\r\n";
+    const auto notes = [&note](std::size_t bytes) {
+        std::string text;
+        while (text.size() < bytes) text += note;
+        return text;
+    };
+    struct Case {
+        const char* name;
+        std::string text;
+        double dbl;  // 0: no outline
+    };
+    const Case cases[] = {
+        {"comments up to 2 MB", shape + notes(2 << 20), 15},
+        // Blank lines are no lines to the import: the DBL record still counts.
+        {"a record behind 1000 blank lines", shape + std::string(1000, '\n') + "DBL=21.5\n" + notes(200 << 10), 21.5},
+        {"a record behind 300 kB of long lines",
+         shape + std::string(300, 'y') + "\r\n" + std::string(300 << 10, 'y') + "\r\nDBL=21.5\n" + notes(200 << 10), 21.5},
+        {"a record behind 1000 lines", shape + notes(1000 * note.size()) + "DBL=21.5\n" + notes(200 << 10), 15},
+        {"no format in the first 1000 lines", notes(1200 * note.size()) + shape + notes(3 << 19), 0},
+    };
+    for (const Case& c : cases) {
+        WriteFile("long.oma", c.text);
+        std::string whole = c.text;
+        MakeLinesCrLf(whole);
+        ImportedShape expected;
+        ASSERT_TRUE(ImportOmaShape(whole, expected)) << c.name;
+        ImportedShape read;
+        std::string error;
+        const bool taken = ImportOmaFileAt("long.oma", read, error);
+        if (c.dbl == 0) {
+            EXPECT_FALSE(SidePresent(expected.shapeR)) << c.name;
+            EXPECT_FALSE(taken) << c.name;
+            EXPECT_EQ(error, "no outline could be read (unknown radius format)") << c.name;
+            continue;
+        }
+        ASSERT_TRUE(taken) << c.name << ": " << error;
+        EXPECT_DOUBLE_EQ(read.lensDistance, c.dbl) << c.name;
+        EXPECT_EQ(read.shapeOmaHex, expected.shapeOmaHex) << c.name;
+        EXPECT_EQ(read.webOmaText, expected.webOmaText) << c.name;
+    }
 }
 
 const std::vector<DbfColumn> kHeaderColumns = {{"ORDNUMB", 'C', 10}, {"REFERENCE", 'C', 20}, {"ENTRYDATE", 'C', 8}};

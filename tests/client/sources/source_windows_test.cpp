@@ -7,7 +7,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
@@ -42,10 +42,14 @@ protected:
     }
 };
 
-void DoubleClick(QListWidget* list, int row) {
-    QListWidgetItem* item = list->item(row);
-    ASSERT_NE(item, nullptr);
-    const QPoint at = list->visualItemRect(item).center();
+int Lines(const QListView* list) { return list->model()->rowCount(); }
+
+QString Line(const QListView* list, int row) { return list->model()->index(row, 0).data().toString(); }
+
+void DoubleClick(QListView* list, int row) {
+    const QModelIndex index = list->model()->index(row, 0);
+    ASSERT_TRUE(index.isValid());
+    const QPoint at = list->visualRect(index).center();
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
 }
@@ -91,11 +95,11 @@ TEST_F(SourceWindows, EnterAndTakeTakeTheSelectedLine) {
     for (const bool byEnter : {true, false}) {
         dialog.show();
         ImportList(dialog, "orders.db3");
-        QListWidget* list = dialog.shapeListBox();
-        ASSERT_EQ(list->count(), 2);
+        QListView* list = dialog.shapeListBox();
+        ASSERT_EQ(Lines(list), 2);
         EXPECT_FALSE(dialog.takeButton()->isEnabled()) << "nothing selected yet";
         list->setFocus();
-        list->setCurrentRow(1);
+        list->setCurrentIndex(list->model()->index(1, 0));
         EXPECT_TRUE(dialog.takeButton()->isEnabled());
         if (byEnter) {
             QTest::keyClick(list, Qt::Key_Return);
@@ -114,9 +118,9 @@ TEST_F(SourceWindows, DoubleClickTakesTheLastEntryOfTheLinesKey) {
     ImportShapeDialog dialog;
     dialog.show();
     ImportList(dialog, "orders.db3");
-    QListWidget* list = dialog.shapeListBox();
-    ASSERT_EQ(list->count(), 2);
-    EXPECT_EQ(list->item(0)->text(), "4 | ref (2024-01-02)");
+    QListView* list = dialog.shapeListBox();
+    ASSERT_EQ(Lines(list), 2);
+    EXPECT_EQ(Line(list, 0), "4 | ref (2024-01-02)");
     EXPECT_EQ(list->font().pointSize(), 16);
     EXPECT_FALSE(dialog.chosenShape());
     DoubleClick(list, 0);
@@ -127,7 +131,7 @@ TEST_F(SourceWindows, DoubleClickTakesTheLastEntryOfTheLinesKey) {
     EXPECT_DOUBLE_EQ(dialog.chosenShape()->lensDistance, 17.5);
     // A new showing starts empty.
     dialog.show();
-    EXPECT_EQ(list->count(), 0);
+    EXPECT_EQ(Lines(list), 0);
     EXPECT_FALSE(dialog.chosenShape());
 }
 
@@ -139,11 +143,11 @@ TEST_F(SourceWindows, ImportShowsWhyNothingWasTaken) {
     dialog.show();
     ImportList(dialog, "broken.db3");
     EXPECT_THAT(dialog.message().toStdString(), HasSubstr("broken.db3: cannot read the orders: file is not a database"));
-    EXPECT_EQ(dialog.shapeListBox()->count(), 0);
+    EXPECT_EQ(Lines(dialog.shapeListBox()), 0);
     ImportList(dialog, "short.dat");
     EXPECT_EQ(dialog.message(), "");
-    ASSERT_EQ(dialog.shapeListBox()->count(), 1);
-    EXPECT_EQ(dialog.shapeListBox()->item(0)->text().size(), 1001);
+    ASSERT_EQ(Lines(dialog.shapeListBox()), 1);
+    EXPECT_EQ(Line(dialog.shapeListBox(), 0).size(), 1001);
     DoubleClick(dialog.shapeListBox(), 0);
     EXPECT_THAT(dialog.message().toStdString(), HasSubstr("shape 9: the radius string holds 2 radii"));
     EXPECT_FALSE(dialog.chosenShape());
@@ -166,7 +170,7 @@ TEST_F(SourceWindows, ASlowDatabaseIsReadBesideTheWindowAndCancelled) {
     ASSERT_TRUE(read.wait(5000));
     EXPECT_THAT(dialog.message().toStdString(), HasSubstr("slow.db3: reading the orders was cancelled"));
     EXPECT_FALSE(dialog.cancelButton()->isVisible());
-    EXPECT_EQ(dialog.shapeListBox()->count(), 0);
+    EXPECT_EQ(Lines(dialog.shapeListBox()), 0);
 
     // Closing the window ends a read too.
     dialog.importFile("slow.db3");
@@ -191,6 +195,7 @@ TEST_F(SourceWindows, AnOmaFileIsTakenAtOnce) {
 
 std::vector<double> Radii(const std::vector<PolarPoint>& side) {
     std::vector<double> radii;
+    radii.reserve(side.size());
     for (const PolarPoint& p : side) radii.push_back(p.radius);
     return radii;
 }
