@@ -8,6 +8,7 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace lumetra::app {
 namespace {
@@ -29,7 +30,7 @@ int RunUpload(const UploadOptions& o) {
             std::cerr << "lumetra upload: standard input is larger than " << kMaxOmaFileBytes / (1024 * 1024) << " MB\n";
             return 1;
         }
-        if (std::string error; !ImportOmaBytes(text, shape, error) || shape.webOmaHex.empty()) {
+        if (std::string error; !ImportOmaBytes(std::move(text), shape, error) || shape.webOmaHex.empty()) {
             std::cerr << "lumetra upload: standard input: " << (error.empty() ? "holds no shape" : error) << "\n";
             return 1;
         }
