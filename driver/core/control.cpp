@@ -305,7 +305,7 @@ void COndexPlusCtrl::ReapWorkers(bool all) {
     }
 }
 
-void COndexPlusCtrl::TraceThreadProc(std::shared_ptr<Job> job) {
+void COndexPlusCtrl::TraceThreadProc(const std::shared_ptr<Job>& job) {
     RunJob(job);
     job->active = false;
     job->done = true;

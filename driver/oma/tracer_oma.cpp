@@ -55,13 +55,15 @@ int TraceKind(const FormatRecord* f) {
 
 // Frame curve of one side from its outline and heights (1/100 mm).
 float CurveOf(const std::int32_t* r, const std::int32_t* z, int n, int m) {
-    double rho = CircleRadius(r[0], z[0], -static_cast<double>(r[n / 2]), z[m / 2], 0, z[(3 * m) / 4]);
+    const int half = n / 2, zHalf = m / 2, zThreeQuarters = (3 * m) / 4;
+    double rho = CircleRadius(r[0], z[0], -static_cast<double>(r[half]), z[zHalf], 0, z[zThreeQuarters]);
     return rho / 100 > 0 ? static_cast<float>(525 / (rho / 100)) : 0.0f;
 }
 
 // Tilt of one side in degrees; used only between 0 and 25 degrees.
 float TiltOf(const std::int32_t* r, const std::int32_t* z, int n, int m) {
-    double a = std::atan2(static_cast<double>(z[0]) - z[m / 2], static_cast<double>(r[0]) + r[n / 2]) * 180 / kPi;
+    const int half = n / 2, zHalf = m / 2;
+    double a = std::atan2(static_cast<double>(z[0]) - z[zHalf], static_cast<double>(r[0]) + r[half]) * 180 / kPi;
     if (a < 0) a += 360;
     if (a > 360) a -= 360;
     return (a > 0 && a < 25) ? static_cast<float>(a) : 0.0f;
