@@ -470,7 +470,7 @@ short COndexPlusCtrl::SetData(short type, std::string_view data) {
     // The size first: a text beyond the importer's buffer is refused before
     // it costs a converted copy, and the current driver stays.
     if (Utf8ToAnsiLength(data) > entry->maxText) {
-        FireTraceEvent(-310, "Input string ecxeeds expected size.");
+        FireTraceEvent(ONDEX_EVENT_INPUT_TOO_LONG, "Input string ecxeeds expected size.");
         return -310;
     }
     try {

@@ -4,7 +4,7 @@ namespace ondex {
 
 VirtualTracer::VirtualTracer(EventSink& control, const char* creationText) : control_(control) {
     window = &control;
-    control_.FireTraceEvent(50, creationText);
+    control_.FireTraceEvent(ONDEX_EVENT_BUILDER_CREATED, creationText);
 }
 
 int VirtualTracer::GetShape(ShapeRecord&) { return -1; }
@@ -16,7 +16,7 @@ void VirtualTracer::LoadShape(const ShapeRecord& shape) { shape_ = &shape; }
 void VirtualTracer::Notify(int code, const std::string& text) { control_.FireTraceEvent(code, text); }
 
 bool VirtualTracer::BeginBuild(const char* buildText) {
-    Notify(51, buildText);
+    Notify(ONDEX_EVENT_BUILDER_DONE, buildText);
     return shape_ != nullptr;
 }
 
