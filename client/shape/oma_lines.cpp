@@ -169,7 +169,7 @@ SideTexts ReadSideTexts(const std::vector<std::string_view>& lines, SideReader r
             if (v.empty() || first.value == 0) continue;
             AppendPadded(digits, first.value);
             long long running = first.value;
-            std::size_t pos = static_cast<std::size_t>(2 + first.escapes);
+            std::size_t pos = 2 + static_cast<std::size_t>(first.escapes);
             const bool steps = s.format == "3";
             int read = 1;
             int item = 0;

@@ -19,7 +19,7 @@ void ReadRadii(std::string_view v, int n, std::span<PolarPoint> side) {
     const DecodedValue first = DecodeBinaryValue(v, 2, false);
     long long running = first.value;
     if (!side.empty()) side[0] = {running / 100.0, 0.0};
-    std::size_t pos = static_cast<std::size_t>(2 + first.escapes);
+    std::size_t pos = 2 + static_cast<std::size_t>(first.escapes);
     int step = 0;
     for (int i = 1; i < n && static_cast<std::size_t>(i) < side.size() && oma::ReadBinary(v, pos, 1, true, step); ++i) {
         running += step;
