@@ -3,13 +3,15 @@
 # packaging tests), the same suite under AddressSanitizer + UndefinedBehavior-
 # Sanitizer, the suite under ThreadSanitizer, a short run of every fuzz target,
 # the driver cross-built for Windows with its tests under Wine, and the
-# packagers' build (driver only).
+# packagers' build (driver only). The plain suite also checks that every
+# source is formatted.
 #
 #   scripts/test-all.sh                  every suite
 #   scripts/test-all.sh --suite NAME     one suite (repeatable): plain, asan,
-#                                        tsan, fuzz, windows, options, or a
-#                                        ctest label of the plain build
-#                                        (driver, client, e2e, package, ...)
+#                                        tsan, fuzz, windows, options, tidy
+#                                        (clang-tidy over the sources, not
+#                                        run by default), or a ctest label of
+#                                        the plain build (driver, client, ...)
 #
 # The builds are the configure presets of CMakePresets.json, with warnings as
 # errors.
@@ -21,7 +23,7 @@ suites=()
 while [ $# -gt 0 ]; do
   case "$1" in
     --suite) suites+=("${2:?--suite needs a name}"); shift 2 ;;
-    -h|--help) sed -n '2,15p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,18p' "$0"; exit 0 ;;
     *) echo "test-all.sh: unknown argument $1 (see --help)" >&2; exit 2 ;;
   esac
 done
@@ -61,7 +63,11 @@ check() {  # description command...
   if "$@"; then echo "ok: $what"; else echo "FAILED: $what" | tee -a "$summary"; echo "build failed" >>"$summary"; failures=$((failures + 1)); fi
 }
 
-suite_plain() { build_preset plain && run_tests plain; }
+suite_plain() {
+  check "sources formatted (clang-format-14)" \
+    bash -c 'set -o pipefail; git ls-files -z "*.cpp" "*.h" "*.c" | xargs -0 clang-format-14 --dry-run --Werror'
+  build_preset plain && run_tests plain
+}
 suite_asan() { build_preset asan && run_tests asan; }
 suite_tsan() { build_preset tsan && run_tests tsan; }
 
@@ -131,6 +137,9 @@ suite_windows() {
   rm -f "$windows_log"
 }
 
+# clang-tidy needs the plain build's compile database and generated headers.
+suite_tidy() { build_preset plain && check "clang-tidy finds nothing" bash scripts/check-tidy.sh build; }
+
 # The packagers' build: the driver alone finds none of the client's
 # libraries and passes its tests.
 suite_options() {
@@ -144,7 +153,7 @@ suite_options() {
 for suite in "${suites[@]}"; do
   echo "== suite $suite"
   case "$suite" in
-    plain|asan|tsan|fuzz|windows|options) "suite_$suite" || true ;;
+    plain|asan|tsan|fuzz|windows|options|tidy) "suite_$suite" || true ;;
     *) build_preset plain && run_tests plain "$suite" || true ;;
   esac
 done

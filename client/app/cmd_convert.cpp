@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <clocale>
+#include <cmath>
 #include <cstdio>
 #include <iostream>
 #include <memory>
@@ -47,7 +48,7 @@ std::vector<std::string> ExpandStandardInput(const std::vector<std::string>& inp
 }
 
 std::string Duration(double seconds) {
-    const long s = static_cast<long>(seconds + 0.5);
+    const long s = std::lround(seconds);
     char text[32];
     if (s >= 3600) {
         std::snprintf(text, sizeof text, "%ld:%02ld:%02ld", s / 3600, s / 60 % 60, s % 60);

@@ -74,7 +74,7 @@ std::string ProgramDirectory() {
 ClientPaths PrepareClientPaths(std::string& notice) {
     PathEnvironment env{std::getenv("LUMETRA_HOME"), std::getenv("XDG_CONFIG_HOME"), std::getenv("XDG_STATE_HOME"),
                         std::getenv("HOME"), ProgramDirectory()};
-    const ClientPaths paths = ResolveClientPaths(env);
+    ClientPaths paths = ResolveClientPaths(env);
     // LUMETRA_HOME names its folder on purpose: nothing is brought into it.
     notice = Set(env.lumetraHome) ? std::string() : AdoptOldSettings(paths, env.programDir);
     return paths;

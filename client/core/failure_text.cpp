@@ -4,20 +4,14 @@
 #include <cctype>
 #include <cstring>
 
+#include "ondex_events.h"
+
 namespace lumetra {
-namespace {
-
-// The driver's event when a serial or USB port cannot be opened.
-constexpr int kOpenFailedEvent = -110;
-// The driver's event when no tracer connected to a passive network link in time.
-constexpr int kPassiveTimeoutEvent = -4243;
-
-}  // namespace
 
 FailureDescription DescribeFailure(const FailureFacts& f) {
     if (f.noAnswerSeconds > 0) return {FailureKind::NoAnswer, false};
     if (f.network) {
-        if (f.passive && f.eventCode == kPassiveTimeoutEvent) return {FailureKind::NoTracerConnected, false};
+        if (f.passive && f.eventCode == ONDEX_EVENT_NO_TRACER_CONNECTED) return {FailureKind::NoTracerConnected, false};
         // A network link reports the negated socket error.
         switch (-f.eventCode) {
             case ECONNREFUSED:
@@ -30,7 +24,7 @@ FailureDescription DescribeFailure(const FailureFacts& f) {
                 return {FailureKind::Other, false};
         }
     }
-    if (f.eventCode != kOpenFailedEvent) return {FailureKind::Other, false};
+    if (f.eventCode != ONDEX_EVENT_PORT_OPEN_FAILED) return {FailureKind::Other, false};
     switch (f.osError) {
         case EACCES:
         case EPERM:

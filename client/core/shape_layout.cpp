@@ -55,7 +55,7 @@ void ReadShapeOma(const CurrentShape& shape, Side& right, Side& left) {
                 continue;
             }
             std::vector<PointXy> points{{r, 0}};
-            std::size_t pos = static_cast<std::size_t>(2 + first.escapes);
+            std::size_t pos = 2 + static_cast<std::size_t>(first.escapes);
             int step = 0;
             for (int k = 1; n > 0 && pos + 1 < v.size() && oma::ReadBinary(v, pos, 1, true, step); ++k) {
                 r += step / 100.0;
@@ -70,7 +70,7 @@ void ReadShapeOma(const CurrentShape& shape, Side& right, Side& left) {
 std::vector<PointXy> CompactOutline(const std::string& text, bool mirrored) {
     std::vector<PointXy> points;
     for (int k = 1; k <= 128; ++k) {
-        const double r = ParseInt(SubText(text, static_cast<std::size_t>(8 + 4 * k), 4)) / 100.0;
+        const double r = ParseInt(SubText(text, 8 + 4 * static_cast<std::size_t>(k), 4)) / 100.0;
         const double angle = (k - 1) * 2.8125 * 3.1415926 / 180;
         points.push_back({mirrored ? -r * std::cos(angle) : r * std::cos(angle), r * std::sin(angle)});
     }

@@ -59,7 +59,7 @@ std::string ConvertTraceOutput(const std::string& traceText0, std::string_view s
     const ParsedOmaShape parsed = ParseOmaShape(shape.shapeOmaHex, shape.shapeR, shape.shapeL);
     shape.boxWidth = parsed.box.a;
     shape.boxHeight = parsed.box.b;
-    const std::string firstWebText = HexEncode(BinaryToAsciiOma(UnscrambleHex(shape.shapeOmaHex), lensDistance));
+    std::string firstWebText = HexEncode(BinaryToAsciiOma(UnscrambleHex(shape.shapeOmaHex), lensDistance));
     const WebOmaMeasures measures{parsed.ztiltR,  parsed.ztiltL,   parsed.fcrvR, parsed.fcrvL,
                                   shape.boxWidth, shape.boxHeight, lensDistance};
     shape.webOmaHex = BuildWebOma(shape.shapeR, 1000, shape.shapeL, 1000, measures);

@@ -31,7 +31,7 @@ void AppendRadii(std::string& out, std::string_view d, int n) {
     line.Put("R=");
     line.Decimal(r);
     int count = 1;
-    std::size_t pos = static_cast<std::size_t>(2 + first.escapes);
+    std::size_t pos = 2 + static_cast<std::size_t>(first.escapes);
     int step = 0;
     while (count < n && oma::ReadBinary(d, pos, 1, true, step)) {
         r += step;

@@ -55,8 +55,9 @@ struct DigitTable {
 constexpr DigitTable kDigitValues;
 
 int PairValue(char hi, char lo) {
-    const int h = kDigitValues.value[static_cast<std::uint8_t>(hi)];
-    const int l = kDigitValues.value[static_cast<std::uint8_t>(lo)];
+    // The table's values are signed on purpose: -1 marks a non-digit.
+    const int h = kDigitValues.value[static_cast<std::uint8_t>(hi)];  // NOLINT(bugprone-signed-char-misuse)
+    const int l = kDigitValues.value[static_cast<std::uint8_t>(lo)];  // NOLINT(bugprone-signed-char-misuse)
     return (h | l) < 0 ? 0 : h * 16 + l;
 }
 

@@ -133,6 +133,7 @@ std::optional<SoapService> FindCalcService(const ServiceConfig& config, std::chr
             SoapService service = CreateService(ServiceKind::Calc, true, address, config, extraReceive);
             const std::string status = service.CheckStatus();
             if (status == "OK") return service;
+            // NOLINTNEXTLINE(performance-inefficient-string-concatenation): one message per failed address
             if (failures) failures->push_back(address + ": CheckStatus answered \"" + status + "\"");
         } catch (const WebshopError& e) {
             if (failures) failures->push_back(e.what());

@@ -376,6 +376,7 @@ bool StartUpdater(const std::string& updaterPath, const std::string& programDir,
     std::vector<std::string> args = UpdaterArguments(programDir);
     args.insert(args.begin(), updaterPath);
     std::vector<char*> argv;
+    argv.reserve(args.size() + 1);
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;

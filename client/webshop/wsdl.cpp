@@ -38,7 +38,7 @@ std::string FindServiceAddress(const std::string& wsdlXml, const std::string& se
     if (!service) throw WebshopError("The WSDL document has no service \"" + serviceName + "\".");
     pugi::xml_node port = ChildNamed(service, "port", &portName);
     if (!port) throw WebshopError("The WSDL service \"" + serviceName + "\" has no port \"" + portName + "\".");
-    const std::string location = ChildNamed(port, "address").attribute("location").value();
+    std::string location = ChildNamed(port, "address").attribute("location").value();
     if (location.empty()) throw WebshopError("The WSDL port \"" + portName + "\" gives no address.");
     return location;
 }

@@ -305,7 +305,7 @@ void COndexPlusCtrl::ReapWorkers(bool all) {
     }
 }
 
-void COndexPlusCtrl::TraceThreadProc(std::shared_ptr<Job> job) {
+void COndexPlusCtrl::TraceThreadProc(const std::shared_ptr<Job>& job) {
     RunJob(job);
     job->active = false;
     job->done = true;
@@ -471,7 +471,7 @@ short COndexPlusCtrl::SetData(short type, std::string_view data) {
     // The size first: a text beyond the importer's buffer is refused before
     // it costs a converted copy, and the current driver stays.
     if (Utf8ToAnsiLength(data) > entry->maxText) {
-        FireTraceEvent(-310, "Input string ecxeeds expected size.");
+        FireTraceEvent(ONDEX_EVENT_INPUT_TOO_LONG, "Input string ecxeeds expected size.");
         return -310;
     }
     try {

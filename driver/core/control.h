@@ -122,7 +122,8 @@ private:
         std::shared_ptr<Job> job;
     };
 
-    void TraceThreadProc(std::shared_ptr<Job> job);
+    // job refers to the thread's own copy, which keeps the job alive until it returns.
+    void TraceThreadProc(const std::shared_ptr<Job>& job);
     void RunJob(const std::shared_ptr<Job>& job);
     std::shared_ptr<Job> CurrentJob() const;
     // The current job's thread runs (under g_driverLock).

@@ -4,6 +4,7 @@
 
 #include "core/recording_link.h"
 #include "core/registry.h"
+#include "ondex_events.h"
 
 namespace ondex {
 namespace {
@@ -26,7 +27,7 @@ std::unique_ptr<Link> CreateLink(const LinkParams& params) {
     }
     if (factory) return factory(params);
     const auto open = InstalledCatalog().openDeviceLink;
-    if (!open) throw KelvosioError{-110, params.port, 1};  // no device links in this build
+    if (!open) throw KelvosioError{ONDEX_EVENT_PORT_OPEN_FAILED, params.port, 1};  // no device links in this build
     return RecordedWhenAsked(open(params), params.tracerType);
 }
 

@@ -7,6 +7,7 @@
 #include "core/event_sink.h"
 #include "links/discovery_listen.h"
 #include "links/udp_listener.h"
+#include "ondex_events.h"
 
 namespace ondex {
 namespace {
@@ -61,7 +62,7 @@ std::string Fail(EventSink& control, int code, const char* text) {
 }  // namespace
 
 std::string ListenForTracers(EventSink& control, int udpPort, int listenMs) {
-    control.FireTraceEvent(200, "GetIPAddress started.");
+    control.FireTraceEvent(ONDEX_EVENT_DISCOVERY, "GetIPAddress started.");
     UdpListener socket;
     switch (socket.Bind(udpPort)) {
         case 0:

@@ -6,6 +6,7 @@
 
 #include "core/clock.h"
 #include "links/link_tuning.h"
+#include "ondex_events.h"
 
 namespace ondex {
 
@@ -48,7 +49,7 @@ bool TcpLink::WaitForCaller(const LinkParams& params, const std::function<bool(i
         }
         CurrentClock().SleepMs(timing.passivePauseMs);
     }
-    FailOpen("Timeout\r\n", -4243, 98, 0);
+    FailOpen("Timeout\r\n", ONDEX_EVENT_NO_TRACER_CONNECTED, 98, 0);
 }
 
 }  // namespace ondex

@@ -27,11 +27,11 @@ std::string BriotSrv::SelfDescription() {
 std::string BriotSrv::RunSession() {
     auto refuseTestMode = [&] {
         if (!testMode) return;
-        Notify(-3, "Test modus not supported.");
+        Notify(ONDEX_EVENT_TEST_MODE, "Test modus not supported.");
         throw DriverError::Code(-3);
     };
     refuseTestMode();
-    Notify(10, "Sending ini-command.");
+    Notify(ONDEX_EVENT_FIRST_REQUEST, "Sending ini-command.");
     SendMessage(MakeRecord("REQ", "INI"));
     for (;;) {
         refuseTestMode();
@@ -45,7 +45,7 @@ std::string BriotSrv::RunSession() {
             return received;
         }
         if (parser.defNumber > 0) {
-            Notify(12, "REQ tracer data");
+            Notify(ONDEX_EVENT_DATA_REQUEST, "REQ tracer data");
             SendMessage(MakeRecord("REQ", std::to_string(parser.defNumber)) + MakeRecord("JOB", "1"));
         } else {
             Notify(11, "INI session");

@@ -17,21 +17,21 @@ int HexDigit(char c) {
 }
 }  // namespace
 
-BufferOMA::BufferOMA(EventSink& control) : control_(control) { Notify(302, "OMA Reader."); }
+BufferOMA::BufferOMA(EventSink& control) : control_(control) { Notify(ONDEX_EVENT_OMA_READER_READY, "OMA Reader."); }
 
 int BufferOMA::Trace() { throw DriverError::Text("Method not implemented"); }
 
 void BufferOMA::Notify(int code, const std::string& text) { control_.FireTraceEvent(code, text); }
 
 int BufferOMA::ScanBuffer(std::string_view hex) {
-    Notify(303, "Scanning OMA data ...");
+    Notify(ONDEX_EVENT_OMA_SCANNING, "Scanning OMA data ...");
     // Whatever an earlier scan kept no longer counts.
     dataValid = false;
     // A placeholder byte in front makes room for an FS the text may lack.
     const std::size_t bytes = 1 + (hex.size() + 1) / 2;
     if (bytes > static_cast<std::size_t>(kBufferSize)) {
-        Notify(-310, "Input string ecxeeds expected size.");
-        return -310;
+        Notify(ONDEX_EVENT_INPUT_TOO_LONG, "Input string ecxeeds expected size.");
+        return ONDEX_EVENT_INPUT_TOO_LONG;
     }
     try {
         std::uint8_t* out = buf.get();
@@ -52,11 +52,11 @@ int BufferOMA::ScanBuffer(std::string_view hex) {
         parser.Reset();
         int kind = parser.ParseMessage(out, len);
         if (kind != 3) {
-            Notify(-305, "RESPOND_PACKET expected ...");
+            Notify(ONDEX_EVENT_OMA_NOT_AN_ANSWER, "RESPOND_PACKET expected ...");
             return 0;
         }
         if (parser.ansKind == 1) {
-            Notify(-304, "ANS_JOB expected ...");
+            Notify(ONDEX_EVENT_OMA_NO_JOB, "ANS_JOB expected ...");
             return 0;
         }
         if (std::string why = MalformedShape(); !why.empty()) {
@@ -66,12 +66,12 @@ int BufferOMA::ScanBuffer(std::string_view hex) {
         len = static_cast<int>(std::min<std::size_t>(hex.size(), kBufferSize));
         std::memcpy(out, hex.data(), static_cast<std::size_t>(len));
         dataValid = true;
-        Notify(9, "Data successfully scanned.");
+        Notify(ONDEX_EVENT_SUCCESS, "Data successfully scanned.");
         return 0;
     } catch (const DriverError& e) {
         if (e.source == DriverError::Source::Text) {
-            Notify(-99, e.text);
-            return -99;
+            Notify(ONDEX_EVENT_LINK_ERROR, e.text);
+            return ONDEX_EVENT_LINK_ERROR;
         }
         if (e.source == DriverError::Source::Link) throw;
         if (!e.text.empty()) {

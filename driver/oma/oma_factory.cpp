@@ -1,11 +1,12 @@
 #include "oma/oma_factory.h"
 
 #include "oma/buffer_oma.h"
+#include "ondex_events.h"
 
 namespace ondex {
 
 int ImportBufferOMA(const ImportContext& ctx, std::string_view ansiText, std::shared_ptr<TRACER>& holder) {
-    ctx.control.FireTraceEvent(301, "Generate OMA Reader.");
+    ctx.control.FireTraceEvent(ONDEX_EVENT_OMA_READER, "Generate OMA Reader.");
     auto reader = std::make_shared<BufferOMA>(ctx.control);
     reader->debugLevel = ctx.debugLevel;
     // A text that fails keeps nothing: the control's shape stays as it was.

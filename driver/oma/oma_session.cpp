@@ -25,12 +25,12 @@ std::string Formatted(const char* format, int code) {
 int OmaHostDriver::Trace() {
     const OmaSessionProfile& p = profile_;
     if (p.refusesTestMode && testMode) {
-        Notify(-3, "Test mode not supported.");
+        Notify(ONDEX_EVENT_TEST_MODE, "Test mode not supported.");
         dataValid = false;
         return -3;
     }
     auto progress = [&](const char* what) {
-        if (p.reportsProgress) Notify(199, std::string(p.progressName) + what);
+        if (p.reportsProgress) Notify(ONDEX_EVENT_PROTOCOL_TRACE, std::string(p.progressName) + what);
     };
     progress("::GetForm");
     int result = 0;
@@ -39,7 +39,7 @@ int OmaHostDriver::Trace() {
             OpenLink();
             link->SetTimeouts(0, p.readTimeoutTenths);
         }
-        if (p.announcesStartup) Notify(99, "Session startup...");
+        if (p.announcesStartup) Notify(ONDEX_EVENT_INFO, "Session startup...");
         std::string message = RunSession();
         progress("::GetForm past session");
         // A data answer whose radii contradict its own format records is no
@@ -122,7 +122,7 @@ std::string OmaHostDriver::ReadTestFile() {
     std::string content(kTestFileMax, '\0');
     content.resize(std::fread(content.data(), 1, kTestFileMax, f));
     std::fclose(f);
-    Notify(42, "Read Test.oma ...");
+    Notify(ONDEX_EVENT_TEST_FILE_READ, "Read Test.oma ...");
     testFileRead = true;
     content.resize(std::min(content.size(), content.find('\0')));
     return content;
@@ -132,7 +132,8 @@ void OmaHostDriver::SendLastAnswer(const std::string& text) {
     // The shape is in: a tracer that does not acknowledge this answer must
     // not hold the job for a whole read time-out, nor cost the shape.
     link->SetTimeouts(0, std::min(profile_.readTimeoutTenths, kLastAckTenths));
-    if (!SendMessage(text)) Notify(27, "No acknowledgement of the last answer: the shape is kept.");
+    if (!SendMessage(text))
+        Notify(ONDEX_EVENT_LAST_ANSWER_UNACKNOWLEDGED, "No acknowledgement of the last answer: the shape is kept.");
 }
 
 void OmaHostDriver::DumpMessage(const std::string& message) {
@@ -144,7 +145,7 @@ void OmaHostDriver::DumpMessage(const std::string& message) {
 std::string OmaHostDriver::RunSession() {
     const OmaSessionProfile& p = profile_;
     auto progress = [&](const char* what) {
-        if (p.reportsProgress) Notify(199, std::string(p.progressName) + what);
+        if (p.reportsProgress) Notify(ONDEX_EVENT_PROTOCOL_TRACE, std::string(p.progressName) + what);
     };
     if (p.crc == OmaSessionProfile::Crc::Off) useCRC = false;
     if (p.crc == OmaSessionProfile::Crc::OffByMarker) {
@@ -160,7 +161,7 @@ std::string OmaHostDriver::RunSession() {
         testMode = false;
         progress("::Session");
     }
-    if (!testMode) Notify(8, p.prompt);
+    if (!testMode) Notify(ONDEX_EVENT_PROMPT, p.prompt);
 
     for (;;) {
         std::string received;

@@ -53,9 +53,9 @@ struct OmaSessionProfile {
     bool keepsLinkInTestMode = false;  // Trace skips CloseLink in test mode
     bool alwaysTalksToDevice = false;  // the session clears testMode
     bool readsTestFile = false;  // test mode reads "test.oma" instead of a device
-    int testModeEvent = -3;  // code of "Test modus not supported."
+    int testModeEvent = ONDEX_EVENT_TEST_MODE;  // code of "Test modus not supported."
     int testModeFailure = -3;  // the session's failure code in test mode
-    int firstSessionEvent = 10;  // codes of the four situations start here
+    int firstSessionEvent = ONDEX_EVENT_FIRST_REQUEST;  // codes of the four situations start here
     bool checksStopAfterReceive = false;
     bool resetsPerMessage = false;  // each message is judged alone
     int notOmaFailure = -30;  // a message without FS

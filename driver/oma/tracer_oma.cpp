@@ -55,13 +55,15 @@ int TraceKind(const FormatRecord* f) {
 
 // Frame curve of one side from its outline and heights (1/100 mm).
 float CurveOf(const std::int32_t* r, const std::int32_t* z, int n, int m) {
-    double rho = CircleRadius(r[0], z[0], -static_cast<double>(r[n / 2]), z[m / 2], 0, z[(3 * m) / 4]);
+    const int half = n / 2, zHalf = m / 2, zThreeQuarters = (3 * m) / 4;
+    double rho = CircleRadius(r[0], z[0], -static_cast<double>(r[half]), z[zHalf], 0, z[zThreeQuarters]);
     return rho / 100 > 0 ? static_cast<float>(525 / (rho / 100)) : 0.0f;
 }
 
 // Tilt of one side in degrees; used only between 0 and 25 degrees.
 float TiltOf(const std::int32_t* r, const std::int32_t* z, int n, int m) {
-    double a = std::atan2(static_cast<double>(z[0]) - z[m / 2], static_cast<double>(r[0]) + r[n / 2]) * 180 / kPi;
+    const int half = n / 2, zHalf = m / 2;
+    double a = std::atan2(static_cast<double>(z[0]) - z[zHalf], static_cast<double>(r[0]) + r[half]) * 180 / kPi;
     if (a < 0) a += 360;
     if (a > 360) a -= 360;
     return (a > 0 && a < 25) ? static_cast<float>(a) : 0.0f;
@@ -76,7 +78,7 @@ void TakeOther(float& a, float& b) {
 
 TracerOMA::TracerOMA() {
     dataValid = false;
-    Notify(1, "Connecting tracer...");
+    Notify(ONDEX_EVENT_THREAD_CREATED, "Connecting tracer...");
 }
 
 std::string TracerOMA::MakeRecord(std::string_view label, std::string_view value) { return OMAParser::MakeRecord(label, value); }
@@ -101,10 +103,10 @@ void TracerOMA::WireWrite(std::string_view wireBytes) {
 bool TracerOMA::SendMessage(const std::string& message) {
     const OmaFramer framer = Framer();
     for (int attempt = 0; attempt < kMaxSendAttempts; ++attempt) {
-        Notify(20, "Send message to tracer");
+        Notify(ONDEX_EVENT_MESSAGE_SENT, "Send message to tracer");
         pendingReply = 0;
         if (testMode) return false;
-        if (useCRC) Notify(20, "Send CRC to tracer");
+        if (useCRC) Notify(ONDEX_EVENT_MESSAGE_SENT, "Send CRC to tracer");
         const std::string wire = framer.Encode(message);
         // All but the GS, a short pause, the GS: the end of the message.
         WireWrite(std::string_view(wire).substr(0, wire.size() - 1));
@@ -118,25 +120,25 @@ bool TracerOMA::SendMessage(const std::string& message) {
         if (RequireLink().ReadByte(reply) != 1) reply = kNoReply;
         reply = framer.Plain(reply);
         if (reply == kACK) {
-            Notify(28, "ACK got!");
+            Notify(ONDEX_EVENT_ACK_RECEIVED, "ACK got!");
             return true;
         }
         if (reply == kNAK) {
-            Notify(29, "NAK got!");
+            Notify(ONDEX_EVENT_NAK_RECEIVED, "NAK got!");
             if (stopRequest) throw DriverError::Text("Send thread cancled");
             continue;
         }
         if (reply != static_cast<std::uint8_t>(kGS)) pendingReply = reply;
         char reported[16];
         std::snprintf(reported, sizeof reported, "got: 0x%02X", reply);
-        Notify(28, reported);
+        Notify(ONDEX_EVENT_ACK_RECEIVED, reported);
         return false;
     }
     return false;
 }
 
 std::string TracerOMA::ReceiveMessage() {
-    Notify(31, "Get answer from tracer.");
+    Notify(ONDEX_EVENT_WAITING_FOR_ANSWER, "Get answer from tracer.");
     // Bytes before FS are dropped, a GS among them too: it is the tail of a
     // message whose start was lost (a tracer that began sending before the
     // port was open). Unacknowledged, the tracer sends it again whole.

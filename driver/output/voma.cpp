@@ -38,8 +38,8 @@ int VOma::Build() {
     try {
         return BuildText();
     } catch (...) {
-        Notify(-999, "Exception in voma!");
-        Notify(-999, stepCode_);
+        Notify(ONDEX_EVENT_JOB_FAILED, "Exception in voma!");
+        Notify(ONDEX_EVENT_JOB_FAILED, stepCode_);
         return -999;
     }
 }

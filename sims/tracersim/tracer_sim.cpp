@@ -25,10 +25,12 @@ std::string Value(const std::string& records, const std::string& label) {
 
 bool HasRecord(const std::string& records, const std::string& label, const std::string& value) {
     std::istringstream in(records);
+    std::string wanted = label + '=';
+    wanted += value;
     std::string line;
     while (std::getline(in, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line == label + "=" + value) return true;
+        if (line == wanted) return true;
     }
     return false;
 }
@@ -335,7 +337,7 @@ std::string TracerSim::Receive(Transport& link, SessionResult& result, bool ackn
             continue;
         }
         if (acknowledge) Put(link, std::string(1, kACK));
-        const std::string records = body.substr(0, body.size() - 1);
+        std::string records = body.substr(0, body.size() - 1);
         result.received.push_back(records);
         Note("host message: " + records.substr(0, records.find('\r')));
         return records;

@@ -49,9 +49,9 @@ std::string GtBlock(const Config& c, bool left, int distancePart) {
     }
     PutLE(b, 1, points.back());
     int previous = points.back();
-    for (int i = 0; i < kGtPoints; ++i) {
-        b[static_cast<std::size_t>(3 + i)] = static_cast<char>(points[static_cast<std::size_t>(i)] - previous);
-        previous = points[static_cast<std::size_t>(i)];
+    for (std::size_t i = 0; i < kGtPoints; ++i) {
+        b[3 + i] = static_cast<char>(points[i] - previous);
+        previous = points[i];
     }
     PutLE(b, 1504, distancePart);
     PutLE(b, 1507, Hundredths(c.curve));

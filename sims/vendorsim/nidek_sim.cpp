@@ -87,7 +87,7 @@ void RunNidek(Session& s, Result& result) {
         const int step = 4 + i;
         f = s.Step(step);
         s.Expect(ACK, "ACK");
-        std::string block = record.substr(static_cast<std::size_t>(kBlockBytes * i), kBlockBytes);
+        std::string block = record.substr(kBlockBytes * static_cast<std::size_t>(i), kBlockBytes);
         if (f == Fault::Short) {
             s.Put(block.substr(0, 100));
             s.Linger(s.config().replyTimeoutMs);

@@ -68,10 +68,10 @@ struct EyeData {
 EyeData Sample(const std::vector<int>& radii) {
     // Sample i lies at direction (i - 32) * 2 pi / 128.
     std::vector<double> t;
+    t.reserve(kSamples);
     for (int i = 0; i < kSamples; ++i) t.push_back(WheelCentre(radii, 2 * std::numbers::pi * (i - 32) / kSamples));
     double largestStep = 0;
-    for (int i = 0; i + 1 < kSamples; ++i)
-        largestStep = std::max(largestStep, std::abs(t[static_cast<std::size_t>(i)] - t[static_cast<std::size_t>(i + 1)]));
+    for (std::size_t i = 0; i + 1 < t.size(); ++i) largestStep = std::max(largestStep, std::abs(t[i] - t[i + 1]));
     // The finest scale whose steps still fit a byte.
     int flags = 0;
     double scale = 25.0 / 2048;
@@ -84,7 +84,7 @@ EyeData Sample(const std::vector<int>& radii) {
     long previous = 0;
     for (int i = 0; i < kSamples; ++i) {
         // Steps from the rounded running total, so that rounding never adds up.
-        const long total = i + 1 < kSamples ? std::lround((base - t[static_cast<std::size_t>(i + 1)]) / scale) : previous;
+        const long total = i + 1 < kSamples ? std::lround((base - t[static_cast<std::size_t>(i) + 1]) / scale) : previous;
         const long step = total - previous;
         previous = total;
         const int byte = static_cast<int>(step & 0xFF);
@@ -114,9 +114,10 @@ std::string WecoRecord(const Config& c) {
     const std::string curve = CodedDigits(curveSteps * 32 + tilt);
     for (int block : {kRightBlock, kLeftBlock}) {
         PutText(r, block, eye.steps);
-        r[static_cast<std::size_t>(block + 281)] = curve[0];
-        r[static_cast<std::size_t>(block + 279)] = curve[1];
-        r[static_cast<std::size_t>(block + 277)] = curve[2];
+        const auto at = static_cast<std::size_t>(block);
+        r[at + 281] = curve[0];
+        r[at + 279] = curve[1];
+        r[at + 277] = curve[2];
         PutText(r, block + 335, Decimal4(static_cast<int>(std::lround((circ - curveSteps * 25.0 / 512) * 10))));
         PutText(r, block + 345, Decimal4(static_cast<int>(std::lround(width * 10))));
         PutText(r, block + 355, Decimal4(static_cast<int>(std::lround(height * 10))));

@@ -53,7 +53,7 @@ std::string ReadFrame(Session& s, std::uint8_t start) {
             body += static_cast<char>(c);
     }
     if (body.size() < 2) throw SessionEnd{"frame too short"};
-    const std::string content = body.substr(0, body.size() - 2);
+    std::string content = body.substr(0, body.size() - 2);
     const std::uint16_t crc = tracersim::Crc16(content);
     if (static_cast<std::uint8_t>(body[body.size() - 2]) != (crc & 0xFF) ||
         static_cast<std::uint8_t>(body[body.size() - 1]) != (crc >> 8))

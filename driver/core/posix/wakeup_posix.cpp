@@ -16,7 +16,8 @@ int FdOf(void* native) { return static_cast<int>(reinterpret_cast<std::intptr_t>
 Wakeup::Wakeup() {
     const int fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (fd < 0) throw std::runtime_error("eventfd failed");
-    native_ = reinterpret_cast<void*>(static_cast<std::intptr_t>(fd));
+    // The shared interface keeps a native handle as a pointer; here it holds the descriptor.
+    native_ = reinterpret_cast<void*>(static_cast<std::intptr_t>(fd));  // NOLINT(performance-no-int-to-ptr)
 }
 
 Wakeup::~Wakeup() { close(FdOf(native_)); }

@@ -27,7 +27,7 @@ struct FailureRules {
     const char* missingText = "Missing expected data %d";
     int linkEvent = 0;  // event code for a link error e
     const char* linkText = "Sio Error %d";  // printf text with e
-    int textEvent = -99;  // event code for a failure with a text
+    int textEvent = ONDEX_EVENT_LINK_ERROR;  // event code for a failure with a text
     int textResult = -99;  // Trace result then
     bool linkResultIsCode = true;  // Trace returns e (true) or linkResult
     int linkResult = 0;

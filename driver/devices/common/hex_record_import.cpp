@@ -40,7 +40,7 @@ int ImportHexRecord(TRACER& driver, std::string_view hex, RecordCheck check) {
     }
     driver.len = static_cast<int>(hex.size() / 2);
     driver.dataValid = true;
-    driver.Notify(9, "Data imported.");
+    driver.Notify(ONDEX_EVENT_SUCCESS, "Data imported.");
     return 0;
 }
 

@@ -18,7 +18,7 @@ constexpr int kLinkErrorEvent = -100;
 Huvitz_Excelon::Huvitz_Excelon() {
     parser.Reset();
     dataValid = false;
-    Notify(2, "driver for Huvitz-Excelon started.");
+    Notify(ONDEX_EVENT_DRIVER_STARTED, "driver for Huvitz-Excelon started.");
 }
 
 int Huvitz_Excelon::Report(const DriverError& e) {
@@ -44,7 +44,7 @@ int Huvitz_Excelon::Report(const DriverError& e) {
         case DriverError::Source::Text:
             break;
     }
-    Notify(-99, e.text);
+    Notify(ONDEX_EVENT_LINK_ERROR, e.text);
     return -99;
 }
 

@@ -21,7 +21,7 @@ constexpr FailureRules kFailures{};
 
 FD80Trc::FD80Trc() {
     dataValid = false;
-    Notify(2, "Driver created...");
+    Notify(ONDEX_EVENT_DRIVER_STARTED, "Driver created...");
 }
 
 int FD80Trc::Trace() {

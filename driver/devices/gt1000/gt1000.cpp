@@ -25,7 +25,7 @@ constexpr FailureRules kFailures{};
 
 GT1000::GT1000() {
     dataValid = false;
-    Notify(1, "Connecting tracer...");
+    Notify(ONDEX_EVENT_THREAD_CREATED, "Connecting tracer...");
 }
 
 int GT1000::Trace() {
@@ -59,7 +59,7 @@ int GT1000::Trace() {
         d.Sleep(kPauseMs);
         const int started = d.ReadByte();
         if (started == kCancelled) {
-            d.Event(-98, "Tracing canceld.");
+            d.Event(ONDEX_EVENT_CANCELLED_AT_TRACER, "Tracing canceld.");
             return -98;
         }
         if (started != kStarted) throw MissingData(-32);
@@ -90,8 +90,8 @@ int GT1000::Trace() {
                 shortBlock = -37 - i;
                 return 0;
             }
-            d.Event(99, buf[static_cast<std::size_t>(len)] == kLeftSide ? "Left data successfully received."
-                                                                        : "Right data successfully received.");
+            d.Event(ONDEX_EVENT_INFO, buf[static_cast<std::size_t>(len)] == kLeftSide ? "Left data successfully received."
+                                                                                      : "Right data successfully received.");
             len += kBlockSize;
         }
 

@@ -110,7 +110,7 @@ int NidekLAN::Trace() {
             // The tracer may hang up once it has sent the data.
         }
         d.Sleep(kEndPauseMs);
-        d.Event(19, "Port closed.");
+        d.Event(ONDEX_EVENT_SESSION_END, "Port closed.");
         CloseLink();
         d.Sleep(kClosePauseMs);
         dataValid = true;

@@ -23,7 +23,7 @@ constexpr FailureRules kFailures{};
 
 NidekTrc::NidekTrc() {
     dataValid = false;
-    Notify(2, "driver for Nidek started.");
+    Notify(ONDEX_EVENT_DRIVER_STARTED, "driver for Nidek started.");
 }
 
 int NidekTrc::Trace() {

@@ -33,7 +33,7 @@ int ErrorNumber(const std::uint8_t* at) {
 
 WecoTrc::WecoTrc() {
     dataValid = false;
-    Notify(1, "Connecting tracer...");
+    Notify(ONDEX_EVENT_THREAD_CREATED, "Connecting tracer...");
 }
 
 int WecoTrc::Trace() {
@@ -57,7 +57,7 @@ int WecoTrc::Trace() {
         if (buf[weco::kHeaderCheck] != kHeaderMark) throw MissingData(-34);
         for (int j = 0; j < kBlocks; ++j) {
             d.ReadExact(buf.get() + 1 + kHeaderSize + kBlockSize * j, kBlockSize, -35 - j);
-            d.Event(99, "Datablock received.");
+            d.Event(ONDEX_EVENT_INFO, "Datablock received.");
         }
         len = weco::kRecordSize;
         d.SendByte(kACK);

@@ -49,7 +49,7 @@ void ReadAnswer(Dialogue& d, TRACER& t, int silentCode) {
 
 EssX92::EssX92() {
     dataValid = false;
-    Notify(2, "driver for Essilor tracer started.");
+    Notify(ONDEX_EVENT_DRIVER_STARTED, "driver for Essilor tracer started.");
 }
 
 int EssX92::Trace() {

@@ -90,7 +90,7 @@ void ReadOutline(std::string_view s, std::size_t at, bool leftEye, EyeOutline& o
             z += d;
         }
         out.z[static_cast<std::size_t>(j)] = z;
-        out.zAngle[static_cast<std::size_t>(j)] = out.angle[static_cast<std::size_t>(4 * j)];
+        out.zAngle[static_cast<std::size_t>(j)] = out.angle[4 * static_cast<std::size_t>(j)];
     }
 }
 
@@ -205,7 +205,8 @@ void DecodeAnswer(std::string_view answer, int tracerType, ShapeRecord& s) {
     const int n = s.radiusCount, zc = s.zCount;
     if (zc > 30 && s.fcrvR == 0 && s.fcrvL == 0) {
         const auto curve = [&](const std::int32_t* r, const std::int32_t* z) -> float {
-            const double radius = CircleRadius(r[0], z[0], -r[n / 2], z[zc / 2], 0, z[zc * 3 / 4]);
+            const int half = n / 2, zHalf = zc / 2, zThreeQuarters = zc * 3 / 4;
+            const double radius = CircleRadius(r[0], z[0], -r[half], z[zHalf], 0, z[zThreeQuarters]);
             return radius > 0 ? static_cast<float>(525 / (radius / 100)) : 0.0f;
         };
         s.fcrvR = curve(s.radiusR, s.zR);

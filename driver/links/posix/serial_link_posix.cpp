@@ -15,6 +15,7 @@
 #include "links/posix/posix_wait.h"
 #include "links/posix/serial_line.h"
 #include "links/serial_link.h"
+#include "ondex_events.h"
 
 namespace ondex {
 
@@ -34,11 +35,11 @@ SerialLink::SerialLink(const LinkParams& params) : Kelvosio(params) {
     if (!cancelFd_.Valid()) {
         const int error = errno;
         trace_.Text("ERROR: cant create ovEvent\r\n");
-        FailOpen("ERROR:Invalid handle\r\n", -110, 1, error);
+        FailOpen("ERROR:Invalid handle\r\n", ONDEX_EVENT_PORT_OPEN_FAILED, 1, error);
     }
     const std::string path = params.connection ? params.connection->path : SerialDevicePath(port);
     fd_.Reset(::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
-    if (!fd_.Valid()) FailOpen("ERROR:Invalid handle\r\n", -110, 1, errno);
+    if (!fd_.Valid()) FailOpen("ERROR:Invalid handle\r\n", ONDEX_EVENT_PORT_OPEN_FAILED, 1, errno);
     // Not shared: a second open of the line fails while this link holds it.
     ::ioctl(fd_.Get(), TIOCEXCL);
 

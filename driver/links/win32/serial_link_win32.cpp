@@ -6,6 +6,7 @@
 #include <string>
 
 #include "links/serial_link.h"
+#include "ondex_events.h"
 
 namespace ondex {
 namespace {
@@ -91,9 +92,9 @@ SerialLink::SerialLink(const LinkParams& params) : Kelvosio(params) {
     if (!readEvent_ || !writeEvent_ || !cancelEvent_) {
         const int error = static_cast<int>(GetLastError());
         trace_.Text("ERROR: cant create ovEvent\r\n");
-        FailOpen("ERROR:Invalid handle\r\n", -110, 1, error);
+        FailOpen("ERROR:Invalid handle\r\n", ONDEX_EVENT_PORT_OPEN_FAILED, 1, error);
     }
-    if (!handle_) FailOpen("ERROR:Invalid handle\r\n", -110, 1, openError);
+    if (!handle_) FailOpen("ERROR:Invalid handle\r\n", ONDEX_EVENT_PORT_OPEN_FAILED, 1, openError);
 
     char line[32];
     DCB dcb{};
