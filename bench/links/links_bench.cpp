@@ -124,10 +124,13 @@ void BM_ReceiveOverTcp(benchmark::State& state) {
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    listen(listener, 1);
     socklen_t size = sizeof a;
-    getsockname(listener, reinterpret_cast<sockaddr*>(&a), &size);
+    if (listener < 0 || bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(listener, 1) != 0 ||
+        getsockname(listener, reinterpret_cast<sockaddr*>(&a), &size) != 0) {
+        state.SkipWithError("no loopback listener");
+        if (listener >= 0) close(listener);
+        return;
+    }
     {
         ondex::LinkParams p;
         p.port = 99;

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "e2e_host.h"
+#include "support/loopback.h"
 #include "support/temp_dir.h"
 #include "tracer_sim.h"
 #include "transport.h"
@@ -43,23 +44,13 @@ int OpenThreads() {
 // answers: an active job connects and then waits for the tracer.
 class SilentListener {
 public:
-    SilentListener() {
-        fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(kLoopback);
-        bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        listen(fd_, 512);
-        socklen_t size = sizeof a;
-        getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &size);
-        port_ = ntohs(a.sin_port);
-    }
+    SilentListener() { fd_ = ondex::test::BindLoopback(SOCK_STREAM | SOCK_CLOEXEC, port_, 512); }
     ~SilentListener() { close(fd_); }
     int port() const { return port_; }
 
 private:
     int fd_ = -1;
-    int port_ = 0;
+    std::uint16_t port_ = 0;
 };
 
 int FreePort() {

@@ -1,5 +1,7 @@
 #include "webshop_fixtures.h"
 
+#include "support/loopback.h"
+
 #include <arpa/inet.h>
 #include <csignal>
 #include <cstring>
@@ -66,17 +68,7 @@ pid_t Spawn(const std::vector<std::string>& args, char** envp, const std::string
 
 }  // namespace
 
-int UnusedPort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    socklen_t len = sizeof addr;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-    ::close(fd);
-    return ntohs(addr.sin_port);
-}
+int UnusedPort() { return ondex::test::FreeLoopbackPort(SOCK_STREAM | SOCK_CLOEXEC); }
 
 // pyftpdlib with its throttled data channel: argv port, directory, user,
 // password, bytes a second.

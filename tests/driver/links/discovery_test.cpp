@@ -11,6 +11,7 @@
 #include "link_test_support.h"
 #include "links/discovery.h"
 #include "links/discovery_listen.h"
+#include "support/loopback.h"
 
 namespace ondex {
 namespace {
@@ -18,17 +19,7 @@ namespace {
 using test::RecordingSink;
 
 // A UDP port that was free a moment ago.
-int FreeUdpPort() {
-    const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t size = sizeof a;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &size);
-    close(fd);
-    return ntohs(a.sin_port);
-}
+int FreeUdpPort() { return test::FreeLoopbackPort(SOCK_DGRAM | SOCK_CLOEXEC); }
 
 void SendDatagram(int port, const std::string& text) {
     const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);

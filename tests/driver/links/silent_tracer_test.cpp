@@ -16,6 +16,7 @@
 #include "core/bounded_link.h"
 #include "core/control.h"
 #include "link_test_common.h"
+#include "support/loopback.h"
 #include "support/temp_dir.h"
 
 namespace ondex {
@@ -27,17 +28,7 @@ using namespace std::chrono_literals;
 // connections open without a word.
 class SilentTracer {
 public:
-    SilentTracer() {
-        listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        listen(listener_, 4);
-        socklen_t size = sizeof a;
-        getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &size);
-        port_ = ntohs(a.sin_port);
-    }
+    SilentTracer() { listener_ = test::BindLoopback(SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, port_); }
     ~SilentTracer() {
         for (int fd : accepted_) close(fd);
         close(listener_);

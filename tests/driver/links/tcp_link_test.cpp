@@ -14,6 +14,7 @@
 #include "links/device_link.h"
 #include "links/link_tuning.h"
 #include "links/tcp_link.h"
+#include "support/loopback.h"
 #include "support/temp_dir.h"
 
 namespace ondex {
@@ -26,17 +27,7 @@ constexpr std::uint32_t kLoopback = 0x7F000001;
 // A listening loopback socket on a free port.
 class Listener {
 public:
-    Listener() {
-        fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(kLoopback);
-        bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        listen(fd_, 4);
-        socklen_t size = sizeof a;
-        getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &size);
-        port_ = ntohs(a.sin_port);
-    }
+    Listener() { fd_ = test::BindLoopback(SOCK_STREAM | SOCK_CLOEXEC, port_); }
     ~Listener() {
         if (fd_ >= 0) close(fd_);
     }
