@@ -94,6 +94,11 @@ TEST_F(SourceWindows, EnterAndTakeTakeTheSelectedLine) {
     ImportShapeDialog dialog;
     for (const bool byEnter : {true, false}) {
         dialog.show();
+        // A list view that gets the focus with lines in it makes the first
+        // one current (Qt's rule for the keyboard). The window's activation
+        // gives it the focus: let that happen before the lines come, or the
+        // test depends on which comes first.
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
         ImportList(dialog, "orders.db3");
         QListView* list = dialog.shapeListBox();
         ASSERT_EQ(Lines(list), 2);
