@@ -9,16 +9,16 @@
 #   scripts/test-all.sh                  every suite
 #   scripts/test-all.sh --suite NAME     one suite (repeatable): plain, asan,
 #                                        tsan, fuzz, windows, options, tidy
-#                                        (clang-tidy over the sources, not
-#                                        run by default), or a ctest label of
-#                                        the plain build (driver, client, ...)
+#                                        (clang-tidy over the sources), or a
+#                                        ctest label of the plain build
+#                                        (driver, client, ...)
 #
 # The builds are the configure presets of CMakePresets.json, with warnings as
 # errors.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-all_suites=(plain asan tsan fuzz windows options)
+all_suites=(plain tidy asan tsan fuzz windows options)
 suites=()
 while [ $# -gt 0 ]; do
   case "$1" in
