@@ -2,13 +2,13 @@
 #include "webshop/release_date.h"
 #include "webshop/update_check.h"
 
+#include "support/loopback.h"
 #include "webshop_fixtures.h"
 
-#include <arpa/inet.h>
 #include <atomic>
+#include <cstdint>
 #include <filesystem>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -136,14 +136,8 @@ TEST_F(UpdateServerTest, MissingPiecesSayWhatFailed) {
 
 TEST(UpdateConnect, ThreeAttemptsWhenTheServerHangsUp) {
     // A server that takes each connection and closes it without a greeting.
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-    ASSERT_EQ(::listen(fd, 8), 0);
-    socklen_t len = sizeof addr;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+    std::uint16_t port = 0;
+    const int fd = ondex::test::BindLoopback(SOCK_STREAM, port, 8);
     std::atomic<int> accepted{0};
     std::atomic<bool> stop{false};
     std::thread server([&] {
@@ -159,7 +153,7 @@ TEST(UpdateConnect, ThreeAttemptsWhenTheServerHangsUp) {
     });
     UpdateSettings s;
     s.retryPause = std::chrono::milliseconds(20);
-    const UpdateOffer offer = FetchUpdateOffer(s, {"127.0.0.1:" + std::to_string(ntohs(addr.sin_port)), "u", "p"}, kRunning);
+    const UpdateOffer offer = FetchUpdateOffer(s, {"127.0.0.1:" + std::to_string(port), "u", "p"}, kRunning);
     stop = true;
     server.join();
     ::close(fd);
@@ -169,14 +163,8 @@ TEST(UpdateConnect, ThreeAttemptsWhenTheServerHangsUp) {
 
 TEST(UpdateConnect, LineEndsInUserOrPasswordNeverReachTheServer) {
     // A control connection that records every command line it receives.
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-    ASSERT_EQ(::listen(fd, 8), 0);
-    socklen_t len = sizeof addr;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+    std::uint16_t port = 0;
+    const int fd = ondex::test::BindLoopback(SOCK_STREAM, port, 8);
     std::atomic<bool> stop{false};
     std::atomic<int> accepted{0};
     std::string received;
@@ -198,7 +186,7 @@ TEST(UpdateConnect, LineEndsInUserOrPasswordNeverReachTheServer) {
             ::close(c);
         }
     });
-    const std::string host = "127.0.0.1:" + std::to_string(ntohs(addr.sin_port));
+    const std::string host = "127.0.0.1:" + std::to_string(port);
     UpdateSettings s;
     s.retryPause = std::chrono::milliseconds(20);
     const FtpAccess hostile[] = {{host, "lumetra\r\nMKD injected", "pw"},
