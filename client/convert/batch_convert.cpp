@@ -40,6 +40,8 @@ ConvertTarget DxfTarget() {
 BatchConversion::BatchConversion(std::vector<ConvertInput> inputs, ConvertSettings settings)
     : inputs_(std::move(inputs)), settings_(std::move(settings)) {
     total_ = inputs_.size();
+    std::error_code ec;
+    workingDir_ = fs::current_path(ec);
 }
 
 BatchConversion::~BatchConversion() {
@@ -152,21 +154,24 @@ void BatchConversion::ConvertShape(const ConvertInput& input, const std::string&
     fs::path dir = settings_.outDir.empty() ? fs::path(input.path).parent_path() : fs::path(settings_.outDir);
     if (!settings_.outDir.empty() && !input.relativeDir.empty()) dir /= input.relativeDir;
     const fs::path out = dir / (stem + "." + settings_.target.extension);
-    std::error_code ec;
-    if (fs::exists(out, ec) && fs::equivalent(out, input.path, ec)) {
-        Fail(what, "the output " + out.string() + " would replace the input; give --out");
+    const auto replacesInput = [&] {
+        std::error_code ec;
+        return fs::exists(out, ec) && fs::equivalent(out, input.path, ec);
+    };
+    const auto failReplacingInput = [&] { Fail(what, "the output " + out.string() + " would replace the input; give --out"); };
+    // Without --force an existing output is never written, which the write
+    // itself finds out.
+    if (settings_.replace && replacesInput()) {
+        failReplacingInput();
         return;
     }
-    if (!Claim(fs::absolute(out, ec).lexically_normal().string())) {
+    if (!Claim((out.is_absolute() ? out : workingDir_ / out).lexically_normal().string())) {
         Fail(what, "the output " + out.string() + " is that of another input of this run");
         return;
     }
-    if (!dir.empty() && !fs::is_directory(dir, ec)) {
-        fs::create_directories(dir, ec);
-        if (!fs::is_directory(dir)) {
-            Fail(what, "cannot create the folder " + dir.string() + (ec ? ": " + ec.message() : ""));
-            return;
-        }
+    if (std::string why; !MakeFolder(dir, why)) {
+        Fail(what, why);
+        return;
     }
     std::string error;
     const OutputResult result = WriteOutputFile(
@@ -180,7 +185,11 @@ void BatchConversion::ConvertShape(const ConvertInput& input, const std::string&
             break;
         }
         case OutputResult::Exists:
-            Skip(what, out.string() + " exists (--force replaces it)");
+            if (replacesInput()) {
+                failReplacingInput();
+            } else {
+                Skip(what, out.string() + " exists (--force replaces it)");
+            }
             break;
         case OutputResult::Failed:
             Fail(what, out.string() + ": " + error);
@@ -201,6 +210,25 @@ void BatchConversion::Skip(const std::string& what, const std::string& reason) {
 bool BatchConversion::Claim(const std::string& path) {
     std::lock_guard lock(mutex_);
     return claimed_.insert(path).second;
+}
+
+bool BatchConversion::MakeFolder(const fs::path& dir, std::string& error) {
+    if (dir.empty()) return true;
+    {
+        std::lock_guard lock(mutex_);
+        if (folders_.count(dir.string()) != 0) return true;
+    }
+    std::error_code ec;
+    if (!fs::is_directory(dir, ec)) {
+        fs::create_directories(dir, ec);
+        if (!fs::is_directory(dir)) {
+            error = "cannot create the folder " + dir.string() + (ec ? ": " + ec.message() : "");
+            return false;
+        }
+    }
+    std::lock_guard lock(mutex_);
+    folders_.insert(dir.string());
+    return true;
 }
 
 }  // namespace lumetra

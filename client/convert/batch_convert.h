@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -78,9 +79,12 @@ private:
     void Fail(const std::string& what, const std::string& reason);
     void Skip(const std::string& what, const std::string& reason);
     bool Claim(const std::string& path);
+    // dir exists (made when missing); each folder is looked at once a run.
+    bool MakeFolder(const std::filesystem::path& dir, std::string& error);
 
     const std::vector<ConvertInput> inputs_;
     const ConvertSettings settings_;
+    std::filesystem::path workingDir_;  // outputs are claimed by their absolute names
     std::vector<std::thread> workers_;
 
     mutable std::mutex mutex_;
@@ -88,6 +92,7 @@ private:
     std::deque<Task> queue_;
     std::size_t busy_ = 0;
     std::unordered_set<std::string> claimed_;
+    std::unordered_set<std::string> folders_;  // output folders known to exist
     ConvertSummary summary_;
 
     std::atomic<std::size_t> done_{0};

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
+#include <cstdint>
 
 namespace lumetra {
 
@@ -38,12 +40,48 @@ FrontView LayOutFrontView(const ShapeSides& sides) {
     return view;
 }
 
-std::string FormatMm(double value, int decimals) {
-    char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
-    std::string text(buffer, result.ptr);
+char* ToFixed(char* first, double value, int decimals) {
+    constexpr double kScale[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6};
+    // Below 2^40 the scaled product is off the exact one by at most 2^-13, so
+    // a fraction farther than 1/1000 from one half rounds as the exact value
+    // does; nearer ones, and everything else, take the general conversion.
+    if (decimals >= 0 && decimals <= 6 && std::isfinite(value)) {
+        const double scaled = std::fabs(value) * kScale[decimals];
+        const double whole = std::trunc(scaled);
+        if (scaled < 1099511627776.0 && std::fabs(scaled - whole - 0.5) > 1e-3) {
+            auto units = static_cast<std::uint64_t>(scaled - whole > 0.5 ? whole + 1 : whole);
+            char digits[32];  // reversed: decimals, point, whole part
+            int n = 0;
+            for (int i = 0; i < decimals; ++i, units /= 10) digits[n++] = static_cast<char>('0' + units % 10);
+            if (decimals > 0) digits[n++] = '.';
+            do {
+                digits[n++] = static_cast<char>('0' + units % 10);
+                units /= 10;
+            } while (units > 0);
+            char* out = first;
+            if (std::signbit(value)) *out++ = '-';
+            while (n > 0) *out++ = digits[--n];
+            return out;
+        }
+    }
+    auto result = std::to_chars(first, first + kFixedChars, value, std::chars_format::fixed, decimals);
+    // Magnitudes no drawing holds would not fit in fixed notation.
+    if (result.ec != std::errc()) result = std::to_chars(first, first + kFixedChars, value);
+    return result.ptr;
+}
+
+void AppendMm(std::string& out, double value, int decimals) {
+    char buffer[kFixedChars];
+    const char* end = ToFixed(buffer, value, decimals);
+    const char* begin = buffer;
     // No "-0.000" for a value that rounds to zero.
-    if (text.find_first_not_of("-0.") == std::string::npos && text[0] == '-') text.erase(0, 1);
+    if (*begin == '-' && std::all_of(begin + 1, end, [](char c) { return c == '0' || c == '.'; })) ++begin;
+    out.append(begin, end);
+}
+
+std::string FormatMm(double value, int decimals) {
+    std::string text;
+    AppendMm(text, value, decimals);
     return text;
 }
 

@@ -24,8 +24,8 @@ public:
     DxfText() : DL_WriterA("", DL_Codes::AC1015) { text_.reserve(96 * 1024); }
 
     void dxfReal(int gc, double value) const override {
-        char number[64];
-        char* end = std::to_chars(number, number + sizeof number, value, std::chars_format::fixed, 6).ptr;
+        char number[kFixedChars];
+        char* end = ToFixed(number, value, 6);
         // Trailing zeros go; one decimal stays, as DXF readers expect a real to look.
         while (end - number > 2 && end[-1] == '0' && end[-2] != '.') --end;
         Put(gc, std::string_view(number, static_cast<std::size_t>(end - number)));

@@ -17,16 +17,31 @@ namespace {
 
 std::string SystemError(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
 
-// Removes the temporary file unless it was handed over.
+// The file an output is written to before it takes its name. Where the file
+// system has unnamed files (O_TMPFILE), it is one in the output's folder,
+// written through its /proc name: nothing half written is ever visible, and
+// nothing is left behind even when the process dies. Elsewhere it is a named
+// file beside the output, removed unless it was handed over.
 class TemporaryFile {
 public:
-    explicit TemporaryFile(const std::string& path) {
+    TemporaryFile(const std::string& path, bool unnamed) {
         const fs::path target(path);
+        if (unnamed) {
+            const std::string dir = target.has_parent_path() ? target.parent_path().string() : ".";
+            fd_ = open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644);
+            if (fd_ >= 0) {
+                path_ = "/proc/self/fd/" + std::to_string(fd_);
+                if (access(path_.c_str(), W_OK) == 0) return;
+                close(fd_);  // no /proc: its name cannot be opened
+                fd_ = -1;
+            }
+        }
         std::string pattern = (target.parent_path() / ("." + target.filename().string() + ".tmp-XXXXXX")).string();
         std::vector<char> name(pattern.begin(), pattern.end());
         name.push_back('\0');
         const int fd = mkstemp(name.data());
         if (fd < 0) {
+            path_.clear();
             error_ = SystemError("cannot create a temporary file");
             return;
         }
@@ -36,17 +51,25 @@ public:
         path_ = name.data();
     }
     ~TemporaryFile() {
-        if (!path_.empty()) unlink(path_.c_str());
+        if (fd_ >= 0) {
+            close(fd_);
+        } else if (!path_.empty()) {
+            unlink(path_.c_str());
+        }
     }
     TemporaryFile(const TemporaryFile&) = delete;
     TemporaryFile& operator=(const TemporaryFile&) = delete;
 
     bool ok() const { return !path_.empty(); }
+    bool unnamed() const { return fd_ >= 0; }
     const std::string& path() const { return path_; }
     const std::string& error() const { return error_; }
-    void handedOver() { path_.clear(); }
+    void handedOver() {
+        if (fd_ < 0) path_.clear();
+    }
 
 private:
+    int fd_ = -1;
     std::string path_;
     std::string error_;
 };
@@ -55,7 +78,8 @@ private:
 
 OutputResult WriteOutputFile(const std::string& path, bool replace, const FillFile& write, std::string& error) {
     if (!replace && access(path.c_str(), F_OK) == 0) return OutputResult::Exists;
-    TemporaryFile temporary(path);
+    // Replacing needs a rename, and so a name.
+    TemporaryFile temporary(path, !replace);
     if (!temporary.ok()) {
         error = temporary.error();
         return OutputResult::Failed;
@@ -69,8 +93,17 @@ OutputResult WriteOutputFile(const std::string& path, bool replace, const FillFi
         temporary.handedOver();
         return OutputResult::Written;
     }
-    // A rename that never replaces; file systems without it get a hard link,
-    // which never replaces either (the temporary name then goes away).
+    // A link never replaces a file.
+    if (temporary.unnamed()) {
+        if (linkat(AT_FDCWD, temporary.path().c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+            return OutputResult::Written;
+        }
+        if (errno == EEXIST) return OutputResult::Exists;
+        error = SystemError("cannot put the file in place");
+        return OutputResult::Failed;
+    }
+    // A rename that never replaces; file systems without it get a hard link
+    // (the temporary name then goes away).
     if (renameat2(AT_FDCWD, temporary.path().c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0) {
         temporary.handedOver();
         return OutputResult::Written;

@@ -38,9 +38,9 @@ std::string SvgDrawing(const ShapeSides& sides) {
         for (const PointXy& p : side.outline) {
             if (!first) out += ' ';
             first = false;
-            out += FormatMm(p.x);
+            AppendMm(out, p.x);
             out += ',';
-            out += FormatMm(-p.y);
+            AppendMm(out, -p.y);
         }
         out += "\"/>\n";
         out += "<rect id=\"box-" + s + "\" x=\"" + FormatMm(side.centreX - view.boxWidth / 2) + "\" y=\"" +

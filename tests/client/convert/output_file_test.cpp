@@ -51,7 +51,7 @@ TEST(OutputFile, TheOutputAppearsWholeOrNotAtAllAndNothingIsReplacedUnasked) {
         // Another process creates the file while this one writes: its file stays.
         {"file appears meanwhile", nullptr, false,
          [](const std::string& path, std::string& error) {
-             WriteFile(fs::path(path).parent_path() / "out.svg", "theirs");
+             WriteFile("target/out.svg", "theirs");
              return WriteBytes(path, "mine", error);
          },
          OutputResult::Exists, "theirs"},
