@@ -1,5 +1,7 @@
 // What a lab pays for batch conversion and for importing a large OMA file.
 #include "convert/batch_convert.h"
+#include "convert/output_file.h"
+#include "sources/source_file.h"
 
 #include <benchmark/benchmark.h>
 
@@ -7,10 +9,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -73,6 +77,45 @@ void BM_ConvertToDxf(benchmark::State& state) { Convert(state, DxfTarget); }
 BENCHMARK(BM_ConvertToOma)->Args({10000, 2})->Args({10000, 1})->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_ConvertToSvg)->Args({10000, 2})->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_ConvertToDxf)->Args({10000, 2})->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// What any conversion of the archive costs at least on this file system: each
+// input read and written back as its output the way the batch writes one,
+// with nothing converted. The gap to the conversions above is the conversion.
+void BM_CopyArchiveWithoutConverting(benchmark::State& state) {
+    const int shapes = static_cast<int>(state.range(0));
+    const fs::path dir = Archive(shapes);
+    std::vector<ConvertInput> inputs;
+    std::vector<ConvertProblem> problems;
+    CollectInputs({(dir / "in").string()}, inputs, problems);
+    for (auto _ : state) {
+        state.PauseTiming();
+        fs::remove_all(dir / "out");
+        for (int folder = 0; folder * 1000 < shapes; ++folder) fs::create_directories(dir / "out" / std::to_string(folder));
+        state.ResumeTiming();
+        std::vector<std::thread> workers;
+        std::atomic<bool> failed{false};
+        for (int job = 0; job < state.range(1); ++job) {
+            workers.emplace_back([&, job] {
+                std::string bytes, error;
+                for (std::size_t i = static_cast<std::size_t>(job); i < inputs.size();
+                     i += static_cast<std::size_t>(state.range(1))) {
+                    const ConvertInput& input = inputs[i];
+                    const fs::path out = dir / "out" / input.relativeDir / (OutputStem(input, "") + ".oma");
+                    if (!ReadWholeFile(input.path, kMaxOmaFileBytes, bytes, error) ||
+                        WriteOutputBytes(out.string(), false, bytes, error) != OutputResult::Written) {
+                        failed = true;
+                    }
+                }
+            });
+        }
+        for (std::thread& worker : workers) worker.join();
+        if (failed) state.SkipWithError("a copy failed");
+    }
+    state.counters["shapes_per_s"] =
+        benchmark::Counter(static_cast<double>(state.iterations() * inputs.size()), benchmark::Counter::kIsRate);
+    fs::remove_all(dir / "out");
+}
+BENCHMARK(BM_CopyArchiveWithoutConverting)->Args({10000, 2})->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 
 // Peak resident memory of `lumetra import --box FILE` in kB; 0 when it failed.
 long ImportPeakKb(const std::string& file) {

@@ -42,26 +42,29 @@ FrontView LayOutFrontView(const ShapeSides& sides) {
 
 char* ToFixed(char* first, double value, int decimals) {
     constexpr double kScale[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6};
+    constexpr std::uint64_t kUnits[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
     // Below 2^40 the scaled product is off the exact one by at most 2^-13, so
     // a fraction farther than 1/1000 from one half rounds as the exact value
     // does; nearer ones, and everything else, take the general conversion.
     if (decimals >= 0 && decimals <= 6 && std::isfinite(value)) {
         const double scaled = std::fabs(value) * kScale[decimals];
-        const double whole = std::trunc(scaled);
-        if (scaled < 1099511627776.0 && std::fabs(scaled - whole - 0.5) > 1e-3) {
-            auto units = static_cast<std::uint64_t>(scaled - whole > 0.5 ? whole + 1 : whole);
-            char digits[32];  // reversed: decimals, point, whole part
-            int n = 0;
-            for (int i = 0; i < decimals; ++i, units /= 10) digits[n++] = static_cast<char>('0' + units % 10);
-            if (decimals > 0) digits[n++] = '.';
-            do {
-                digits[n++] = static_cast<char>('0' + units % 10);
-                units /= 10;
-            } while (units > 0);
-            char* out = first;
-            if (std::signbit(value)) *out++ = '-';
-            while (n > 0) *out++ = digits[--n];
-            return out;
+        if (scaled < 1099511627776.0) {
+            auto units = static_cast<std::uint64_t>(scaled);
+            const double fraction = scaled - static_cast<double>(units);
+            if (std::fabs(fraction - 0.5) > 1e-3) {
+                if (fraction > 0.5) ++units;
+                char* out = first;
+                if (std::signbit(value)) *out++ = '-';
+                const std::uint64_t scale = kUnits[decimals];
+                out = std::to_chars(out, out + 24, units / scale).ptr;
+                if (decimals > 0) {
+                    *out = '.';
+                    std::uint64_t rest = units % scale;
+                    for (int i = decimals; i > 0; --i, rest /= 10) out[i] = static_cast<char>('0' + rest % 10);
+                    out += decimals + 1;
+                }
+                return out;
+            }
         }
     }
     auto result = std::to_chars(first, first + kFixedChars, value, std::chars_format::fixed, decimals);
