@@ -51,7 +51,6 @@ BatchConversion::~BatchConversion() {
 }
 
 void BatchConversion::Start() {
-    for (std::size_t i = 0; i < inputs_.size(); ++i) queue_.push_back({i, nullptr, 0, 0});
     const int jobs = std::max(1, settings_.jobs);
     running_ = static_cast<std::size_t>(jobs);
     for (int i = 0; i < jobs; ++i) workers_.emplace_back([this] { Work(); });
@@ -71,10 +70,16 @@ void BatchConversion::Work() {
         Task task;
         {
             std::unique_lock lock(mutex_);
-            changed_.wait(lock, [this] { return !queue_.empty() || busy_ == 0; });
-            if (queue_.empty()) break;
-            task = std::move(queue_.front());
-            queue_.pop_front();
+            // Shapes of lists already read go first, so that their lists are let go early.
+            changed_.wait(lock, [this] { return !queue_.empty() || nextInput_ < inputs_.size() || busy_ == 0; });
+            if (!queue_.empty()) {
+                task = std::move(queue_.front());
+                queue_.pop_front();
+            } else if (nextInput_ < inputs_.size()) {
+                task.input = nextInput_++;
+            } else {
+                break;
+            }
             ++busy_;
         }
         if (task.entries) {
@@ -165,7 +170,8 @@ void BatchConversion::ConvertShape(const ConvertInput& input, const std::string&
         failReplacingInput();
         return;
     }
-    if (!Claim((out.is_absolute() ? out : workingDir_ / out).lexically_normal().string())) {
+    if (const fs::path full = (out.is_absolute() ? out : workingDir_ / out).lexically_normal();
+        !Claim(full.parent_path().string(), full.filename().string())) {
         Fail(what, "the output " + out.string() + " is that of another input of this run");
         return;
     }
@@ -207,9 +213,9 @@ void BatchConversion::Skip(const std::string& what, const std::string& reason) {
     summary_.skipped.push_back({what, reason});
 }
 
-bool BatchConversion::Claim(const std::string& path) {
+bool BatchConversion::Claim(const std::string& folder, const std::string& name) {
     std::lock_guard lock(mutex_);
-    return claimed_.insert(path).second;
+    return claimed_[folder].insert(name).second;
 }
 
 bool BatchConversion::MakeFolder(const fs::path& dir, std::string& error) {

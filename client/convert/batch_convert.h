@@ -13,6 +13,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -78,7 +79,8 @@ private:
     void ConvertShape(const ConvertInput& input, const std::string& what, const std::string& stem, const ImportedShape& shape);
     void Fail(const std::string& what, const std::string& reason);
     void Skip(const std::string& what, const std::string& reason);
-    bool Claim(const std::string& path);
+    // False when another shape of the run has the output name already.
+    bool Claim(const std::string& folder, const std::string& name);
     // dir exists (made when missing); each folder is looked at once a run.
     bool MakeFolder(const std::filesystem::path& dir, std::string& error);
 
@@ -89,9 +91,12 @@ private:
 
     mutable std::mutex mutex_;
     std::condition_variable changed_;
-    std::deque<Task> queue_;
+    std::deque<Task> queue_;  // slices of listed shapes
+    std::size_t nextInput_ = 0;  // inputs below it are taken
     std::size_t busy_ = 0;
-    std::unordered_set<std::string> claimed_;
+    // Output names by folder (absolute): most names fit in a string without
+    // an allocation of their own, which keeps a large archive's run small.
+    std::unordered_map<std::string, std::unordered_set<std::string>> claimed_;
     std::unordered_set<std::string> folders_;  // output folders known to exist
     ConvertSummary summary_;
 

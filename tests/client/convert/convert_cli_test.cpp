@@ -258,6 +258,12 @@ TEST(ConvertCommand, PathsFromStandardInputSidesPicturesAndRefusals) {
     EXPECT_THAT(o.out, HasSubstr("failed  none.oma: no such file or folder\n"));
     EXPECT_THAT(o.out, HasSubstr("failed  archive/readme.txt: not a kind of file convert takes"));
     EXPECT_EQ(ReadFile("archive/oma/R1000_1.oma"), ReadFile(PublicOma("R1000_1.oma")));
+    // --force replaces outputs, never the input.
+    o = Lumetra("convert archive/oma/R1000_1.oma --to oma --force");
+    EXPECT_EQ(o.status, 1);
+    EXPECT_THAT(o.out, HasSubstr("failed  archive/oma/R1000_1.oma: the output archive/oma/R1000_1.oma would replace "
+                                 "the input; give --out\n"));
+    EXPECT_EQ(ReadFile("archive/oma/R1000_1.oma"), ReadFile(PublicOma("R1000_1.oma")));
 
     // Two inputs of the same name into one folder: the second does not overwrite the first.
     fs::copy_file(PublicOma("R360_1.oma"), "archive/R1000_1.oma");
