@@ -1,8 +1,8 @@
 #include "app/commands.h"
+#include "app/gui_module.h"
 #include "convert/batch_convert.h"
-#include "ui/shape_export.h"
 
-#include <QGuiApplication>
+#include <QCoreApplication>
 
 #include <unistd.h>
 
@@ -118,15 +118,16 @@ int RunConvert(const ConvertOptions& o, int argc, char** argv) {
     settings.side = *side;
     settings.replace = o.force;
 
-    std::unique_ptr<QGuiApplication> gui;
+    std::unique_ptr<QCoreApplication> app;
     if (o.to == "png") {
-        UseOffscreenPlatformUnlessSet();
-        gui = std::make_unique<QGuiApplication>(argc, argv);
+        const gui::Entries* gui = LoadGuiFor("convert");
+        if (!gui) return 1;
+        app.reset(gui->makeApplication(argc, argv));
         // Qt sets the user's locale; the drawings' numbers need the point.
         std::setlocale(LC_NUMERIC, "C");
         // Painting into images, text included, works on any thread in Qt 6.
         settings.target = {"png", [=](const ImportedShape& shape, SideChoice s, const std::string& path, std::string& error) {
-                               return WriteShapePicture(shape, s, QSize(width, height), path, error);
+                               return gui->writeShapePicture(shape, s, width, height, path, error);
                            }};
     } else {
         settings.target = o.to == "oma" ? WebOmaTarget() : o.to == "svg" ? SvgTarget() : DxfTarget();

@@ -1,10 +1,9 @@
 #include "app/commands.h"
+#include "app/gui_module.h"
 #include "core/current_shape.h"
-#include "ui/shape_view.h"
 #include "sources/oma_file.h"
 
-#include <QGuiApplication>
-#include <QImage>
+#include <QCoreApplication>
 
 #include <iostream>
 #include <memory>
@@ -41,9 +40,10 @@ int RunRender(const RenderOptions& o, int argc, char** argv) {
     shape.shapeL = imported.shapeL;
     shape.zoomFactor = o.zoom / 12.0;
 
-    UseOffscreenPlatformUnlessSet();
-    QGuiApplication app(argc, argv);
-    if (!RenderShape(shape, QSize(width, height)).save(QString::fromStdString(o.png), "PNG")) {
+    const gui::Entries* gui = LoadGuiFor("render");
+    if (!gui) return 1;
+    const std::unique_ptr<QCoreApplication> app(gui->makeApplication(argc, argv));
+    if (!gui->saveShapeView(shape, width, height, o.png)) {
         std::cerr << "lumetra render: " << o.png << ": the picture could not be written\n";
         return 1;
     }

@@ -1,13 +1,12 @@
 #include "app/commands.h"
+#include "app/gui_module.h"
 #include "core/client_state.h"
 #include "core/ondex_host.h"
-#include "ui/shape_view.h"
 #include "core/trace_rules.h"
 #include "core/trace_workflow.h"
 
 #include <QByteArray>
-#include <QGuiApplication>
-#include <QImage>
+#include <QCoreApplication>
 #include <QTimer>
 
 #include <cstdio>
@@ -42,8 +41,10 @@ int RunTrace(const TraceOptions& o, int argc, char** argv) {
         std::cerr << "lumetra trace: --size " << o.size << ": give WxH, each 16 to 8192\n";
         return 2;
     }
-    UseOffscreenPlatformUnlessSet();
-    QGuiApplication app(argc, argv);
+    // Only a picture needs the GUI libraries.
+    const gui::Entries* gui = o.png.empty() ? nullptr : LoadGuiFor("trace");
+    if (!o.png.empty() && !gui) return 1;
+    const std::unique_ptr<QCoreApplication> app(gui ? gui->makeApplication(argc, argv) : new QCoreApplication(argc, argv));
     std::string notice;
     ClientPaths paths;
     if (o.settingsPath.empty()) {
@@ -73,7 +74,7 @@ int RunTrace(const TraceOptions& o, int argc, char** argv) {
             status = 0;
             std::cout << QByteArray::fromHex(QByteArray::fromStdString(state.shape.webOmaHex)).toStdString()
                       << BoxLine(state.shape) << std::endl;
-            if (!o.png.empty() && !RenderShape(state.shape, QSize(width, height)).save(QString::fromStdString(o.png), "PNG")) {
+            if (gui && !gui->saveShapeView(state.shape, width, height, o.png)) {
                 std::cerr << "lumetra trace: " << o.png << ": the picture could not be written\n";
                 status = 1;
             } else if (!o.png.empty()) {
@@ -88,7 +89,7 @@ int RunTrace(const TraceOptions& o, int argc, char** argv) {
         timeout.start(o.timeoutSeconds * 1000);
         workflow.start();
     });
-    app.exec();
+    QCoreApplication::exec();
     return status;
 }
 

@@ -4,6 +4,10 @@
 #include <functional>
 #include <vector>
 
+namespace lumetra::gui {
+struct Entries;
+}
+
 namespace lumetra::cli {
 
 // The subcommands of `lumetra`. Each lives in its own file and adds itself
@@ -40,11 +44,12 @@ inline constexpr int kUsageError = 2;
 int ParseCommandLine(CLI::App& app, int argc, char** argv);
 
 // The main window, for `lumetra` without a subcommand; it shows the shape of
-// shapeFile when that is not empty.
+// shapeFile when that is not empty. It lives in the GUI module: exit status 1
+// with the reason when that cannot be loaded.
 int RunMainWindow(int argc, char** argv, const std::string& shapeFile);
-
-// Commands that draw need a Qt platform even without a display.
-void UseOffscreenPlatformUnlessSet();
+// The GUI module for a command that draws; null after telling the user why
+// ("lumetra COMMAND: ...") on standard error.
+const gui::Entries* LoadGuiFor(const std::string& command);
 // "WxH" with both between 16 and 8192; false otherwise.
 bool ParseImageSize(const std::string& text, int& width, int& height);
 // The same as a check of the option, so that a bad size is a usage error.

@@ -37,8 +37,12 @@ export LD_LIBRARY_PATH="$lib"
   { echo "lumetra --version"; "$work/root/usr/bin/lumetra" --version; exit 1; }
 "$work/root/usr/bin/ondex" list >"$work/list.txt"
 grep -qE "^13 +Generic OMA" "$work/list.txt" || { cat "$work/list.txt"; exit 1; }
-QT_QPA_PLATFORM=offscreen "$work/root/usr/bin/lumetra" render \
+# render loads the window and picture module from the package's library folder.
+module=$(cd "$work/root" && find usr/lib -path '*/lumetra/lumetra-gui.so')
+[ -n "$module" ] || { echo "lumetra: no lumetra-gui.so under usr/lib/*/lumetra"; exit 1; }
+LD_DEBUG=files LD_DEBUG_OUTPUT="$work/ld" QT_QPA_PLATFORM=offscreen "$work/root/usr/bin/lumetra" render \
   "$source/tests/data/oma-public/lens_protocol/R360_3.oma" --png "$work/render.png"
 [ "$(head -c 8 "$work/render.png" | od -An -tx1 | tr -d ' \n')" = "89504e470d0a1a0a" ] || { echo "no PNG"; exit 1; }
+grep -qF "file=$work/root/$module " "$work"/ld.* || { echo "render did not load $module"; exit 1; }
 "$work/root/usr/bin/tracersim" --help >/dev/null
 echo "ok"

@@ -35,4 +35,12 @@ cmake -S "$source/tests/package/consumer" -B "$work/consumer-cmake" -G Ninja \
   -DCMAKE_PREFIX_PATH="$dest$prefix" -DCMAKE_C_FLAGS="-Wall -Werror" >"$work/cmake.log"
 cmake --build "$work/consumer-cmake" >>"$work/cmake.log"
 LD_LIBRARY_PATH="$lib" "$work/consumer-cmake/consumer"
+
+# The client's drawing commands find their module in the installed library folder.
+if [ -e "$dest$prefix/bin/lumetra" ]; then
+  [ -e "$lib/lumetra/lumetra-gui.so" ] || { echo "no $lib/lumetra/lumetra-gui.so"; exit 1; }
+  LD_LIBRARY_PATH="$lib" QT_QPA_PLATFORM=offscreen "$dest$prefix/bin/lumetra" render \
+    "$source/tests/data/oma-public/lens_protocol/R360_3.oma" --png "$work/render.png"
+  [ -s "$work/render.png" ] || { echo "installed lumetra render wrote no picture"; exit 1; }
+fi
 echo "ok"
