@@ -75,7 +75,7 @@ PointXy ToXy(double radius, double angle) {
     const double step = angle * (1 / 0.36);
     if (step >= 0 && step < 999.5) {
         // The nearest grid index; an angle off the grid fails the test below whatever k is.
-        const auto k = static_cast<std::size_t>(step + 0.5);
+        const auto k = static_cast<std::size_t>(RoundEven(step));
         if (grid.angle[k] == angle) return {radius * grid.cos[k], radius * grid.sin[k]};
     }
     const double rad = angle * kDegToRad;
