@@ -26,9 +26,10 @@ FrontView LayOutFrontView(const ShapeSides& sides);
 // mm keeps the outline well within the 1/100 mm of its source), "." whatever
 // the locale.
 std::string FormatMm(double value, int decimals = 3);
-// The same text as std::to_chars(fixed, decimals) for decimals 0...6, written
-// from first (room for kFixedChars); returns its end. Drawings write
-// thousands of numbers, and the general conversion costs ten times as much.
+// The same text as std::to_chars(fixed, decimals) for decimals 0...6 (the
+// shortest form for magnitudes fixed notation cannot hold in kFixedChars),
+// written from first; returns its end. Drawings write thousands of numbers,
+// and the general conversion costs ten times as much.
 inline constexpr std::size_t kFixedChars = 64;
 char* ToFixed(char* first, double value, int decimals);
 // FormatMm's text appended to out.
