@@ -80,7 +80,7 @@ TEST_F(UpdateCommandTest, NoNewerReleaseWritesTheDayOfTheCheck) {
 TEST_F(UpdateCommandTest, VerifiedUpdaterStartsOnlyWithYes) {
     const std::string marker = dir + "/updater-ran";
     const std::string program =
-        "#!/bin/sh\nprintf '%s|' \"$@\" > '" + marker + ".tmp'\nmv '" + marker + ".tmp' '" + marker + "'\n";
+        "#!/bin/sh\nprintf '%s|' \"$@\" > '" + marker + ".tmp'\nmv '" + marker + ".tmp' '" + marker + "'\nrm -rf \"$PWD\"\n";
     Publish("31.12.2025", program, webshop_test::Sign(key, program));
 
     auto r = Lumetra({"update-check"});

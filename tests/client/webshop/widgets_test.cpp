@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QListWidget>
@@ -339,6 +340,8 @@ TEST_F(WidgetTest, UpdateCheckAsksAndStartsOnlyAVerifiedUpdater) {
     controller.showError = [&](const QString& caption, const QString& text) { errors << caption + ": " + text; };
     controller.startProgram = [&](const QString& program, const QStringList& args, const QString& directory) {
         started << QFileInfo(program).fileName() << args << QString::number(QFileInfo(directory).isDir());
+        // A real updater runs from its folder; this one is not run, so its folder goes here.
+        QDir(directory).removeRecursively();
         return true;
     };
     QSignalSpy finished(&controller, &UpdateCheckController::checkFinished);
