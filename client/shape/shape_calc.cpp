@@ -68,6 +68,20 @@ void ExchangeSort(std::span<PolarPoint> points) {
     }
 }
 
+// Points at the n equal steps themselves, radii in whole hundredths that
+// are not negative: each such point is its own chord point, and its radius
+// comes back from the rounding as it was. Well below the bound, the
+// round trip through x and y errs by far less than half a hundredth.
+bool OnHundredthsGrid(std::span<const PolarPoint> points, int n) {
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const double r = points[i].radius;
+        if (points[i].angle != 360.0 / n * static_cast<int>(i) || !(r >= 0 && r < 1e6) || RoundEven(r * 100.0) / 100.0 != r) {
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 PointXy ToXy(double radius, double angle) {
@@ -122,6 +136,7 @@ void ResamplePolar(std::span<PolarPoint> points, int n) {
 void ResampleChord(std::span<PolarPoint> points, int n) {
     if (n < 2 || static_cast<std::size_t>(n) > points.size()) return;
     const std::span<const PolarPoint> input = points.first(static_cast<std::size_t>(n));
+    if (OnHundredthsGrid(input, n)) return;
     std::vector<Xy> xy(input.size());
     for (std::size_t i = 0; i < input.size(); ++i) xy[i] = ToXy(input[i].radius, input[i].angle);
     const Xy first360 = ToXy(input[0].radius, 360.0);

@@ -79,6 +79,37 @@ TEST(ResampleChordTest, PointsLieOnTheStraightEdges) {
     EXPECT_NEAR(corners[1].radius, std::hypot(4, 10), 0.005);  // 30% along the top edge, by angle
 }
 
+TEST(ResampleChordTest, PointsOnTheStepsComeBackRoundedToHundredths) {
+    // Radii in whole hundredths at the steps themselves come back as they
+    // were, exactly as from angles a hair off the steps; a radius between
+    // hundredths is rounded, a negative one gives its length.
+    std::mt19937 random(11);
+    std::uniform_int_distribution<int> hundredths(0, 99999);
+    std::vector<PolarPoint> onSteps(1000);
+    for (int k = 0; k < 1000; ++k) onSteps[k] = {hundredths(random) / 100.0, 360.0 / 1000 * k};
+    std::vector<PolarPoint> offSteps = onSteps;
+    for (int k = 1; k < 1000; k += 2) offSteps[k].angle = std::nextafter(offSteps[k].angle, 0.0);
+    const std::vector<PolarPoint> before = onSteps;
+    ResampleChord(onSteps, 1000);
+    ResampleChord(offSteps, 1000);
+    for (int k = 0; k < 1000; ++k) {
+        ASSERT_EQ(onSteps[k].radius, before[k].radius) << k;
+        ASSERT_EQ(offSteps[k].radius, before[k].radius) << k;
+        ASSERT_EQ(offSteps[k].angle, before[k].angle) << k;
+    }
+    const struct {
+        double radius;
+        double expected;
+    } odd[] = {{25.126, 25.13}, {-3.5, 3.5}, {12.0000001, 12.0}};
+    for (const auto& c : odd) {
+        std::vector<PolarPoint> points = before;
+        points[500].radius = c.radius;
+        ResampleChord(points, 1000);
+        EXPECT_EQ(points[500].radius, c.expected) << c.radius;
+        EXPECT_EQ(points[499].radius, before[499].radius);
+    }
+}
+
 TEST(ResampleFineTest, EqualStepsWithWrapAroundAndExactAngles) {
     std::vector<PolarPoint> out(1000);
     const auto circle = ShapeOf(360, [](double) { return 25.0; });
