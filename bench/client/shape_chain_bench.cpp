@@ -42,8 +42,9 @@ void BM_ImportChain(benchmark::State& state) {
     std::vector<PolarPoint> right(1201), left(1201);
     for (auto _ : state) {
         const ImportedOma imported = ImportOmaFile(kFileText);
-        const std::string log = HexEncode(BinaryToAsciiOma(UnscrambleHex(imported.shapeHex), imported.dbl));
-        const ParsedOmaShape parsed = ParseOmaShape(imported.shapeHex, right, left);
+        const std::string shapeHex = ScrambleHex(imported.binary);
+        const std::string log = HexEncode(BinaryToAsciiOma(UnscrambleHex(shapeHex), imported.dbl));
+        const ParsedOmaShape parsed = ParseOmaShape(shapeHex, right, left);
         const WebOmaMeasures m{parsed.ztiltR, parsed.ztiltL, parsed.fcrvR, parsed.fcrvL,
                                parsed.box.a,  parsed.box.b,  imported.dbl};
         const std::string web = BuildWebOma(right, 1000, left, 1000, m);

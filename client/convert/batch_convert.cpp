@@ -20,21 +20,27 @@ bool WriteText(const std::string& text, const std::string& path, std::string& er
 }  // namespace
 
 ConvertTarget WebOmaTarget() {
-    return {"oma", [](const ImportedShape& shape, SideChoice side, const std::string& path, std::string& error) {
+    return {"oma",
+            [](const ImportedShape& shape, SideChoice side, const std::string& path, std::string& error) {
                 return WriteText(WebOmaTextOf(shape, side), path, error);
-            }};
+            },
+            ImportForms::WebOmaText};
 }
 
 ConvertTarget SvgTarget() {
-    return {"svg", [](const ImportedShape& shape, SideChoice side, const std::string& path, std::string& error) {
+    return {"svg",
+            [](const ImportedShape& shape, SideChoice side, const std::string& path, std::string& error) {
                 return WriteText(SvgDrawing(SidesOf(shape, side)), path, error);
-            }};
+            },
+            ImportForms::PointsOnly};
 }
 
 ConvertTarget DxfTarget() {
-    return {"dxf", [](const ImportedShape& shape, SideChoice side, const std::string& path, std::string& error) {
+    return {"dxf",
+            [](const ImportedShape& shape, SideChoice side, const std::string& path, std::string& error) {
                 return WriteDxfDrawing(SidesOf(shape, side), path, error);
-            }};
+            },
+            ImportForms::PointsOnly};
 }
 
 BatchConversion::BatchConversion(std::vector<ConvertInput> inputs, ConvertSettings settings)
@@ -100,7 +106,7 @@ void BatchConversion::Work() {
 void BatchConversion::RunInput(const ConvertInput& input, std::size_t index) {
     if (input.kind == SourceKind::Oma) {
         ImportedShape shape;
-        if (std::string error; !ImportOmaFileAt(input.path, shape, error)) {
+        if (std::string error; !ImportOmaFileAt(input.path, shape, error, settings_.target.forms)) {
             Fail(input.path, error);
         } else {
             ConvertShape(input, input.path, OutputStem(input, ""), shape);
@@ -145,7 +151,7 @@ void BatchConversion::RunEntries(const Task& task) {
         const ShapeEntry& entry = (*task.entries)[i];
         const std::string what = input.path + " [" + entry.shapeNr + "]";
         ImportedShape shape;
-        if (std::string error; !ImportShapeEntry(entry, shape, error)) {
+        if (std::string error; !ImportShapeEntry(entry, shape, error, settings_.target.forms)) {
             Fail(what, error);
         } else {
             ConvertShape(input, what, OutputStem(input, entry.shapeNr), shape);

@@ -19,11 +19,13 @@
 
 namespace lumetra {
 
-// What a conversion writes: the extension of its files and the writer that
-// fills one (a temporary file; the batch puts it in place).
+// What a conversion writes: the extension of its files, the writer that
+// fills one (a temporary file; the batch puts it in place) and the forms of
+// a shape that the writer reads.
 struct ConvertTarget {
     std::string extension;
     std::function<bool(const ImportedShape& shape, SideChoice side, const std::string& path, std::string& error)> write;
+    ImportForms forms = ImportForms::All;
 };
 // The targets that need no window system: web OMA text, SVG and DXF.
 ConvertTarget WebOmaTarget();

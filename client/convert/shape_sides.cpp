@@ -32,10 +32,7 @@ ShapeSides SidesOf(const ImportedShape& shape, SideChoice choice) {
 
 std::string WebOmaTextOf(const ImportedShape& shape, SideChoice choice) {
     if (choice == SideChoice::Both) return shape.webOmaText;
-    // One side: the tilt and curve values come from the binary OMA again.
-    std::vector<PolarPoint> right(1201), left(1201);
-    const ParsedOmaShape parsed = ParseOmaShape(shape.shapeOmaHex, right, left);
-    const WebOmaMeasures measures{parsed.ztiltR,  parsed.ztiltL,   parsed.fcrvR,      parsed.fcrvL,
+    const WebOmaMeasures measures{shape.ztiltR,   shape.ztiltL,    shape.fcrvR,       shape.fcrvL,
                                   shape.boxWidth, shape.boxHeight, shape.lensDistance};
     const bool r = choice == SideChoice::Right;
     return BuildWebOmaText(shape.shapeR, r ? 1000 : 0, shape.shapeL, r ? 0 : 1000, measures);

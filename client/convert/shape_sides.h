@@ -31,7 +31,8 @@ inline double BoxCentreX(const ShapeSides& sides, bool right) {
     return right ? -half : half;
 }
 
-// The web OMA text of the chosen sides (the text that the webshop receives).
+// The web OMA text of the chosen sides (the text that the webshop receives);
+// for both sides, the shape's own (imported with at least ImportForms::WebOmaText).
 std::string WebOmaTextOf(const ImportedShape& shape, SideChoice choice);
 
 }  // namespace lumetra

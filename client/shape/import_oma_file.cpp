@@ -1,4 +1,3 @@
-#include "shape/hex_text.h"
 #include "shape/oma_lines.h"
 #include "shape/oma_shape.h"
 #include "shape/shape_calc.h"
@@ -32,7 +31,7 @@ ImportedOma ImportOmaFile(std::string_view text) {
     ImportedOma result;
     result.dbl = s.dbl;
     if (s.format != "1" && s.format != "2") {
-        result.shapeHex = ScrambleHex(ReplaceAll(text, "\n", ""));
+        result.binary = ReplaceAll(text, "\n", "");
         result.textUsed = text.size();
         return result;
     }
@@ -60,7 +59,6 @@ ImportedOma ImportOmaFile(std::string_view text) {
     ResampleFine(right, static_cast<int>(countR), fineR);
     ResampleFine(left, static_cast<int>(countL), fineL);
     BinaryOma binary = BuildBinaryOma(fineR, 1000, fineL, 1000, s.dbl);
-    result.shapeHex = ScrambleHex(binary.text);
     result.binary = std::move(binary.text);
     result.box = binary.box;
     return result;

@@ -44,8 +44,10 @@ ParsedOmaShape ParseBinaryOma(std::string_view text, std::span<PolarPoint> right
 std::string BinaryToAsciiOma(std::string_view text, double dbl);
 
 struct ImportedOma {
-    std::string shapeHex;  // scrambled binary OMA; empty when the file held no shape
-    std::string binary;  // the same plain (formats 1 and 2 only)
+    // Binary OMA (formats 1 and 2 converted, others the text without LF);
+    // empty when the file held no shape. Its scrambled hex form is the one
+    // the window keeps, made only by the imports that need it.
+    std::string binary;
     BoxSize box;
     double dbl = 0;
     // The length of the text's start that decided the result: formats 1 and
@@ -53,9 +55,9 @@ struct ImportedOma {
     std::size_t textUsed = 0;
 };
 // An OMA file's text, lines ended by CR LF (formats 1 and 2 are converted;
-// other formats pass through in scrambled form with box 0 x 0). A longer text
-// with the same first textUsed bytes and a non-blank byte after them gives
-// the same result, so a reader may stop there.
+// other formats pass through with box 0 x 0). A longer text with the same
+// first textUsed bytes and a non-blank byte after them gives the same
+// result, so a reader may stop there.
 ImportedOma ImportOmaFile(std::string_view text);
 
 struct BinaryOma {

@@ -18,13 +18,21 @@ struct ImportedShape {
     double boxWidth = 0;
     double boxHeight = 0;
     double lensDistance = 0;
+    // Tilt and curve of the frame, as the binary OMA gives them.
+    double ztiltR = 0, ztiltL = 0;
+    double fcrvR = 0, fcrvL = 0;
 };
 
-// The rest of an import from its scrambled binary OMA and distance between
-// lenses: the points, the box from the right side's points and the web OMA
-// text. A binary OMA whose radii the client cannot read gives absent sides
-// (SidePresent(shapeR) is false): callers refuse such a shape.
-// binary, when given, is shapeOmaHex unscrambled, which saves undoing it.
-ImportedShape CompleteImportedShape(const std::string& shapeOmaHex, double lensDistance, std::string_view binary = {});
+// The forms an import fills besides the points and the measures: the window
+// and the upload take them all; a batch conversion only what it writes.
+enum class ImportForms { All, WebOmaText, PointsOnly };
+
+// The rest of an import from its plain binary OMA and distance between
+// lenses: the points, the box from the right side's points and the forms
+// asked for. A binary OMA whose radii the client cannot read gives absent
+// sides (SidePresent(shapeR) is false): callers refuse such a shape.
+ImportedShape ShapeFromBinaryOma(std::string_view binary, double lensDistance, ImportForms forms = ImportForms::All);
+// The same from the scrambled hex form, which the shape keeps as given.
+ImportedShape CompleteImportedShape(const std::string& shapeOmaHex, double lensDistance);
 
 }  // namespace lumetra

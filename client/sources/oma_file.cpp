@@ -13,12 +13,12 @@
 namespace lumetra {
 namespace {
 
-bool CompleteOma(const ImportedOma& imported, ImportedShape& shape, std::string& error) {
-    if (imported.shapeHex.empty()) {
+bool CompleteOma(const ImportedOma& imported, ImportForms forms, ImportedShape& shape, std::string& error) {
+    if (imported.binary.empty()) {
         error = "the file holds no shape";
         return false;
     }
-    ImportedShape done = CompleteImportedShape(imported.shapeHex, imported.dbl, imported.binary);
+    ImportedShape done = ShapeFromBinaryOma(imported.binary, imported.dbl, forms);
     if (!SidePresent(done.shapeR)) {
         error = "no outline could be read (unknown radius format)";
         return false;
@@ -28,9 +28,9 @@ bool CompleteOma(const ImportedOma& imported, ImportedShape& shape, std::string&
 }
 
 // text: the file's bytes, its lines made CR LF in place.
-bool ImportOmaText(std::string& text, ImportedShape& shape, std::string& error) {
+bool ImportOmaText(std::string& text, ImportForms forms, ImportedShape& shape, std::string& error) {
     MakeLinesCrLf(text);
-    return CompleteOma(ImportOmaFile(text), shape, error);
+    return CompleteOma(ImportOmaFile(text), forms, shape, error);
 }
 
 // The import of the file's start, when that start decides the import of the
@@ -68,12 +68,12 @@ bool ReadUpTo(std::FILE* file, std::string& bytes, std::size_t want, bool& atEnd
 
 bool ImportOmaShape(const std::string& fileText, ImportedShape& shape) {
     const ImportedOma imported = ImportOmaFile(fileText);
-    if (imported.shapeHex.empty()) return false;
-    shape = CompleteImportedShape(imported.shapeHex, imported.dbl, imported.binary);
+    if (imported.binary.empty()) return false;
+    shape = ShapeFromBinaryOma(imported.binary, imported.dbl);
     return true;
 }
 
-bool ImportOmaFileAt(const std::string& path, ImportedShape& shape, std::string& error) {
+bool ImportOmaFileAt(const std::string& path, ImportedShape& shape, std::string& error, ImportForms forms) {
     error = CheckSourceFile(path, kMaxOmaFileBytes);
     if (!error.empty()) return false;
     const std::unique_ptr<std::FILE, CloseFile> file(std::fopen(path.c_str(), "rb"));
@@ -93,7 +93,7 @@ bool ImportOmaFileAt(const std::string& path, ImportedShape& shape, std::string&
         }
         if (atEnd) break;
         if (std::optional<ImportedOma> imported; ImportFromStart(bytes, imported)) {
-            return CompleteOma(*imported, shape, error);
+            return CompleteOma(*imported, forms, shape, error);
         }
     }
     // The whole file, with room for the CRs of LF-only lines of eight
@@ -109,9 +109,11 @@ bool ImportOmaFileAt(const std::string& path, ImportedShape& shape, std::string&
             return false;
         }
     }
-    return ImportOmaText(bytes, shape, error);
+    return ImportOmaText(bytes, forms, shape, error);
 }
 
-bool ImportOmaBytes(std::string bytes, ImportedShape& shape, std::string& error) { return ImportOmaText(bytes, shape, error); }
+bool ImportOmaBytes(std::string bytes, ImportedShape& shape, std::string& error) {
+    return ImportOmaText(bytes, ImportForms::All, shape, error);
+}
 
 }  // namespace lumetra

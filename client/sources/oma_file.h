@@ -12,8 +12,9 @@ namespace lumetra {
 bool ImportOmaShape(const std::string& fileText, ImportedShape& shape);
 
 // An OMA file by path, at most kMaxOmaFileBytes. Only a file with an outline
-// fills shape; otherwise error says why and shape is left as it was.
-bool ImportOmaFileAt(const std::string& path, ImportedShape& shape, std::string& error);
+// fills shape (with the forms asked for); otherwise error says why and shape
+// is left as it was.
+bool ImportOmaFileAt(const std::string& path, ImportedShape& shape, std::string& error, ImportForms forms = ImportForms::All);
 
 // The same for an OMA file's bytes already in memory (standard input); they
 // are taken over and converted in place.

@@ -1,6 +1,5 @@
 #include "sources/shape_list.h"
 
-#include "shape/hex_text.h"
 #include "shape/oma_shape.h"
 #include "shape/text_tools.h"
 
@@ -50,7 +49,7 @@ bool ChooseShape(const ShapeList& list, std::string_view key, ImportedShape& sha
     return ImportShapeEntry(*chosen, shape, error);
 }
 
-bool ImportShapeEntry(const ShapeEntry& entry, ImportedShape& shape, std::string& error) {
+bool ImportShapeEntry(const ShapeEntry& entry, ImportedShape& shape, std::string& error, ImportForms forms) {
     const ShapeEntry* chosen = &entry;
     error = CheckRadiusString(chosen->shapeData);
     if (!error.empty()) {
@@ -72,7 +71,7 @@ bool ImportShapeEntry(const ShapeEntry& entry, ImportedShape& shape, std::string
     std::vector<PolarPoint> left = right;
     MirrorShape(left, 1000);
     const BinaryOma binary = BuildBinaryOma(right, 1000, left, 1000, chosen->stegbreite);
-    ImportedShape done = CompleteImportedShape(ScrambleHex(binary.text), chosen->stegbreite);
+    ImportedShape done = ShapeFromBinaryOma(binary.text, chosen->stegbreite, forms);
     if (!SidePresent(done.shapeR)) {
         error = "shape " + chosen->shapeNr + ": its first radius lies outside 10-100 mm";
         return false;

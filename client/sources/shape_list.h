@@ -52,8 +52,9 @@ std::string KeyOfListLine(std::string_view line);
 // and the box comes from the points. On failure error says why and shape is
 // left as it was.
 bool ChooseShape(const ShapeList& list, std::string_view key, ImportedShape& shape, std::string& error);
-// The same for one entry of a list, as a batch takes them all.
-bool ImportShapeEntry(const ShapeEntry& entry, ImportedShape& shape, std::string& error);
+// The same for one entry of a list, as a batch takes them all, with the
+// forms asked for.
+bool ImportShapeEntry(const ShapeEntry& entry, ImportedShape& shape, std::string& error, ImportForms forms = ImportForms::All);
 
 // Why a radius string cannot be taken (empty when it can).
 std::string CheckRadiusString(std::string_view text);

@@ -53,20 +53,20 @@ TEST(ImportChain, FileImportOfOtherLayouts) {
     // Left side only: the right one is its mirror image.
     ImportedOma imported = ImportOmaFile("TRCFMT=1;4;E;L;F\r\nR=2000;3000;2500;3000\r\nDBL=17\r\n");
     std::vector<PolarPoint> right(1201), left(1201);
-    ParseOmaShape(imported.shapeHex, right, left);
+    ParseBinaryOma(imported.binary, right, left);
     EXPECT_DOUBLE_EQ(left[0].radius, 20);
     EXPECT_DOUBLE_EQ(right[500].radius, 20);
     EXPECT_DOUBLE_EQ(right[0].radius, 25);
     EXPECT_GT(imported.box.a, 45);
     EXPECT_DOUBLE_EQ(imported.dbl, 17);
-    // Binary formats other than 2 pass through in scrambled form.
+    // Binary formats other than 2 pass through.
     const std::string binary = "TRCFMT=3;2;E;R;F\r\nR=\xC4\x1B\x89\x1B\x80\r\nDBL=16\r\n";
     imported = ImportOmaFile(binary);
-    EXPECT_EQ(imported.shapeHex, ScrambleHex(ReplaceAll(binary, "\n", "")));
+    EXPECT_EQ(imported.binary, ReplaceAll(binary, "\n", ""));
     EXPECT_EQ(imported.box.a, 0);
     EXPECT_DOUBLE_EQ(imported.dbl, 16);
     // No radii, no shape.
-    EXPECT_EQ(ImportOmaFile("TRCFMT=1;360;E;R;F\r\nDBL=16\r\n").shapeHex, "");
+    EXPECT_EQ(ImportOmaFile("TRCFMT=1;360;E;R;F\r\nDBL=16\r\n").binary, "");
     ImportedShape shape;
     EXPECT_FALSE(ImportOmaShape("", shape));
 }

@@ -55,8 +55,7 @@ TEST(OmaRobustness, ConvertersTakeDamagedTexts) {
         EXPECT_TRUE(IsHex(normalized));
         EXPECT_EQ(normalized.size() % 2, 0u);
         const ImportedOma imported = ImportOmaFile(input);
-        EXPECT_TRUE(IsHex(imported.shapeHex));
-        for (const std::string& hex : {normalized, imported.shapeHex, ScrambleHex(input)}) {
+        for (const std::string& hex : {normalized, ScrambleHex(imported.binary), ScrambleHex(input)}) {
             const ParsedOmaShape parsed = ParseOmaShape(hex, right, left);
             EXPECT_EQ(SidePresent(right), SidePresent(left));
             EXPECT_GE(parsed.box.a, 0);
