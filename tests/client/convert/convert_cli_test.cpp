@@ -242,6 +242,16 @@ TEST(ConvertCommand, PathsFromStandardInputSidesPicturesAndRefusals) {
     EXPECT_THAT(web, HasSubstr("HBOX=51.00;51.00\r\n"));
     EXPECT_EQ(FilesBelow("web"), (std::set<std::string>{"R1000_1.oma", "orders_1.oma"}));
 
+    // Both sides: for every kind of input, the very text that the window's import uploads.
+    o = Lumetra("convert archive --to oma --out both");
+    EXPECT_EQ(o.status, 1) << o.out;
+    const std::map<std::string, ImportedShape> expected = ExpectedShapes("oma");
+    EXPECT_EQ(FilesBelow("both"), Keys(expected));
+    for (const auto& [name, shape] : expected) {
+        EXPECT_EQ(ReadFile("both/" + name), shape.webOmaText) << name;
+        EXPECT_THAT(shape.webOmaText, HasSubstr("TRCFMT=1;1000;E;L;F\r\n")) << name;
+    }
+
     // The shape view's picture at the size asked for.
     o = Lumetra("convert archive/oma/R1000_1.oma --to png --out pictures --size 300x200");
     EXPECT_EQ(o.status, 0) << o.out;
