@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 namespace lumetra {
 
@@ -40,6 +41,23 @@ FrontView LayOutFrontView(const ShapeSides& sides) {
     return view;
 }
 
+namespace {
+
+// "000" ... "999" with a spare byte, so that a group is one four-byte copy.
+struct Triples {
+    char text[1000][4];
+    constexpr Triples() : text{} {
+        for (int i = 0; i < 1000; ++i) {
+            text[i][0] = static_cast<char>('0' + i / 100);
+            text[i][1] = static_cast<char>('0' + i / 10 % 10);
+            text[i][2] = static_cast<char>('0' + i % 10);
+        }
+    }
+};
+constexpr Triples kTriples;
+
+}  // namespace
+
 char* ToFixed(char* first, double value, int decimals) {
     constexpr double kScale[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6};
     constexpr std::uint64_t kUnits[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
@@ -55,6 +73,16 @@ char* ToFixed(char* first, double value, int decimals) {
                 if (fraction > 0.5) ++units;
                 char* out = first;
                 if (std::signbit(value)) *out++ = '-';
+                // The drawings' outlines: three decimals, under 1000 mm.
+                if (decimals == 3 && units < 1000000) {
+                    const std::uint64_t whole = units / 1000;
+                    const int lead = whole >= 100 ? 0 : whole >= 10 ? 1 : 2;
+                    std::memcpy(out, kTriples.text[whole] + lead, 4);
+                    out += 3 - lead;
+                    *out = '.';
+                    std::memcpy(out + 1, kTriples.text[units % 1000], 4);
+                    return out + 4;
+                }
                 const std::uint64_t scale = kUnits[decimals];
                 out = std::to_chars(out, out + 24, units / scale).ptr;
                 if (decimals > 0) {

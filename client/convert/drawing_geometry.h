@@ -28,8 +28,9 @@ FrontView LayOutFrontView(const ShapeSides& sides);
 std::string FormatMm(double value, int decimals = 3);
 // The same text as std::to_chars(fixed, decimals) for decimals 0...6 (the
 // shortest form for magnitudes fixed notation cannot hold in kFixedChars),
-// written from first; returns its end. Drawings write thousands of numbers,
-// and the general conversion costs ten times as much.
+// written from first into room for kFixedChars (bytes past the text's end
+// may change); returns its end. Drawings write thousands of numbers, and the
+// general conversion costs ten times as much.
 inline constexpr std::size_t kFixedChars = 64;
 char* ToFixed(char* first, double value, int decimals);
 // FormatMm's text appended to out.
