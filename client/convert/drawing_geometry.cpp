@@ -56,6 +56,25 @@ struct Triples {
 };
 constexpr Triples kTriples;
 
+// units as groups of three decimals (one or two) behind a whole part under 1000.
+template <int Groups>
+char* PutGroups(char* out, std::uint64_t units) {
+    constexpr std::uint64_t kScale = Groups == 1 ? 1000 : 1000000;
+    const std::uint64_t whole = units / kScale;
+    const int lead = whole >= 100 ? 0 : whole >= 10 ? 1 : 2;
+    std::memcpy(out, kTriples.text[whole] + lead, 4);
+    out += 3 - lead;
+    *out++ = '.';
+    std::uint64_t rest = units % kScale;
+    if constexpr (Groups == 2) {
+        std::memcpy(out, kTriples.text[rest / 1000], 4);
+        out += 3;
+        rest %= 1000;
+    }
+    std::memcpy(out, kTriples.text[rest], 4);
+    return out + 3;
+}
+
 }  // namespace
 
 char* ToFixed(char* first, double value, int decimals) {
@@ -73,16 +92,9 @@ char* ToFixed(char* first, double value, int decimals) {
                 if (fraction > 0.5) ++units;
                 char* out = first;
                 if (std::signbit(value)) *out++ = '-';
-                // The drawings' outlines: three decimals, under 1000 mm.
-                if (decimals == 3 && units < 1000000) {
-                    const std::uint64_t whole = units / 1000;
-                    const int lead = whole >= 100 ? 0 : whole >= 10 ? 1 : 2;
-                    std::memcpy(out, kTriples.text[whole] + lead, 4);
-                    out += 3 - lead;
-                    *out = '.';
-                    std::memcpy(out + 1, kTriples.text[units % 1000], 4);
-                    return out + 4;
-                }
+                // The drawings' outlines: three (SVG) or six (DXF) decimals, under 1000 mm.
+                if (decimals == 3 && units < 1000000) return PutGroups<1>(out, units);
+                if (decimals == 6 && units < 1000000000) return PutGroups<2>(out, units);
                 const std::uint64_t scale = kUnits[decimals];
                 out = std::to_chars(out, out + 24, units / scale).ptr;
                 if (decimals > 0) {
@@ -101,13 +113,20 @@ char* ToFixed(char* first, double value, int decimals) {
     return result.ptr;
 }
 
-void AppendMm(std::string& out, double value, int decimals) {
-    char buffer[kFixedChars];
-    const char* end = ToFixed(buffer, value, decimals);
-    const char* begin = buffer;
+void AppendMm(BlockAppender& out, double value, int decimals) {
+    char* const begin = out.Room(kFixedChars);
+    char* end = ToFixed(begin, value, decimals);
     // No "-0.000" for a value that rounds to zero.
-    if (*begin == '-' && std::all_of(begin + 1, end, [](char c) { return c == '0' || c == '.'; })) ++begin;
-    out.append(begin, end);
+    if (*begin == '-' && std::all_of(begin + 1, end, [](char c) { return c == '0' || c == '.'; })) {
+        std::memmove(begin, begin + 1, static_cast<std::size_t>(end - begin - 1));
+        --end;
+    }
+    out.Keep(end);
+}
+
+void AppendMm(std::string& out, double value, int decimals) {
+    BlockAppender block(out);
+    AppendMm(block, value, decimals);
 }
 
 std::string FormatMm(double value, int decimals) {

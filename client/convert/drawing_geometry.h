@@ -1,5 +1,6 @@
 #pragma once
 #include "convert/shape_sides.h"
+#include "shape/text_tools.h"
 
 #include <vector>
 
@@ -35,5 +36,6 @@ inline constexpr std::size_t kFixedChars = 64;
 char* ToFixed(char* first, double value, int decimals);
 // FormatMm's text appended to out.
 void AppendMm(std::string& out, double value, int decimals = 3);
+void AppendMm(BlockAppender& out, double value, int decimals = 3);
 
 }  // namespace lumetra

@@ -49,7 +49,8 @@ private:
             text_ += "  ";
         else if (gc < 100)
             text_ += ' ';
-        text_ += std::to_string(gc);
+        char code[16];
+        text_.append(code, std::to_chars(code, code + sizeof code, gc).ptr);
         text_ += '\n';
         text_ += value;
         text_ += '\n';

@@ -34,13 +34,16 @@ std::string SvgDrawing(const ShapeSides& sides) {
         const std::string s(1, side.letter);
         out += "<g id=\"side-" + s + "\">\n";
         out += "<polygon id=\"outline-" + s + "\" fill=\"none\" stroke=\"black\" stroke-width=\"0.2\" points=\"";
-        bool first = true;
-        for (const PointXy& p : side.outline) {
-            if (!first) out += ' ';
-            first = false;
-            AppendMm(out, p.x);
-            out += ',';
-            AppendMm(out, -p.y);
+        {
+            BlockAppender points(out);
+            bool first = true;
+            for (const PointXy& p : side.outline) {
+                if (!first) points.Put(' ');
+                first = false;
+                AppendMm(points, p.x);
+                points.Put(',');
+                AppendMm(points, -p.y);
+            }
         }
         out += "\"/>\n";
         out += "<rect id=\"box-" + s + "\" x=\"" + FormatMm(side.centreX - view.boxWidth / 2) + "\" y=\"" +
