@@ -78,8 +78,8 @@ char* PutGroups(char* out, std::uint64_t units) {
 }  // namespace
 
 char* ToFixed(char* first, double value, int decimals) {
-    constexpr double kScale[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6};
-    constexpr std::uint64_t kUnits[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
+    static constexpr double kScale[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6};
+    static constexpr std::uint64_t kUnits[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
     // Below 2^40 the scaled product is off the exact one by at most 2^-13, so
     // a fraction farther than 1/1000 from one half rounds as the exact value
     // does; nearer ones, and everything else, take the general conversion.
