@@ -12,6 +12,7 @@ namespace {
 constexpr int kLineCapacity = 1000;
 // Points kept a side; OMA records carry no more.
 constexpr std::size_t kMaxPoints = 4096;
+constexpr int kFinePoints = 1000;
 
 // Where the lines end that were split off: behind the CR after the last
 // line when the capacity was reached, else the whole text.
@@ -24,7 +25,7 @@ std::size_t LinesEnd(std::string_view text, const std::vector<std::string_view>&
 
 }  // namespace
 
-ImportedOma ImportOmaFile(std::string_view text) {
+ImportedOma ReadOmaFileSides(std::string_view text) {
     std::vector<std::string_view> lines;
     SplitFields(text, "\r", lines, kLineCapacity);
     const oma::SideTexts s = oma::ReadSideTexts(lines, oma::SideReader::Import);
@@ -55,12 +56,20 @@ ImportedOma ImportOmaFile(std::string_view text) {
     }
     SortByAngle(right, static_cast<int>(countR) - 1);
     SortByAngle(left, static_cast<int>(countL) - 1);
-    std::vector<PolarPoint> fineR(1000), fineL(1000);
-    ResampleFine(right, static_cast<int>(countR), fineR);
-    ResampleFine(left, static_cast<int>(countL), fineL);
-    BinaryOma binary = BuildBinaryOma(fineR, 1000, fineL, 1000, s.dbl);
-    result.binary = std::move(binary.text);
-    result.box = binary.box;
+    result.fineR.resize(kFinePoints);
+    result.fineL.resize(kFinePoints);
+    ResampleFine(right, static_cast<int>(countR), result.fineR);
+    ResampleFine(left, static_cast<int>(countL), result.fineL);
+    return result;
+}
+
+ImportedOma ImportOmaFile(std::string_view text) {
+    ImportedOma result = ReadOmaFileSides(text);
+    if (!result.fineR.empty()) {
+        BinaryOma binary = BuildBinaryOma(result.fineR, kFinePoints, result.fineL, kFinePoints, result.dbl);
+        result.binary = std::move(binary.text);
+        result.box = binary.box;
+    }
     return result;
 }
 

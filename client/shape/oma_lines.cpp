@@ -56,11 +56,15 @@ TrcFormat ReadTrcFormat(std::string_view line) {
     return f;
 }
 
+long long FirstBinaryRadius(double mm) {
+    const long long value = std::clamp(RoundHundredths(mm), 0LL, 65535LL);
+    return (value & 0xFF) == 0x0D ? value + 1 : value;  // the encoder writes it so, to avoid a CR byte
+}
+
 void AppendBinaryRadii(std::string& out, std::span<const PolarPoint> points, std::size_t count) {
     count = std::min(count, points.size());
     if (count == 0) return;
-    long long running = std::clamp(RoundHundredths(points[0].radius), 0LL, 65535LL);
-    if ((running & 0xFF) == 0x0D) ++running;  // the encoder writes it so, to avoid a CR byte
+    long long running = FirstBinaryRadius(points[0].radius);
     AppendBinaryValue(out, static_cast<int>(running), false, 2);
     // The steps written straight into room for the longest form (ESC and a
     // byte each), as AppendBinaryValue writes one signed byte.
@@ -68,15 +72,15 @@ void AppendBinaryRadii(std::string& out, std::span<const PolarPoint> points, std
     out.resize(start + 2 * (count - 1));
     char* p = out.data() + start;
     for (std::size_t i = 1; i < count; ++i) {
-        const long long step = std::clamp(RoundHundredths(points[i].radius) - running, -128LL, 127LL);
-        const auto byte = static_cast<std::uint8_t>(step);
+        const long long next = NextBinaryRadius(points[i].radius, running);
+        const auto byte = static_cast<std::uint8_t>(next - running);
         if (byte >= 128) {
             *p++ = static_cast<char>(byte);
         } else {
             *p++ = kEsc;
             *p++ = static_cast<char>(byte + 128);
         }
-        running += step;
+        running = next;
     }
     out.resize(static_cast<std::size_t>(p - out.data()));
 }

@@ -2,6 +2,7 @@
 #include "shape/binary_value.h"
 #include "shape/polar_point.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -34,6 +35,12 @@ TrcFormat ReadTrcFormat(std::string_view line);
 // beyond -128...127 is written as the largest step and the rest carried into
 // the following steps, which keeps the outline and every byte valid.
 void AppendBinaryRadii(std::string& out, std::span<const PolarPoint> points, std::size_t count);
+// The values AppendBinaryRadii writes, in 1/100 mm: the first radius, and
+// each later one from the value written before it.
+long long FirstBinaryRadius(double mm);
+inline long long NextBinaryRadius(double mm, long long previous) {
+    return previous + std::clamp(RoundHundredths(mm) - previous, -128LL, 127LL);
+}
 
 // One binary value at pos, read as DecodeBinaryValue reads it; advances pos.
 // False when the text ends before the value is complete.

@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace lumetra {
 
@@ -38,15 +39,24 @@ struct ParsedOmaShape {
 ParsedOmaShape ParseOmaShape(std::string_view hex, std::span<PolarPoint> right, std::span<PolarPoint> left);
 // The same for the plain binary OMA text.
 ParsedOmaShape ParseBinaryOma(std::string_view text, std::span<PolarPoint> right, std::span<PolarPoint> left);
+// What ParseBinaryOma gives for the text of BuildBinaryOma(fineR, 1000,
+// fineL, 1000, ...), found from the points without writing and reading the
+// text. False (right and left then unspecified) for the few sides whose
+// values the text would change on the way; those take the text.
+bool ReadBackBinaryOma(std::span<const PolarPoint> fineR, std::span<const PolarPoint> fineL, std::span<PolarPoint> right,
+                       std::span<PolarPoint> left, ParsedOmaShape& parsed);
 
 // Plain binary OMA to the ASCII OMA text of the log, with request header and
 // the distance between lenses.
 std::string BinaryToAsciiOma(std::string_view text, double dbl);
 
 struct ImportedOma {
-    // Binary OMA (formats 1 and 2 converted, others the text without LF);
-    // empty when the file held no shape. Its scrambled hex form is the one
-    // the window keeps, made only by the imports that need it.
+    // Formats 1 and 2: both sides at 1000 equal steps, as the binary OMA is
+    // written from them; empty for other formats and when there is no shape.
+    std::vector<PolarPoint> fineR, fineL;
+    // Binary OMA (formats 1 and 2 written from the sides above, others the
+    // text without LF); empty when the file held no shape. Its scrambled hex
+    // form is the one the window keeps, made only by the imports that need it.
     std::string binary;
     BoxSize box;
     double dbl = 0;
@@ -59,6 +69,9 @@ struct ImportedOma {
 // first textUsed bytes and a non-blank byte after them gives the same
 // result, so a reader may stop there.
 ImportedOma ImportOmaFile(std::string_view text);
+// The same without writing the binary OMA of formats 1 and 2 (binary and
+// box stay empty; fineR and fineL hold the sides).
+ImportedOma ReadOmaFileSides(std::string_view text);
 
 struct BinaryOma {
     std::string text;

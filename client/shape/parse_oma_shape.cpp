@@ -27,6 +27,36 @@ void ReadRadii(std::string_view v, int n, std::span<PolarPoint> side) {
     }
 }
 
+// A side of 1000 points as AppendBinaryRadii writes it and ReadRadii reads
+// it back, without the text between them. The text gives every written value
+// back, except a first radius that the reading repairs or refuses (outside
+// 10...100 mm): false then.
+bool ReadBackSide(std::span<const PolarPoint> fine, std::span<PolarPoint> side) {
+    if (fine.size() < kPoints || side.size() < kPoints) return false;
+    if (!(fine[0].radius > 0)) return true;  // not written: the side stays absent
+    long long running = oma::FirstBinaryRadius(fine[0].radius);
+    if (running < 1000 || running > 10000) return false;
+    side[0] = {running / 100.0, 0.0};
+    for (int i = 1; i < kPoints; ++i) {
+        running = oma::NextBinaryRadius(fine[static_cast<std::size_t>(i)].radius, running);
+        side[static_cast<std::size_t>(i)] = {running / 100.0, 360.0 / kPoints * i};
+    }
+    return true;
+}
+
+// The sides as read: a missing one mirrored from the other, each present one
+// at kPoints equal steps, the box from the right one.
+void CompleteSides(std::span<PolarPoint> right, std::span<PolarPoint> left, ParsedOmaShape& parsed) {
+    if (!SidePresent(right) && SidePresent(left)) MirrorInto(left, right);
+    if (!SidePresent(left) && SidePresent(right)) MirrorInto(right, left);
+    for (std::span<PolarPoint> side : {right, left}) {
+        if (!SidePresent(side)) continue;
+        ResamplePolar(side, kPoints);
+        ResampleChord(side, kPoints);
+    }
+    parsed.box = ParsedSideBox(right, kPoints);
+}
+
 void ReadPair(std::string_view values, double& right, double& left) {
     std::vector<std::string_view> fields;
     SplitFields(values, ";", fields, 2);
@@ -65,15 +95,18 @@ ParsedOmaShape ParseBinaryOma(std::string_view text, std::span<PolarPoint> right
             ReadPair(line.substr(5), parsed.fcrvR, parsed.fcrvL);
         }
     }
-    if (!SidePresent(right) && SidePresent(left)) MirrorInto(left, right);
-    if (!SidePresent(left) && SidePresent(right)) MirrorInto(right, left);
-    for (std::span<PolarPoint> side : {right, left}) {
-        if (!SidePresent(side)) continue;
-        ResamplePolar(side, kPoints);
-        ResampleChord(side, kPoints);
-    }
-    parsed.box = ParsedSideBox(right, kPoints);
+    CompleteSides(right, left, parsed);
     return parsed;
+}
+
+bool ReadBackBinaryOma(std::span<const PolarPoint> fineR, std::span<const PolarPoint> fineL, std::span<PolarPoint> right,
+                       std::span<PolarPoint> left, ParsedOmaShape& parsed) {
+    ClearShape(right);
+    ClearShape(left);
+    if (!ReadBackSide(fineR, right) || !ReadBackSide(fineL, left)) return false;
+    parsed = {};
+    CompleteSides(right, left, parsed);
+    return true;
 }
 
 }  // namespace lumetra

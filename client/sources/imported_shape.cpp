@@ -4,11 +4,13 @@
 #include "shape/oma_shape.h"
 
 namespace lumetra {
+namespace {
 
-ImportedShape ShapeFromBinaryOma(std::string_view binary, double lensDistance, ImportForms forms) {
-    ImportedShape done;
+// The forms asked for, from the parsed sides of binary (which only the hex
+// forms need).
+ImportedShape Completed(ImportedShape done, const ParsedOmaShape& parsed, double lensDistance, ImportForms forms,
+                        std::string_view binary) {
     done.lensDistance = lensDistance;
-    const ParsedOmaShape parsed = ParseBinaryOma(binary, done.shapeR, done.shapeL);
     done.boxWidth = parsed.box.a;
     done.boxHeight = parsed.box.b;
     done.ztiltR = parsed.ztiltR;
@@ -23,6 +25,25 @@ ImportedShape ShapeFromBinaryOma(std::string_view binary, double lensDistance, I
     done.shapeOmaHex = ScrambleHex(binary);
     done.webOmaHex = HexEncode(done.webOmaText);
     return done;
+}
+
+}  // namespace
+
+ImportedShape ShapeFromBinaryOma(std::string_view binary, double lensDistance, ImportForms forms) {
+    ImportedShape done;
+    const ParsedOmaShape parsed = ParseBinaryOma(binary, done.shapeR, done.shapeL);
+    return Completed(std::move(done), parsed, lensDistance, forms, binary);
+}
+
+ImportedShape ShapeFromFineSides(std::span<const PolarPoint> fineR, std::span<const PolarPoint> fineL, double lensDistance,
+                                 ImportForms forms) {
+    if (forms != ImportForms::All) {
+        ImportedShape done;
+        if (ParsedOmaShape parsed; ReadBackBinaryOma(fineR, fineL, done.shapeR, done.shapeL, parsed)) {
+            return Completed(std::move(done), parsed, lensDistance, forms, {});
+        }
+    }
+    return ShapeFromBinaryOma(BuildBinaryOma(fineR, 1000, fineL, 1000, lensDistance).text, lensDistance, forms);
 }
 
 ImportedShape CompleteImportedShape(const std::string& shapeOmaHex, double lensDistance) {

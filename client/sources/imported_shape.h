@@ -1,6 +1,7 @@
 #pragma once
 #include "shape/polar_point.h"
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,6 +33,11 @@ enum class ImportForms { All, WebOmaText, PointsOnly };
 // asked for. A binary OMA whose radii the client cannot read gives absent
 // sides (SidePresent(shapeR) is false): callers refuse such a shape.
 ImportedShape ShapeFromBinaryOma(std::string_view binary, double lensDistance, ImportForms forms = ImportForms::All);
+// The same for the binary OMA that BuildBinaryOma writes from two sides of
+// 1000 points with the distance between lenses. An import that keeps no hex
+// form reads the points back without the text.
+ImportedShape ShapeFromFineSides(std::span<const PolarPoint> fineR, std::span<const PolarPoint> fineL, double lensDistance,
+                                 ImportForms forms = ImportForms::All);
 // The same from the scrambled hex form, which the shape keeps as given.
 ImportedShape CompleteImportedShape(const std::string& shapeOmaHex, double lensDistance);
 

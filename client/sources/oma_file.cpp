@@ -14,11 +14,12 @@ namespace lumetra {
 namespace {
 
 bool CompleteOma(const ImportedOma& imported, ImportForms forms, ImportedShape& shape, std::string& error) {
-    if (imported.binary.empty()) {
+    if (imported.binary.empty() && imported.fineR.empty()) {
         error = "the file holds no shape";
         return false;
     }
-    ImportedShape done = ShapeFromBinaryOma(imported.binary, imported.dbl, forms);
+    ImportedShape done = imported.fineR.empty() ? ShapeFromBinaryOma(imported.binary, imported.dbl, forms)
+                                                : ShapeFromFineSides(imported.fineR, imported.fineL, imported.dbl, forms);
     if (!SidePresent(done.shapeR)) {
         error = "no outline could be read (unknown radius format)";
         return false;
@@ -30,7 +31,7 @@ bool CompleteOma(const ImportedOma& imported, ImportForms forms, ImportedShape& 
 // text: the file's bytes, its lines made CR LF in place.
 bool ImportOmaText(std::string& text, ImportForms forms, ImportedShape& shape, std::string& error) {
     MakeLinesCrLf(text);
-    return CompleteOma(ImportOmaFile(text), forms, shape, error);
+    return CompleteOma(ReadOmaFileSides(text), forms, shape, error);
 }
 
 // The import of the file's start, when that start decides the import of the
@@ -38,7 +39,7 @@ bool ImportOmaText(std::string& text, ImportForms forms, ImportedShape& shape, s
 bool ImportFromStart(std::string_view start, std::optional<ImportedOma>& imported) {
     std::string text(start);
     MakeLinesCrLf(text);
-    ImportedOma result = ImportOmaFile(text);
+    ImportedOma result = ReadOmaFileSides(text);
     std::size_t lastNonBlank = text.size();
     while (lastNonBlank > 0 && IsBlankByte(text[lastNonBlank - 1])) --lastNonBlank;
     if (result.textUsed >= lastNonBlank) return false;
@@ -112,8 +113,8 @@ bool ImportOmaFileAt(const std::string& path, ImportedShape& shape, std::string&
     return ImportOmaText(bytes, forms, shape, error);
 }
 
-bool ImportOmaBytes(std::string bytes, ImportedShape& shape, std::string& error) {
-    return ImportOmaText(bytes, ImportForms::All, shape, error);
+bool ImportOmaBytes(std::string bytes, ImportedShape& shape, std::string& error, ImportForms forms) {
+    return ImportOmaText(bytes, forms, shape, error);
 }
 
 }  // namespace lumetra

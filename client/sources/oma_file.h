@@ -18,6 +18,6 @@ bool ImportOmaFileAt(const std::string& path, ImportedShape& shape, std::string&
 
 // The same for an OMA file's bytes already in memory (standard input); they
 // are taken over and converted in place.
-bool ImportOmaBytes(std::string bytes, ImportedShape& shape, std::string& error);
+bool ImportOmaBytes(std::string bytes, ImportedShape& shape, std::string& error, ImportForms forms = ImportForms::All);
 
 }  // namespace lumetra

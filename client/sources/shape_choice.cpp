@@ -70,8 +70,7 @@ bool ImportShapeEntry(const ShapeEntry& entry, ImportedShape& shape, std::string
     }
     std::vector<PolarPoint> left = right;
     MirrorShape(left, 1000);
-    const BinaryOma binary = BuildBinaryOma(right, 1000, left, 1000, chosen->stegbreite);
-    ImportedShape done = ShapeFromBinaryOma(binary.text, chosen->stegbreite, forms);
+    ImportedShape done = ShapeFromFineSides(std::span(right).first(1000), std::span(left).first(1000), chosen->stegbreite, forms);
     if (!SidePresent(done.shapeR)) {
         error = "shape " + chosen->shapeNr + ": its first radius lies outside 10-100 mm";
         return false;

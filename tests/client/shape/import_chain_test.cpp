@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <numbers>
+#include <random>
 #include <sstream>
 
 namespace lumetra {
@@ -167,6 +168,79 @@ TEST(ImportChain, RadiusLinesOfAnyLengthGiveTheSameShape) {
         EXPECT_EQ(wholeSide.webOmaText, tenALine.webOmaText);
         EXPECT_DOUBLE_EQ(wholeSide.boxWidth, tenALine.boxWidth);
         EXPECT_DOUBLE_EQ(wholeSide.boxHeight, tenALine.boxHeight);
+    }
+}
+
+// Two 1000-point sides, radius by point index in mm.
+struct FineSides {
+    std::vector<PolarPoint> right = std::vector<PolarPoint>(1000), left = std::vector<PolarPoint>(1000);
+};
+template <typename R, typename L>
+FineSides Fine(R radiusR, L radiusL) {
+    FineSides f;
+    for (int k = 0; k < 1000; ++k) {
+        f.right[k] = {radiusR(k), 0.36 * k};
+        f.left[k] = {radiusL(k), 0.36 * k};
+    }
+    return f;
+}
+
+// The sides read back without the text are the text's, slot by slot, with
+// the same box; where the text would change a value the read-back declines.
+void ExpectReadBackAsTheText(const FineSides& f, bool readBack) {
+    std::vector<PolarPoint> textR(1201), textL(1201), backR(1201), backL(1201);
+    const ParsedOmaShape text = ParseBinaryOma(BuildBinaryOma(f.right, 1000, f.left, 1000, 18.5).text, textR, textL);
+    ParsedOmaShape back;
+    ASSERT_EQ(ReadBackBinaryOma(f.right, f.left, backR, backL, back), readBack);
+    if (!readBack) return;
+    for (std::size_t k = 0; k < 1201; ++k) {
+        ASSERT_EQ(backR[k].radius, textR[k].radius) << k;
+        ASSERT_EQ(backR[k].angle, textR[k].angle) << k;
+        ASSERT_EQ(backL[k].radius, textL[k].radius) << k;
+        ASSERT_EQ(backL[k].angle, textL[k].angle) << k;
+    }
+    EXPECT_EQ(back.box.a, text.box.a);
+    EXPECT_EQ(back.box.b, text.box.b);
+    EXPECT_EQ(back.ztiltR, text.ztiltR);
+    EXPECT_EQ(back.fcrvL, text.fcrvL);
+}
+
+TEST(ImportChain, SidesReadBackWithoutTheTextAsTheTextGivesThem) {
+    const auto wavy = [](double base) { return [base](int k) { return base + 4 * std::sin(k * 0.0126) + 0.003 * (k % 7); }; };
+    const auto from = [](double first, auto rest) { return [first, rest](int k) { return k == 0 ? first : rest(k); }; };
+    const struct {
+        const char* what;
+        FineSides sides;
+        bool readBack;
+    } cases[] = {
+        {"an outline", Fine(wavy(25), wavy(24.5)), true},
+        {"jumps beyond a step", Fine([](int k) { return k % 2 ? 15.0 : 60.0; }, wavy(20)), true},
+        {"no right side: mirrored", Fine([](int) { return 0.0; }, wavy(22)), true},
+        {"no sides", Fine([](int) { return -1.0; }, [](int) { return 0.0; }), true},
+        {"first radius 10 mm", Fine(from(10.0, wavy(12)), wavy(20)), true},
+        {"first radius 100 mm", Fine(from(100.0, wavy(90)), wavy(20)), true},
+        {"first low byte CR, written one up", Fine(from(0x0A0D / 100.0, wavy(26)), wavy(20)), true},
+        {"first low byte the escape", Fine(from(0x0A1B / 100.0, wavy(26)), wavy(20)), true},
+        {"radii below 0, ending at -1 mm (empty slots)", Fine(from(10.0, [](int) { return -1.0; }), wavy(20)), true},
+        {"first radius below 10 mm", Fine(wavy(20), from(9.99, wavy(12))), false},
+        {"first radius above 100 mm", Fine(from(100.01, wavy(90)), wavy(20)), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ExpectReadBackAsTheText(c.sides, c.readBack);
+    }
+    // Random sides, steps of every size, and first radii around the bounds.
+    std::mt19937 random(5);
+    std::uniform_real_distribution<double> mm(-2, 120);
+    std::uniform_int_distribution<int> kind(0, 2);
+    for (int i = 0; i < 300; ++i) {
+        FineSides f = Fine(wavy(mm(random)), wavy(mm(random)));
+        for (PolarPoint& p : f.right) {
+            if (kind(random) == 0) p.radius = mm(random);
+        }
+        std::vector<PolarPoint> textR(1201), textL(1201), backR(1201), backL(1201);
+        ParsedOmaShape back;
+        if (ReadBackBinaryOma(f.right, f.left, backR, backL, back)) ExpectReadBackAsTheText(f, true);
     }
 }
 
