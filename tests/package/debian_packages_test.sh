@@ -24,7 +24,8 @@ depends=$(dpkg-deb -f "$work/out/lumetra_${version}_"*.deb Depends)
 case "$depends" in *libqt6widgets6*) ;; *) echo "lumetra: no computed dependency on Qt: $depends"; exit 1 ;; esac
 
 # lintian: warnings are allowed, errors are not.
-lintian --tag-display-limit 0 --fail-on error "$work/out/"*.deb >"$work/lintian.log" 2>&1 ||
+# Its own temporary files go with the rest.
+TMPDIR="$work" lintian --tag-display-limit 0 --fail-on error "$work/out/"*.deb >"$work/lintian.log" 2>&1 ||
   { cat "$work/lintian.log"; echo "lintian reported errors"; exit 1; }
 grep -E "^E: " "$work/lintian.log" && exit 1
 
