@@ -177,6 +177,16 @@ void ResampleFine(std::span<const PolarPoint> points, int count, std::span<Polar
         return;
     }
     const std::span<const PolarPoint> input = points.first(n);
+    // Points at the fine steps themselves (1000-point records): each step's
+    // own point gives its radius.
+    if (n == total) {
+        std::size_t k = 0;
+        while (k < n && input[k].angle == 0.36 * static_cast<double>(k)) ++k;
+        if (k == n) {
+            for (k = 0; k < n; ++k) out[k] = {input[k].radius, input[k].angle};
+            return;
+        }
+    }
     const bool ascending = AscendingAngles(input);
     FirstReaching above(input, true, true);
     FirstReaching reaching(input, ascending, false);

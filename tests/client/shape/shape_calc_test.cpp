@@ -130,6 +130,22 @@ TEST(ResampleFineTest, EqualStepsWithWrapAroundAndExactAngles) {
     std::vector<PolarPoint> few(3);
     ResampleFine(ties, 3, few);
     EXPECT_DOUBLE_EQ(few[2].angle, 0.72);
+    // Points at the fine steps keep their radii, as when some lie a hair
+    // below them (which interpolates); one step missing interpolates there.
+    std::vector<PolarPoint> onSteps(1000), offSteps(1000), fromOn(1000), fromOff(1000);
+    for (int k = 0; k < 1000; ++k) onSteps[k] = offSteps[k] = {20 + (k * 37 % 101) / 10.0, 0.36 * k};
+    for (int k = 1; k < 1000; k += 3) offSteps[k].angle = std::nextafter(offSteps[k].angle, 0.0);
+    ResampleFine(onSteps, 1000, fromOn);
+    ResampleFine(offSteps, 1000, fromOff);
+    for (int k = 0; k < 1000; ++k) {
+        ASSERT_EQ(fromOn[k].radius, onSteps[k].radius) << k;
+        ASSERT_EQ(fromOn[k].angle, 0.36 * k) << k;
+        ASSERT_NEAR(fromOff[k].radius, onSteps[k].radius, 1e-9) << k;
+    }
+    onSteps[500].angle = 180.1;  // between steps 500 and 501
+    ResampleFine(onSteps, 1000, fromOn);
+    EXPECT_NEAR(fromOn[500].radius,
+                onSteps[499].radius + (180 - 179.64) / (180.1 - 179.64) * (onSteps[500].radius - onSteps[499].radius), 1e-9);
 }
 
 TEST(MirrorTest, MirrorShapeMapsAnglesAndResorts) {
