@@ -238,7 +238,8 @@ TEST(ImportChain, SidesReadBackWithoutTheTextAsTheTextGivesThem) {
         for (PolarPoint& p : f.right) {
             if (kind(random) == 0) p.radius = mm(random);
         }
-        std::vector<PolarPoint> textR(1201), textL(1201), backR(1201), backL(1201);
+        // Where the read-back takes a side, it must give the text's points.
+        std::vector<PolarPoint> backR(1201), backL(1201);
         ParsedOmaShape back;
         if (ReadBackBinaryOma(f.right, f.left, backR, backL, back)) ExpectReadBackAsTheText(f, true);
     }

@@ -131,7 +131,8 @@ TEST(ResampleFineTest, EqualStepsWithWrapAroundAndExactAngles) {
     ResampleFine(ties, 3, few);
     EXPECT_DOUBLE_EQ(few[2].angle, 0.72);
     // Points at the fine steps keep their radii, as when some lie a hair
-    // below them (which interpolates); one step missing interpolates there.
+    // below them (which interpolates); a point moved off its step makes that
+    // step interpolate again.
     std::vector<PolarPoint> onSteps(1000), offSteps(1000), fromOn(1000), fromOff(1000);
     for (int k = 0; k < 1000; ++k) onSteps[k] = offSteps[k] = {20 + (k * 37 % 101) / 10.0, 0.36 * k};
     for (int k = 1; k < 1000; k += 3) offSteps[k].angle = std::nextafter(offSteps[k].angle, 0.0);
