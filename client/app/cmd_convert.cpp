@@ -126,8 +126,8 @@ int RunConvert(const ConvertOptions& o, int argc, char** argv) {
         // Qt sets the user's locale; the drawings' numbers need the point.
         std::setlocale(LC_NUMERIC, "C");
         // Painting into images, text included, works on any thread in Qt 6.
-        settings.target = {"png", [=](const ImportedShape& shape, SideChoice s, const std::string& path, std::string& error) {
-                               return gui->writeShapePicture(shape, s, width, height, path, error);
+        settings.target = {"png", [=](const ImportedShape& shape, SideChoice s, TemporaryFile& file, std::string& error) {
+                               return gui->writeShapePicture(shape, s, width, height, file.path(), error);
                            }};
     } else {
         settings.target = o.to == "oma" ? WebOmaTarget() : o.to == "svg" ? SvgTarget() : DxfTarget();

@@ -15,30 +15,28 @@ namespace {
 // Listed shapes go to the workers in slices of this many.
 constexpr std::size_t kEntriesPerTask = 64;
 
-bool WriteText(const std::string& text, const std::string& path, std::string& error) { return WriteBytes(path, text, error); }
-
 }  // namespace
 
 ConvertTarget WebOmaTarget() {
     return {"oma",
-            [](const ImportedShape& shape, SideChoice side, const std::string& path, std::string& error) {
-                return WriteText(WebOmaTextOf(shape, side), path, error);
+            [](const ImportedShape& shape, SideChoice side, TemporaryFile& file, std::string& error) {
+                return file.Write(WebOmaTextOf(shape, side), error);
             },
             ImportForms::WebOmaText};
 }
 
 ConvertTarget SvgTarget() {
     return {"svg",
-            [](const ImportedShape& shape, SideChoice side, const std::string& path, std::string& error) {
-                return WriteText(SvgDrawing(SidesOf(shape, side)), path, error);
+            [](const ImportedShape& shape, SideChoice side, TemporaryFile& file, std::string& error) {
+                return file.Write(SvgDrawing(SidesOf(shape, side)), error);
             },
             ImportForms::PointsOnly};
 }
 
 ConvertTarget DxfTarget() {
     return {"dxf",
-            [](const ImportedShape& shape, SideChoice side, const std::string& path, std::string& error) {
-                return WriteDxfDrawing(SidesOf(shape, side), path, error);
+            [](const ImportedShape& shape, SideChoice side, TemporaryFile& file, std::string& error) {
+                return file.Write(DxfDrawing(SidesOf(shape, side)), error);
             },
             ImportForms::PointsOnly};
 }
@@ -188,8 +186,7 @@ void BatchConversion::ConvertShape(const ConvertInput& input, const std::string&
     std::string error;
     const OutputResult result = WriteOutputFile(
         out.string(), settings_.replace,
-        [&](const std::string& path, std::string& why) { return settings_.target.write(shape, settings_.side, path, why); },
-        error);
+        [&](TemporaryFile& file, std::string& why) { return settings_.target.write(shape, settings_.side, file, why); }, error);
     switch (result) {
         case OutputResult::Written: {
             std::lock_guard lock(mutex_);

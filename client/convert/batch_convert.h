@@ -1,5 +1,6 @@
 #pragma once
 #include "convert/convert_inputs.h"
+#include "convert/output_file.h"
 #include "convert/shape_sides.h"
 #include "sources/imported_shape.h"
 
@@ -24,7 +25,7 @@ namespace lumetra {
 // a shape that the writer reads.
 struct ConvertTarget {
     std::string extension;
-    std::function<bool(const ImportedShape& shape, SideChoice side, const std::string& path, std::string& error)> write;
+    std::function<bool(const ImportedShape& shape, SideChoice side, TemporaryFile& file, std::string& error)> write;
     ImportForms forms = ImportForms::All;
 };
 // The targets that need no window system: web OMA text, SVG and DXF.

@@ -1,7 +1,6 @@
 #include "convert/dxf_drawing.h"
 
 #include "convert/drawing_geometry.h"
-#include "convert/output_file.h"
 
 #include <dxflib/dl_dxf.h>
 
@@ -40,7 +39,7 @@ public:
     void dxfString(int gc, const char* value) const override { Put(gc, value); }
     void dxfString(int gc, const std::string& value) const override { Put(gc, value); }
 
-    const std::string& text() const { return text_; }
+    std::string Take() { return std::move(text_); }
 
 private:
     // A group code right-aligned in three characters, then the value, each on its line.
@@ -110,7 +109,7 @@ void WritePolyline(DL_Dxf& dxf, DL_WriterA& dw, const char* layer, const std::ve
 
 }  // namespace
 
-bool WriteDxfDrawing(const ShapeSides& sides, const std::string& path, std::string& error) {
+std::string DxfDrawing(const ShapeSides& sides) {
     const FrontView view = LayOutFrontView(sides);
     DL_Dxf dxf;
     DxfText text;
@@ -134,7 +133,7 @@ bool WriteDxfDrawing(const ShapeSides& sides, const std::string& path, std::stri
     dxf.writeObjects(*dw);
     dxf.writeObjectsEnd(*dw);
     dw->dxfEOF();
-    return WriteBytes(path, text.text(), error);
+    return text.Take();
 }
 
 }  // namespace lumetra

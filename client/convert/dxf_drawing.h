@@ -14,7 +14,6 @@ inline constexpr const char* kDxfCentreLayer = "CENTRE";
 // A true-scale DXF drawing in mm (front view, y upwards, the middle between
 // the lenses at 0,0): per side one closed polyline of the outline on its
 // outline layer, the box rectangle on BOX and a centre cross on CENTRE.
-// Written to path; false with error when the file cannot be written.
-bool WriteDxfDrawing(const ShapeSides& sides, const std::string& path, std::string& error);
+std::string DxfDrawing(const ShapeSides& sides);
 
 }  // namespace lumetra

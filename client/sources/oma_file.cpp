@@ -6,9 +6,11 @@
 #include "sources/source_file.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <memory>
+#include <cerrno>
 #include <optional>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace lumetra {
 namespace {
@@ -47,23 +49,36 @@ bool ImportFromStart(std::string_view start, std::optional<ImportedOma>& importe
     return true;
 }
 
-struct CloseFile {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
-// Appends up to want bytes in all from the file; false on a read error.
-bool ReadUpTo(std::FILE* file, std::string& bytes, std::size_t want, bool& atEnd) {
-    char buffer[65536];
-    while (bytes.size() < want) {
-        const std::size_t n = std::fread(buffer, 1, std::min(sizeof buffer, want - bytes.size()), file);
-        bytes.append(buffer, n);
-        if (n == 0) {
-            atEnd = std::feof(file) != 0;
-            return std::ferror(file) == 0;
-        }
+// Closes the file when the import ends.
+class InputFile {
+public:
+    explicit InputFile(const std::string& path) : fd_(open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
+    ~InputFile() {
+        if (fd_ >= 0) close(fd_);
     }
-    return true;
-}
+    InputFile(const InputFile&) = delete;
+    InputFile& operator=(const InputFile&) = delete;
+
+    bool ok() const { return fd_ >= 0; }
+    // Appends up to want bytes in all; false on a read error.
+    bool ReadUpTo(std::string& bytes, std::size_t want, bool& atEnd) const {
+        char buffer[65536];
+        while (bytes.size() < want) {
+            const ssize_t n = read(fd_, buffer, std::min(sizeof buffer, want - bytes.size()));
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) return false;
+            if (n == 0) {
+                atEnd = true;
+                return true;
+            }
+            bytes.append(buffer, static_cast<std::size_t>(n));
+        }
+        return true;
+    }
+
+private:
+    int fd_;
+};
 
 }  // namespace
 
@@ -77,8 +92,8 @@ bool ImportOmaShape(const std::string& fileText, ImportedShape& shape) {
 bool ImportOmaFileAt(const std::string& path, ImportedShape& shape, std::string& error, ImportForms forms) {
     error = CheckSourceFile(path, kMaxOmaFileBytes);
     if (!error.empty()) return false;
-    const std::unique_ptr<std::FILE, CloseFile> file(std::fopen(path.c_str(), "rb"));
-    if (!file) {
+    const InputFile file(path);
+    if (!file.ok()) {
         error = "cannot open the file";
         return false;
     }
@@ -88,7 +103,7 @@ bool ImportOmaFileAt(const std::string& path, ImportedShape& shape, std::string&
     std::string bytes;
     bool atEnd = false;
     for (std::size_t part = 64 * 1024; part <= 1024 * 1024; part *= 4) {
-        if (!ReadUpTo(file.get(), bytes, part, atEnd)) {
+        if (!file.ReadUpTo(bytes, part, atEnd)) {
             error = "read error";
             return false;
         }
@@ -101,7 +116,7 @@ bool ImportOmaFileAt(const std::string& path, ImportedShape& shape, std::string&
     // characters or more, so that the text is not copied when they are added.
     if (!atEnd) {
         bytes.reserve(kMaxOmaFileBytes + kMaxOmaFileBytes / 8 + 2);
-        if (!ReadUpTo(file.get(), bytes, kMaxOmaFileBytes + 1, atEnd)) {
+        if (!file.ReadUpTo(bytes, kMaxOmaFileBytes + 1, atEnd)) {
             error = "read error";
             return false;
         }

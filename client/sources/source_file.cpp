@@ -5,16 +5,16 @@
 #include <filesystem>
 #include <fstream>
 
+#include <sys/stat.h>
+
 namespace lumetra {
 namespace fs = std::filesystem;
 
 std::string CheckSourceFile(const std::string& path, std::uintmax_t maxBytes) {
-    std::error_code ec;
-    const fs::file_status status = fs::status(path, ec);
-    if (!fs::exists(status)) return "no such file";
-    if (!fs::is_regular_file(status)) return "not a regular file";
-    const std::uintmax_t size = fs::file_size(path, ec);
-    if (ec) return "cannot read the file size: " + ec.message();
+    struct stat status {};
+    if (stat(path.c_str(), &status) != 0) return "no such file";
+    if (!S_ISREG(status.st_mode)) return "not a regular file";
+    const auto size = static_cast<std::uintmax_t>(status.st_size);
     if (size > maxBytes) {
         return "the file has " + std::to_string(size) + " bytes; at most " + std::to_string(maxBytes) + " bytes (" +
                std::to_string(maxBytes / (1024 * 1024)) + " MB) are read";

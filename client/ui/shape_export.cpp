@@ -71,14 +71,14 @@ std::string ExportCurrentShape(QWidget* parent, const CurrentShape& current, con
         : kind == "dxf" ? DxfTarget()
         : kind == "oma"
             ? WebOmaTarget()
-            : ConvertTarget{"png", [](const ImportedShape& s, SideChoice side, const std::string& file, std::string& error) {
-                                return WriteShapePicture(s, side, QSize(615, 353), file, error);
+            : ConvertTarget{"png", [](const ImportedShape& s, SideChoice side, TemporaryFile& file, std::string& error) {
+                                return WriteShapePicture(s, side, QSize(615, 353), file.path(), error);
                             }};
     std::string error;
     // The file dialog has asked before an existing file is replaced.
     const OutputResult result = WriteOutputFile(
         path.toStdString(), true,
-        [&](const std::string& file, std::string& why) { return target.write(shape, SideChoice::Both, file, why); }, error);
+        [&](TemporaryFile& file, std::string& why) { return target.write(shape, SideChoice::Both, file, why); }, error);
     if (result != OutputResult::Written) {
         QMessageBox::warning(parent, QStringLiteral("Export"), QStringLiteral("%1: %2").arg(path, QString::fromStdString(error)));
         return "Export failed: " + path.toStdString() + ": " + error;

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <functional>
+#include <fstream>
 
 namespace lumetra {
 namespace {
@@ -23,36 +23,42 @@ TEST(OutputFile, TheOutputAppearsWholeOrNotAtAllAndNothingIsReplacedUnasked) {
         const char* name;
         const char* before;  // nullptr: no file yet
         bool replace;
-        std::function<bool(const std::string&, std::string&)> write;
+        FillFile write;
         OutputResult result;
         const char* after;  // nullptr: no file
         const char* error = "";
     };
     const auto writes = [](const char* text) {
-        return [text](const std::string& path, std::string& error) { return WriteBytes(path, text, error); };
+        return [text](TemporaryFile& file, std::string& error) { return file.Write(text, error); };
+    };
+    // Writers that take a file name (the picture's) open it by the name it offers.
+    const auto writesByName = [](const char* text) {
+        return [text](TemporaryFile& file, std::string&) { return static_cast<bool>(std::ofstream(file.path()) << text); };
     };
     const Case cases[] = {
         {"new file", nullptr, false, writes("new"), OutputResult::Written, "new"},
+        {"new file written by name", nullptr, false, writesByName("picture"), OutputResult::Written, "picture"},
+        {"file replaced by name", "old", true, writesByName("picture"), OutputResult::Written, "picture"},
         {"existing file kept", "old", false, writes("new"), OutputResult::Exists, "old"},
         {"existing file replaced", "old", true, writes("new"), OutputResult::Written, "new"},
         {"writer fails half way", nullptr, false,
-         [](const std::string& path, std::string& error) {
-             WriteBytes(path, "half", error);
+         [](TemporaryFile& file, std::string& error) {
+             file.Write("half", error);
              error = "disk full";
              return false;
          },
          OutputResult::Failed, nullptr, "disk full"},
         {"failed replacement keeps the old file", "old", true,
-         [](const std::string&, std::string& error) {
+         [](TemporaryFile&, std::string& error) {
              error = "bad shape";
              return false;
          },
          OutputResult::Failed, "old", "bad shape"},
         // Another process creates the file while this one writes: its file stays.
         {"file appears meanwhile", nullptr, false,
-         [](const std::string& path, std::string& error) {
+         [](TemporaryFile& file, std::string& error) {
              WriteFile("target/out.svg", "theirs");
-             return WriteBytes(path, "mine", error);
+             return file.Write("mine", error);
          },
          OutputResult::Exists, "theirs"},
     };
