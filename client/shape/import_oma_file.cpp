@@ -28,7 +28,7 @@ std::size_t LinesEnd(std::string_view text, const std::vector<std::string_view>&
 ImportedOma ReadOmaFileSides(std::string_view text) {
     std::vector<std::string_view> lines;
     SplitFields(text, "\r", lines, kLineCapacity);
-    const oma::SideTexts s = oma::ReadSideTexts(lines, oma::SideReader::Import);
+    const oma::SideValues s = oma::ReadSideValues(lines, oma::SideReader::Import);
     ImportedOma result;
     result.dbl = s.dbl;
     if (s.format != "1" && s.format != "2") {
@@ -37,13 +37,13 @@ ImportedOma ReadOmaFileSides(std::string_view text) {
         return result;
     }
     result.textUsed = LinesEnd(text, lines);
-    const std::size_t nR = std::min(s.digitsR.size() / 4, kMaxPoints);
-    const std::size_t nL = std::min(s.digitsL.size() / 4, kMaxPoints);
+    const std::size_t nR = std::min(s.radiiR.size(), kMaxPoints);
+    const std::size_t nL = std::min(s.radiiL.size(), kMaxPoints);
     if (nR == 0 && nL == 0) return result;
 
     std::vector<PolarPoint> right(std::max<std::size_t>(nR, nL)), left(right.size());
-    oma::SidePoints(s.digitsR, s.anglesR, s.unequal, static_cast<int>(nR), false, right);
-    oma::SidePoints(s.digitsL, s.anglesL, s.unequal, static_cast<int>(nL), false, left);
+    oma::SidePoints(s.radiiR, s.anglesR, s.unequal, static_cast<int>(nR), false, right);
+    oma::SidePoints(s.radiiL, s.anglesL, s.unequal, static_cast<int>(nL), false, left);
     std::size_t countR = nR, countL = nL;
     if (countR == 0) {
         std::copy_n(left.begin(), countL, right.begin());

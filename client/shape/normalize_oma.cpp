@@ -11,7 +11,6 @@ namespace lumetra {
 namespace {
 
 constexpr int kLineCapacity = 1000;
-constexpr std::size_t kSideSlots = 1501;
 
 // "R=" and the binary radii of a side resampled to 1000 points; empty when
 // the side has no points.
@@ -30,7 +29,7 @@ std::string BinarySide(std::span<PolarPoint> side, std::size_t count) {
 std::string NormalizeOma(std::string_view text) {
     std::vector<std::string_view> lines;
     SplitFields(text, "\r", lines, kLineCapacity);
-    oma::SideTexts s = oma::ReadSideTexts(lines, oma::SideReader::Normalize);
+    oma::SideValues s = oma::ReadSideValues(lines, oma::SideReader::Normalize);
     const int n = s.count;
     const bool convert = s.format == "1" || s.format == "2" || s.format == "5" || (s.format == "3" && n < 1000);
     if (!convert) return ScrambleHex(ReplaceAll(text, "\n", ""));
@@ -41,15 +40,13 @@ std::string NormalizeOma(std::string_view text) {
         s.anglesL.clear();
     }
 
-    // A side reaches only as far as its values; missing values are not read as zero radii.
-    const auto pointsOf = [&](const std::string& digits, const std::string& angles, std::vector<PolarPoint>& side) {
-        if (digits.empty()) return std::size_t{0};
-        const int available = static_cast<int>(std::min<std::size_t>(digits.size() / 4, static_cast<std::size_t>(n)));
-        return oma::SidePoints(digits, angles, s.unequal, n, format5, std::span(side).first(static_cast<std::size_t>(available)));
-    };
-    std::vector<PolarPoint> right(kSideSlots), left(kSideSlots);
-    std::size_t countR = pointsOf(s.digitsR, s.anglesR, right);
-    std::size_t countL = pointsOf(s.digitsL, s.anglesL, left);
+    // A side reaches only as far as its values; missing values are not read
+    // as zero radii. Either side has room for every value of the other, which
+    // its mirror image may take.
+    const std::size_t slots = std::max(s.radiiR.size(), s.radiiL.size());
+    std::vector<PolarPoint> right(slots), left(slots);
+    std::size_t countR = oma::SidePoints(s.radiiR, s.anglesR, s.unequal, n, format5, right);
+    std::size_t countL = oma::SidePoints(s.radiiL, s.anglesL, s.unequal, n, format5, left);
     bool addedR = false, addedL = false;
     if (countR == 0 && countL > 0) {
         MirrorInto(left, right);

@@ -17,23 +17,62 @@ namespace {
 // an OMA record can hold, so more values than that are never needed.
 constexpr int kValuesPerLine = 4096;
 
-void AppendPadded(std::string& digits, long long value) {
-    char text[24];
-    const auto end = std::to_chars(text, text + sizeof text, value).ptr;
-    AppendPadText(digits, std::string_view(text, static_cast<std::size_t>(end - text)), 4, true);
+// A field's text right-aligned in Width characters: blanks in front of a
+// shorter one, the Width characters before the last one of a longer one.
+template <std::size_t Width>
+std::string_view Aligned(std::string_view field, char (&slot)[Width]) {
+    if (field.size() <= Width) {
+        const std::size_t blanks = Width - field.size();
+        std::fill_n(slot, blanks, ' ');
+        std::copy(field.begin(), field.end(), slot + blanks);
+    } else {
+        std::copy_n(field.end() - 1 - Width, Width, slot);
+    }
+    return {slot, Width};
 }
 
 // ParseInt of a right-aligned field; plain blanks-then-digits fields are read directly.
-int ReadPadded(std::string_view field) {
+int ReadAligned(std::string_view slot) {
     std::size_t i = 0;
-    while (i < field.size() && field[i] == ' ') ++i;
-    if (i == field.size()) return 0;
+    while (i < slot.size() && slot[i] == ' ') ++i;
     int value = 0;
-    for (std::size_t j = i; j < field.size(); ++j) {
-        if (field[j] < '0' || field[j] > '9') return ParseInt(field);
-        value = value * 10 + (field[j] - '0');
+    for (std::size_t j = i; j < slot.size(); ++j) {
+        if (slot[j] < '0' || slot[j] > '9') return ParseInt(slot);
+        value = value * 10 + (slot[j] - '0');
     }
     return value;
+}
+
+// A radius field's value (four characters).
+int RadiusValue(std::string_view field) {
+    if (field.size() <= 4) {
+        // Most fields are a few digits, which read as they stand.
+        int value = 0;
+        for (char c : field) {
+            if (c < '0' || c > '9') {
+                char slot[4];
+                return ReadAligned(Aligned(field, slot));
+            }
+            value = value * 10 + (c - '0');
+        }
+        return value;
+    }
+    char slot[4];
+    return ReadAligned(Aligned(field, slot));
+}
+
+// A radius computed here, as its decimal text reads in four characters.
+int RadiusValue(long long value) {
+    if (value >= 0 && value <= 9999) return static_cast<int>(value);
+    char text[24];
+    const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+    return RadiusValue(std::string_view(text, static_cast<std::size_t>(end - text)));
+}
+
+// An angle field's value (five characters).
+double AngleValue(std::string_view field) {
+    char slot[5];
+    return ParseDecimal(Aligned(field, slot));
 }
 
 }  // namespace
@@ -94,8 +133,8 @@ bool ReadBinaryValue(std::string_view text, std::size_t& pos, int byteCount, boo
     return true;
 }
 
-SideTexts ReadSideTexts(const std::vector<std::string_view>& lines, SideReader reader) {
-    SideTexts s;
+SideValues ReadSideValues(const std::vector<std::string_view>& lines, SideReader reader) {
+    SideValues s;
     for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
         if (StartsWith(*it, "TRCFMT")) {
             TrcFormat f = ReadTrcFormat(*it);
@@ -128,10 +167,10 @@ SideTexts ReadSideTexts(const std::vector<std::string_view>& lines, SideReader r
                 }
                 if (f.side == "R") {
                     inBlock = true;
-                    s.digitsR.clear();
+                    s.radiiR.clear();
                 } else if (f.side == "L") {
                     inBlock = true;
-                    s.digitsL.clear();
+                    s.radiiL.clear();
                 }
             }
             continue;
@@ -142,22 +181,22 @@ SideTexts ReadSideTexts(const std::vector<std::string_view>& lines, SideReader r
         const bool left = s.side == "L";
         const std::string_view value = line.substr(2);
         if (angleLine) {
-            std::string& angles = left ? s.anglesL : s.anglesR;
+            std::vector<double>& angles = left ? s.anglesL : s.anglesR;
             if (s.format == "1") {
                 SplitFields(value, ";", fields, kValuesPerLine);
-                for (std::string_view field : fields) AppendPadText(angles, field, 5, true);
+                for (std::string_view field : fields) angles.push_back(AngleValue(field));
             } else if (s.format == "5" && normalize) {
                 SplitFields(value, ";", fields, kValuesPerLine);
-                for (std::string_view field : fields) angles += PadText(std::to_string(ParseInt(field)), 5, true);
+                for (std::string_view field : fields) angles.push_back(AngleValue(std::to_string(ParseInt(field))));
             }
             continue;
         }
-        std::string& digits = left ? s.digitsL : s.digitsR;
+        std::vector<int>& radii = left ? s.radiiL : s.radiiR;
         if (s.format == "1") {
             SplitFields(value, ";", fields, kValuesPerLine);
             for (std::string_view field : fields) {
                 if (left || !normalize) {
-                    AppendPadText(digits, field, 4, true);
+                    radii.push_back(RadiusValue(field));
                     continue;
                 }
                 const long long v = ParseInt(field);
@@ -165,16 +204,16 @@ SideTexts ReadSideTexts(const std::vector<std::string_view>& lines, SideReader r
                     // Later values count as differences to the previous one.
                     current += v - previous;
                     previous = v;
-                    AppendPadded(digits, current);
+                    radii.push_back(RadiusValue(current));
                 } else if (v < 10001) {
-                    AppendPadText(digits, field, 4, true);
+                    radii.push_back(RadiusValue(field));
                 } else {
                     differenceMode = true;
                     std::string encoded(1, '\r');
                     AppendBinaryValue(encoded, static_cast<int>(std::min(v, 65535LL)), false, 2);
                     current = DecodeBinaryValue(encoded, 2, false).value;
                     previous = v;
-                    AppendPadded(digits, current);
+                    radii.push_back(RadiusValue(current));
                 }
             }
         } else if (s.format == "2" || (s.format == "3" && normalize)) {
@@ -182,7 +221,7 @@ SideTexts ReadSideTexts(const std::vector<std::string_view>& lines, SideReader r
             const std::string v = RepairFirstRadius(normalize ? RepairVariant::B : RepairVariant::A, value, next);
             const DecodedValue first = DecodeBinaryValue(v, 2, false);
             if (v.empty() || first.value == 0) continue;
-            AppendPadded(digits, first.value);
+            radii.push_back(RadiusValue(first.value));
             long long running = first.value;
             std::size_t pos = 2 + static_cast<std::size_t>(first.escapes);
             const bool steps = s.format == "3";
@@ -190,27 +229,27 @@ SideTexts ReadSideTexts(const std::vector<std::string_view>& lines, SideReader r
             int item = 0;
             while (read < s.count && ReadBinary(v, pos, steps ? 1 : 2, steps, item)) {
                 running = steps ? running + item : item;
-                AppendPadded(digits, running);
+                radii.push_back(RadiusValue(running));
                 ++read;
             }
         } else if (s.format == "5" && normalize) {
             SplitFields(value, ";", fields, kValuesPerLine);
             for (std::string_view field : fields) {
-                AppendPadded(digits, static_cast<long long>(std::nearbyint(ParseInt(field) / 10.0)));
+                radii.push_back(RadiusValue(static_cast<long long>(std::nearbyint(ParseInt(field) / 10.0))));
             }
         }
     }
     return s;
 }
 
-std::size_t SidePoints(std::string_view digits, std::string_view angles, bool unequal, int n, bool format5,
+std::size_t SidePoints(std::span<const int> radii, std::span<const double> angles, bool unequal, int n, bool format5,
                        std::span<PolarPoint> out) {
-    const std::size_t count = std::min(out.size(), static_cast<std::size_t>(std::max(n, 0)));
+    const std::size_t count = std::min({out.size(), radii.size(), static_cast<std::size_t>(std::max(n, 0))});
     for (std::size_t i = 0; i < count; ++i) {
-        const double radius = ReadPadded(SubText(digits, 4 * i, 4)) / 100.0;
+        const double radius = radii[i] / 100.0;
         double angle = 0;
-        if (unequal && angles.size() >= 5 * i + 5) {
-            angle = ParseDecimal(angles.substr(5 * i, 5)) / 100.0;
+        if (unequal && i < angles.size()) {
+            angle = angles[i] / 100.0;
         } else if (format5) {
             angle = 270.0 - 360.0 / n * static_cast<double>(i);
             if (angle > 360) angle -= 360;

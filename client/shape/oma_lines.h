@@ -10,7 +10,7 @@
 #include <vector>
 
 // Pieces shared by the OMA conversions: line tests, TRCFMT fields, binary
-// radius runs and the reading of radius and angle records into digit texts.
+// radius runs and the reading of radius and angle records.
 namespace lumetra::oma {
 
 inline bool StartsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
@@ -59,26 +59,29 @@ inline bool ReadBinary(std::string_view text, std::size_t& pos, int byteCount, b
     return ReadBinaryValue(text, pos, byteCount, isSigned, value);
 }
 
-// Radii and angles of both sides collected as right-aligned digit texts
-// (four characters a radius in 1/100 mm, five an angle in 1/100 degree).
-struct SideTexts {
+// Radii and angles of both sides as the values of their fields. Each field
+// counts as it reads once right-aligned in its width (four characters a
+// radius in 1/100 mm, five an angle in 1/100 degree), where a longer field
+// keeps the width characters before its last one.
+struct SideValues {
     std::string format;  // of the last TRCFMT line read
     std::string side;
     int count = 0;
     bool unequal = false;
-    std::string digitsR, digitsL, anglesR, anglesL;
+    std::vector<int> radiiR, radiiL;
+    std::vector<double> anglesR, anglesL;
     double dbl = 0;  // DBL record (file import only)
 };
 // Normalise reads formats 1 (with the difference mode), 2, 3 and 5 and
 // repairs R= values with variant B; Import reads formats 1 and 2, repairs
 // with variant A and reads DBL.
 enum class SideReader { Normalize, Import };
-SideTexts ReadSideTexts(const std::vector<std::string_view>& lines, SideReader reader);
+SideValues ReadSideValues(const std::vector<std::string_view>& lines, SideReader reader);
 
-// Points of a side from its digit and angle texts: n points at steps of
-// 360/n degrees, or at the recorded angles when unequal; format 5 counts
-// from 270 degrees downwards. Returns the number written (at most out.size()).
-std::size_t SidePoints(std::string_view digits, std::string_view angles, bool unequal, int n, bool format5,
+// Points of a side from its values: n points at steps of 360/n degrees, or
+// at the recorded angles when unequal; format 5 counts from 270 degrees
+// downwards. Returns the number written (at most out.size() and radii.size()).
+std::size_t SidePoints(std::span<const int> radii, std::span<const double> angles, bool unequal, int n, bool format5,
                        std::span<PolarPoint> out);
 
 }  // namespace lumetra::oma

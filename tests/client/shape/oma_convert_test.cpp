@@ -51,6 +51,22 @@ TEST_P(DriverText, BecomesOneBinaryRecordOfThousandRadiiASide) {
 
 INSTANTIATE_TEST_SUITE_P(RecordsOf8And10Values, DriverText, ::testing::Values(8, 10));
 
+// Finer traces than the web's 1000 points a side keep their whole outline:
+// every second point of 2000 lies on the 1000 steps.
+TEST(NormalizeOmaTest, TraceOfMorePointsThanTheWebTakesKeepsItsWholeOutline) {
+    const auto right = test::RadiiOf(2000, Lopsided);
+    const auto left = test::RadiiOf(2000, Oval);
+    const auto records = LinesStarting(CrLines(UnscrambleHex(NormalizeOma(test::DriverOmaText(right, left)))), "R=");
+    ASSERT_EQ(records.size(), 2u);
+    const auto everySecond = [](const std::vector<int>& radii) {
+        std::vector<int> kept;
+        for (std::size_t i = 0; i < radii.size(); i += 2) kept.push_back(radii[i]);
+        return kept;
+    };
+    EXPECT_EQ(Decoded(records[0]), everySecond(right));
+    EXPECT_EQ(Decoded(records[1]), everySecond(left));
+}
+
 TEST(NormalizeOmaTest, BinaryTextOfThousandPointsPassesThroughUnchanged) {
     const std::string once = NormalizeOma(test::DriverOmaText(test::RadiiOf(1000, Lopsided), test::RadiiOf(1000, Oval)));
     const std::string binary = UnscrambleHex(once);
