@@ -50,33 +50,9 @@ std::string ReplaceAll(std::string_view text, std::string_view find, std::string
     return out;
 }
 
-void AppendPadText(std::string& out, std::string_view text, int width, bool rightAlign) {
-    const std::size_t w = static_cast<std::size_t>(std::max(width, 0));
-    if (!rightAlign) {
-        const std::string_view kept = text.substr(0, w);
-        AppendShort(out, kept);
-        out.append(w - kept.size(), ' ');
-    } else if (text.size() <= w) {
-        for (std::size_t i = text.size(); i < w; ++i) out.push_back(' ');
-        AppendShort(out, text);
-    } else {
-        AppendShort(out, text.substr(text.size() - 1 - w, w));
-    }
-}
-
 void BlockAppender::Decimal(long long value) {
     if (used_ + 24 > sizeof buffer_) Flush();
     used_ = static_cast<std::size_t>(std::to_chars(buffer_ + used_, buffer_ + sizeof buffer_, value).ptr - buffer_);
 }
-
-std::string PadText(std::string_view text, int width, bool rightAlign) {
-    std::string out;
-    AppendPadText(out, text, width, rightAlign);
-    return out;
-}
-
-std::string RepeatChar(char c, int count) { return std::string(static_cast<std::size_t>(std::max(count, 0)), c); }
-
-std::string IfThenText(bool flag, std::string_view a, std::string_view b) { return std::string(flag ? a : b); }
 
 }  // namespace lumetra

@@ -39,24 +39,7 @@ std::string CommaToDot(std::string_view text);
 // Every occurrence of find, scanning forwards behind each replacement; an
 // empty find leaves the text as it is.
 std::string ReplaceAll(std::string_view text, std::string_view find, std::string_view replacement);
-// Pads with blanks to width (in front when rightAlign) and cuts to width: a
-// left-aligned text keeps its first width characters, a longer right-aligned
-// text the width characters that end one before its last character.
-std::string PadText(std::string_view text, int width, bool rightAlign);
-// PadText appended to out.
-void AppendPadText(std::string& out, std::string_view text, int width, bool rightAlign);
-std::string RepeatChar(char c, int count);
-std::string IfThenText(bool flag, std::string_view a, std::string_view b);
 
-// Appends text; short texts byte by byte, which is quicker than a copy call
-// for the few digits of a number.
-inline void AppendShort(std::string& out, std::string_view text) {
-    if (text.size() > 8) {
-        out.append(text);
-        return;
-    }
-    for (char c : text) out.push_back(c);
-}
 // Collects short pieces (separators, numbers) in a local buffer and appends
 // them to a text in blocks; the rest is appended when it goes out of scope.
 class BlockAppender {

@@ -118,21 +118,11 @@ TEST(SplitFieldsTest, VariantsDifferInTrimming) {
     EXPECT_EQ(SplitFields("a;b", ";", fields, 0), 0);
 }
 
-TEST(TextTools, PadReplaceAndSmallHelpers) {
-    EXPECT_EQ(PadText("12", 4, true), "  12");
-    EXPECT_EQ(PadText("1234", 4, true), "1234");
-    EXPECT_EQ(PadText("12345", 4, true), "1234");
-    EXPECT_EQ(PadText("123456", 4, true), "2345");
-    EXPECT_EQ(PadText("ab", 4, false), "ab  ");
-    EXPECT_EQ(PadText("abcdef", 4, false), "abcd");
+TEST(TextTools, ReplaceAndCommaToDot) {
     EXPECT_EQ(ReplaceAll("a\nb\n\nc", "\n", ""), "abc");
     EXPECT_EQ(ReplaceAll("aaa", "a", "aa"), "aaaaaa");
     EXPECT_EQ(ReplaceAll("abc", "", "x"), "abc");
     EXPECT_EQ(CommaToDot("1,5,6"), "1.5,6");
-    EXPECT_EQ(RepeatChar('-', 3), "---");
-    EXPECT_EQ(RepeatChar('-', -1), "");
-    EXPECT_EQ(IfThenText(true, "a", "b"), "a");
-    EXPECT_EQ(IfThenText(false, "a", "b"), "b");
 }
 
 }  // namespace
