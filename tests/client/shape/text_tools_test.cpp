@@ -5,6 +5,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -116,6 +117,25 @@ TEST(SplitFieldsTest, VariantsDifferInTrimming) {
     }
     EXPECT_EQ(SplitFields("a;b", "", fields, 5), 1);
     EXPECT_EQ(SplitFields("a;b", ";", fields, 0), 0);
+}
+
+// Whole numbers written in blocks read as std::to_string writes them, across
+// the four-digit fast path's edges and beyond.
+TEST(TextTools, BlockAppenderWritesDecimalsAsToString) {
+    std::vector<long long> values = {std::numeric_limits<long long>::min(), -10000, -1, 10000, 99999, 123456789012LL,
+                                     std::numeric_limits<long long>::max()};
+    for (long long v = 0; v < 10000; ++v) values.push_back(v);
+    std::string out = "R=";
+    std::string expected = "R=";
+    {
+        BlockAppender block(out);
+        for (long long v : values) {
+            block.Decimal(v);
+            block.Put(';');
+            expected += std::to_string(v) + ';';
+        }
+    }
+    EXPECT_EQ(out, expected);
 }
 
 TEST(TextTools, ReplaceAndCommaToDot) {
