@@ -69,6 +69,30 @@ int RadiusValue(long long value) {
     return RadiusValue(std::string_view(text, static_cast<std::size_t>(end - text)));
 }
 
+// The values of a radius line that holds only fields of one to four digits
+// between single semicolons, the usual line, read in one pass as the field
+// reading would read them. False, with radii as they were, for any other
+// line, which the field reading takes.
+bool AppendPlainRadii(std::string_view value, std::vector<int>& radii) {
+    const std::size_t start = radii.size();
+    std::size_t i = 0;
+    for (;;) {
+        const std::size_t first = i;
+        int v = 0;
+        while (i < value.size() && i - first < 5 && value[i] >= '0' && value[i] <= '9') v = v * 10 + (value[i++] - '0');
+        const std::size_t digits = i - first;
+        const bool end = i == value.size();
+        const bool plain = digits >= 1 && digits <= 4 && (end || value[i] == ';');
+        if (!plain || radii.size() - start == static_cast<std::size_t>(kValuesPerLine)) {
+            radii.resize(start);
+            return false;
+        }
+        radii.push_back(v);
+        if (end) return true;
+        ++i;
+    }
+}
+
 // An angle field's value (five characters).
 double AngleValue(std::string_view field) {
     char slot[5];
@@ -193,6 +217,7 @@ SideValues ReadSideValues(const std::vector<std::string_view>& lines, SideReader
         }
         std::vector<int>& radii = left ? s.radiiL : s.radiiR;
         if (s.format == "1") {
+            if ((left || !normalize) && AppendPlainRadii(value, radii)) continue;
             SplitFields(value, ";", fields, kValuesPerLine);
             for (std::string_view field : fields) {
                 if (left || !normalize) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -31,6 +33,33 @@ TEST(SideValues, FieldsReadAsRightAlignedInTheirWidth) {
     // Equal steps from the count; never more points than values.
     ASSERT_EQ(SidePoints(s.radiiR, {}, false, 12, false, points), 9u);
     EXPECT_DOUBLE_EQ(points[2].angle, 60.0);
+}
+
+// Plain lines (one to four digits between semicolons) are read in one pass;
+// every line must give what the field reading gives, which a blank in front
+// of the values forces (the fields are trimmed, so it changes nothing else).
+TEST(SideValues, PlainRadiusLinesReadAsTheFieldReadingReadsThem) {
+    const auto radii = [](const std::string& values) {
+        const std::vector<std::string_view> lines = {"TRCFMT=1;400;E;R;F", values};
+        return ReadSideValues(lines, SideReader::Import).radiiR;
+    };
+    std::vector<std::string> cases = {"2500",    "2500;2501;7", "2500;",      "2500;;2501", ";2500", "",      ";",
+                                      "12345;1", "00001;2",     "2500; 2501", "25x0;1",     "-5;5",  "1;2;3;"};
+    std::string full;  // more fields than a line keeps
+    for (int i = 0; i < 4097; ++i) full += std::to_string(i % 10000) + (i < 4096 ? ";" : "");
+    cases.push_back(full);
+    std::mt19937 random(7);
+    const char* pieces[] = {"0", "7", "25", "250", "2500", "9999", "10000", ";", ";", ";", ";;", " ", "-", "x"};
+    for (int i = 0; i < 2000; ++i) {
+        std::string line;
+        for (int n = std::uniform_int_distribution(1, 12)(random); n > 0; --n) line += pieces[random() % std::size(pieces)];
+        cases.push_back(line);
+    }
+    for (const std::string& values : cases) {
+        EXPECT_EQ(radii("R=" + values), radii("R= " + values)) << values;
+    }
+    EXPECT_EQ(radii("R=" + full).size(), 4096u);
+    EXPECT_EQ(radii("R=2500;;2501"), (std::vector<int>{2500, 0, 2501}));
 }
 
 }  // namespace
