@@ -69,27 +69,26 @@ int RadiusValue(long long value) {
     return RadiusValue(std::string_view(text, static_cast<std::size_t>(end - text)));
 }
 
-// The values of a radius line that holds only fields of one to four digits
-// between single semicolons, the usual line, read in one pass as the field
-// reading would read them. False, with radii as they were, for any other
-// line, which the field reading takes.
+// The values of a radius line that holds only fields of one to four digits,
+// each behind a single semicolon but the first, the usual line, read in one
+// pass as the field reading would read them (a semicolon at the end ends the
+// last field, as there). False, with radii as they were, for any other line,
+// which the field reading takes.
 bool AppendPlainRadii(std::string_view value, std::vector<int>& radii) {
     const std::size_t start = radii.size();
-    std::size_t i = 0;
+    const char* p = value.data();
+    const char* const end = p + value.size();
     for (;;) {
-        const std::size_t first = i;
-        int v = 0;
-        while (i < value.size() && i - first < 5 && value[i] >= '0' && value[i] <= '9') v = v * 10 + (value[i++] - '0');
-        const std::size_t digits = i - first;
-        const bool end = i == value.size();
-        const bool plain = digits >= 1 && digits <= 4 && (end || value[i] == ';');
+        const char* const first = p;
+        unsigned v = 0;
+        while (p != end && static_cast<unsigned char>(*p - '0') <= 9) v = v * 10 + static_cast<unsigned>(*p++ - '0');
+        const bool plain = p != first && p - first <= 4 && (p == end || *p == ';');
         if (!plain || radii.size() - start == static_cast<std::size_t>(kValuesPerLine)) {
             radii.resize(start);
             return false;
         }
-        radii.push_back(v);
-        if (end) return true;
-        ++i;
+        radii.push_back(static_cast<int>(v));
+        if (p == end || ++p == end) return true;
     }
 }
 
