@@ -77,35 +77,44 @@ char* PutGroups(char* out, std::uint64_t units) {
 
 }  // namespace
 
-char* ToFixed(char* first, double value, int decimals) {
+namespace {
+
+// value in units of 10^-decimals, rounded to the nearest, when that is quick
+// and sure: below 2^40 the scaled product is off the exact one by at most
+// 2^-13, so a fraction farther than 1/1000 from one half rounds as the exact
+// value does. False for nearer ones and everything else, which take the
+// general conversion.
+bool RoundedUnits(double value, int decimals, std::uint64_t& units) {
     static constexpr double kScale[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6};
+    if (decimals < 0 || decimals > 6 || !std::isfinite(value)) return false;
+    const double scaled = std::fabs(value) * kScale[decimals];
+    if (!(scaled < 1099511627776.0)) return false;
+    units = static_cast<std::uint64_t>(scaled);
+    const double fraction = scaled - static_cast<double>(units);
+    if (!(std::fabs(fraction - 0.5) > 1e-3)) return false;
+    if (fraction > 0.5) ++units;
+    return true;
+}
+
+}  // namespace
+
+char* ToFixed(char* first, double value, int decimals) {
     static constexpr std::uint64_t kUnits[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
-    // Below 2^40 the scaled product is off the exact one by at most 2^-13, so
-    // a fraction farther than 1/1000 from one half rounds as the exact value
-    // does; nearer ones, and everything else, take the general conversion.
-    if (decimals >= 0 && decimals <= 6 && std::isfinite(value)) {
-        const double scaled = std::fabs(value) * kScale[decimals];
-        if (scaled < 1099511627776.0) {
-            auto units = static_cast<std::uint64_t>(scaled);
-            const double fraction = scaled - static_cast<double>(units);
-            if (std::fabs(fraction - 0.5) > 1e-3) {
-                if (fraction > 0.5) ++units;
-                char* out = first;
-                if (std::signbit(value)) *out++ = '-';
-                // The drawings' outlines: three (SVG) or six (DXF) decimals, under 1000 mm.
-                if (decimals == 3 && units < 1000000) return PutGroups<1>(out, units);
-                if (decimals == 6 && units < 1000000000) return PutGroups<2>(out, units);
-                const std::uint64_t scale = kUnits[decimals];
-                out = std::to_chars(out, out + 24, units / scale).ptr;
-                if (decimals > 0) {
-                    *out = '.';
-                    std::uint64_t rest = units % scale;
-                    for (int i = decimals; i > 0; --i, rest /= 10) out[i] = static_cast<char>('0' + rest % 10);
-                    out += decimals + 1;
-                }
-                return out;
-            }
+    if (std::uint64_t units = 0; RoundedUnits(value, decimals, units)) {
+        char* out = first;
+        if (std::signbit(value)) *out++ = '-';
+        // The drawings' outlines: three (SVG) or six (DXF) decimals, under 1000 mm.
+        if (decimals == 3 && units < 1000000) return PutGroups<1>(out, units);
+        if (decimals == 6 && units < 1000000000) return PutGroups<2>(out, units);
+        const std::uint64_t scale = kUnits[decimals];
+        out = std::to_chars(out, out + 24, units / scale).ptr;
+        if (decimals > 0) {
+            *out = '.';
+            std::uint64_t rest = units % scale;
+            for (int i = decimals; i > 0; --i, rest /= 10) out[i] = static_cast<char>('0' + rest % 10);
+            out += decimals + 1;
         }
+        return out;
     }
     auto result = std::to_chars(first, first + kFixedChars, value, std::chars_format::fixed, decimals);
     // Magnitudes no drawing holds would not fit in fixed notation.
@@ -115,6 +124,13 @@ char* ToFixed(char* first, double value, int decimals) {
 
 void AppendMm(BlockAppender& out, double value, int decimals) {
     char* const begin = out.Room(kFixedChars);
+    // The outlines' numbers directly, without a sign for a value that rounds to zero.
+    if (std::uint64_t units = 0; decimals == 3 && RoundedUnits(value, 3, units) && units < 1000000) {
+        char* p = begin;
+        if (units != 0 && std::signbit(value)) *p++ = '-';
+        out.Keep(PutGroups<1>(p, units));
+        return;
+    }
     char* end = ToFixed(begin, value, decimals);
     // No "-0.000" for a value that rounds to zero.
     if (*begin == '-' && std::all_of(begin + 1, end, [](char c) { return c == '0' || c == '.'; })) {

@@ -23,6 +23,12 @@ std::string Fast(double value, int decimals) {
     return {buffer, ToFixed(buffer, value, decimals)};
 }
 
+// A drawing's number: the general conversion without a sign on a zero.
+std::string Drawn(double value) {
+    std::string text = General(value, 3);
+    return text == "-0.000" ? "0.000" : text;
+}
+
 TEST(FixedNumberTest, EqualsTheGeneralConversion) {
     // Exact ties (0.0625, 2.5), values just beside them, negative zero,
     // tiny negatives, carries into the whole part and the fast path's bound.
@@ -37,6 +43,7 @@ TEST(FixedNumberTest, EqualsTheGeneralConversion) {
                             1.0005,
                             0.12345,
                             -1e-9,
+                            -0.0004,
                             0.9999995,
                             9.9995,
                             -9.9995,
@@ -58,6 +65,7 @@ TEST(FixedNumberTest, EqualsTheGeneralConversion) {
         for (int decimals = 0; decimals <= 6; ++decimals) {
             EXPECT_EQ(Fast(value, decimals), General(value, decimals)) << value << " with " << decimals;
         }
+        EXPECT_EQ(FormatMm(value), Drawn(value)) << value;
     }
     std::mt19937_64 random(42);
     std::uniform_real_distribution<double> mm(-700, 700);
@@ -67,6 +75,9 @@ TEST(FixedNumberTest, EqualsTheGeneralConversion) {
         const double value = i % 2 ? mm(random) : hundredths(random) / 100.0;
         const int decimals = i % 2 ? 3 : 6;
         ASSERT_EQ(Fast(value, decimals), General(value, decimals)) << value;
+        if (decimals == 3) {
+            ASSERT_EQ(FormatMm(value), Drawn(value)) << value;
+        }
     }
 }
 
