@@ -1,6 +1,7 @@
 #include "convert/dxf_drawing.h"
 
 #include "convert/drawing_geometry.h"
+#include "convert/drawing_numbers.h"
 
 #include <dxflib/dl_dxf.h>
 

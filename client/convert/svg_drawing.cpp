@@ -1,6 +1,7 @@
 #include "convert/svg_drawing.h"
 
 #include "convert/drawing_geometry.h"
+#include "convert/drawing_numbers.h"
 
 namespace lumetra {
 namespace {

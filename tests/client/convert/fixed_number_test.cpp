@@ -1,5 +1,5 @@
 // Drawing numbers must read exactly as the general fixed conversion writes them.
-#include "convert/drawing_geometry.h"
+#include "convert/drawing_numbers.h"
 
 #include <gtest/gtest.h>
 
