@@ -205,12 +205,21 @@ for bits in 64 32; do
   if [ "$bits" = 64 ]; then b="$bin" loader="$wine64"; else b="$bin32" loader="$wine32"; fi
   mkdir -p "$work/gt3_$bits"
   cp "$b/gt3_fake.dll" "$work/gt3_$bits/GT3_USB.DLL"
-  if start_sim_pty; then
+  # Now and then Wine's server drops a client ("wine client error", seen with
+  # the 32-bit loader about once in ten runs): such a run is Wine's failure,
+  # not the driver's, and the trace is run once more.
+  unset status
+  for attempt in 1 2; do
+    start_sim_pty || break
     ln -sfn "$device" "$dosdevices/com7"
     (cd "$work/gt3_$bits" && GT3_FAKE_PORT='\\.\COM7' timeout 120 "$loader" "$b/ondex.exe" --type 43 --port 93 trace \
       --get 0 --get 101 --timeout 60 >"$work/win${bits}_gt3.out" 2>"$work/win${bits}_gt3.err")
     status=$?
     kill "${pids[-1]}" 2>/dev/null
+    grep -q "^wine client error" "$work/win${bits}_gt3.err" || break
+    echo "note: Wine's server dropped the $bits-bit client (attempt $attempt)"
+  done
+  if [ -n "${status+set}" ]; then
     if [ "$status" -eq 0 ] && [ -s "$work/win${bits}_gt3.out" ] && cmp -s "$work/win${bits}_gt3.out" "$work/linux_gt3.out"; then
       pass "$bits-bit ondex.exe traces a GT3000 through GT3_USB.DLL, same shape as Linux"
     else
