@@ -45,18 +45,6 @@ int ReadAligned(std::string_view slot) {
 
 // A radius field's value (four characters).
 int RadiusValue(std::string_view field) {
-    if (field.size() <= 4) {
-        // Most fields are a few digits, which read as they stand.
-        int value = 0;
-        for (char c : field) {
-            if (c < '0' || c > '9') {
-                char slot[4];
-                return ReadAligned(Aligned(field, slot));
-            }
-            value = value * 10 + (c - '0');
-        }
-        return value;
-    }
     char slot[4];
     return ReadAligned(Aligned(field, slot));
 }
