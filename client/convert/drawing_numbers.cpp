@@ -32,15 +32,14 @@ char* ToFixed(char* first, double value, int decimals) {
     return result.ptr;
 }
 
-void drawing_numbers::AppendMmGeneral(BlockAppender& out, double value, int decimals) {
-    char* const begin = out.Room(kFixedChars);
+char* drawing_numbers::PutMmGeneral(char* begin, double value, int decimals) {
     char* end = ToFixed(begin, value, decimals);
     // No "-0.000" for a value that rounds to zero.
     if (*begin == '-' && std::all_of(begin + 1, end, [](char c) { return c == '0' || c == '.'; })) {
         std::memmove(begin, begin + 1, static_cast<std::size_t>(end - begin - 1));
         --end;
     }
-    out.Keep(end);
+    return end;
 }
 
 void AppendMm(std::string& out, double value, int decimals) {

@@ -25,6 +25,8 @@ char* ToFixed(char* first, double value, int decimals);
 // FormatMm's text appended to out.
 void AppendMm(std::string& out, double value, int decimals = 3);
 inline void AppendMm(BlockAppender& out, double value, int decimals = 3);
+// FormatMm(value)'s text written from out into room for kFixedChars; returns its end.
+inline char* PutMm(char* out, double value);
 
 namespace drawing_numbers {
 
@@ -41,15 +43,33 @@ struct Triples {
 };
 inline constexpr Triples kTriples;
 
+// "0." ... "999." without leading zeros, each one eight-byte copy.
+struct WholeParts {
+    struct Part {
+        char text[7];
+        char size;
+    };
+    Part part[1000];
+    constexpr WholeParts() : part{} {
+        for (int i = 0; i < 1000; ++i) {
+            const char digits[3] = {static_cast<char>('0' + i / 100), static_cast<char>('0' + i / 10 % 10),
+                                    static_cast<char>('0' + i % 10)};
+            int n = 0;
+            for (int d = i >= 100 ? 0 : i >= 10 ? 1 : 2; d < 3; ++d) part[i].text[n++] = digits[d];
+            part[i].text[n++] = '.';
+            part[i].size = static_cast<char>(n);
+        }
+    }
+};
+inline constexpr WholeParts kWholeParts;
+
 // units as groups of three decimals (one or two) behind a whole part under 1000.
 template <int Groups>
 char* PutGroups(char* out, std::uint64_t units) {
     constexpr std::uint64_t kScale = Groups == 1 ? 1000 : 1000000;
-    const std::uint64_t whole = units / kScale;
-    const int lead = whole >= 100 ? 0 : whole >= 10 ? 1 : 2;
-    std::memcpy(out, kTriples.text[whole] + lead, 4);
-    out += 3 - lead;
-    *out++ = '.';
+    const WholeParts::Part& whole = kWholeParts.part[units / kScale];
+    std::memcpy(out, whole.text, 8);
+    out += whole.size;
     std::uint64_t rest = units % kScale;
     if constexpr (Groups == 2) {
         std::memcpy(out, kTriples.text[rest / 1000], 4);
@@ -77,20 +97,31 @@ inline bool RoundedUnits(double value, int decimals, std::uint64_t& units) {
     return true;
 }
 
-// AppendMm for the values the quick path does not take.
-void AppendMmGeneral(BlockAppender& out, double value, int decimals);
+// PutMm's text for the values its quick path does not take, with any decimals.
+char* PutMmGeneral(char* out, double value, int decimals);
 
 }  // namespace drawing_numbers
 
-inline void AppendMm(BlockAppender& out, double value, int decimals) {
-    // The outlines' numbers directly, without a sign for a value that rounds to zero.
-    if (std::uint64_t units = 0; decimals == 3 && drawing_numbers::RoundedUnits(value, 3, units) && units < 1000000) {
-        char* p = out.Room(kFixedChars);
-        if (units != 0 && std::signbit(value)) *p++ = '-';
-        out.Keep(drawing_numbers::PutGroups<1>(p, units));
-        return;
+inline char* PutMm(char* out, double value) {
+    // The outlines' numbers: under 1000 mm, with no sign for a value that
+    // rounds to zero. The bound leaves room for rounding up.
+    const double scaled = std::fabs(value) * 1000;
+    if (scaled < 999999) {
+        auto units = static_cast<std::uint32_t>(scaled);
+        const double fraction = scaled - units;
+        if (std::fabs(fraction - 0.5) > 1e-3) {
+            units += fraction > 0.5 ? 1 : 0;
+            *out = '-';
+            out += units != 0 && std::signbit(value) ? 1 : 0;
+            return drawing_numbers::PutGroups<1>(out, units);
+        }
     }
-    drawing_numbers::AppendMmGeneral(out, value, decimals);
+    return drawing_numbers::PutMmGeneral(out, value, 3);
+}
+
+inline void AppendMm(BlockAppender& out, double value, int decimals) {
+    char* const begin = out.Room(kFixedChars);
+    out.Keep(decimals == 3 ? PutMm(begin, value) : drawing_numbers::PutMmGeneral(begin, value, decimals));
 }
 
 }  // namespace lumetra

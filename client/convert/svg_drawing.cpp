@@ -37,13 +37,12 @@ std::string SvgDrawing(const ShapeSides& sides) {
         out += "<polygon id=\"outline-" + s + "\" fill=\"none\" stroke=\"black\" stroke-width=\"0.2\" points=\"";
         {
             BlockAppender points(out);
-            bool first = true;
-            for (const PointXy& p : side.outline) {
-                if (!first) points.Put(' ');
-                first = false;
-                AppendMm(points, p.x);
-                points.Put(',');
-                AppendMm(points, -p.y);
+            for (std::size_t i = 0; i < side.outline.size(); ++i) {
+                char* at = points.Room(2 * kFixedChars + 2);
+                if (i != 0) *at++ = ' ';
+                at = PutMm(at, side.outline[i].x);
+                *at++ = ',';
+                points.Keep(PutMm(at, -side.outline[i].y));
             }
         }
         out += "\"/>\n";
