@@ -17,8 +17,8 @@ FrontView LayOutFrontView(const ShapeSides& sides) {
         side.letter = right ? 'R' : 'L';
         side.centreX = BoxCentreX(sides, right);
         side.outline.reserve(points.size());
-        for (const PolarPoint& p : points) {
-            const PointXy xy = ToXy(p.radius, p.angle);
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            const PointXy xy = ToXy(points[i], i);
             side.outline.push_back({side.centreX + xy.x, xy.y});
         }
         const auto extend = [&](double x, double y) {

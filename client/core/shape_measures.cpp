@@ -13,10 +13,10 @@ double Circumference(const std::vector<PolarPoint>& side) {
     const int n = CountPoints(std::span<const PolarPoint>(side));
     if (n < 2) return 0;
     double sum = 0;
-    PointXy previous = ToXy(side[static_cast<std::size_t>(n - 1)].radius, side[static_cast<std::size_t>(n - 1)].angle);
-    for (int i = 0; i < n; ++i) {
-        const PolarPoint& p = side[static_cast<std::size_t>(i)];
-        const PointXy xy = ToXy(p.radius, p.angle);
+    const auto last = static_cast<std::size_t>(n - 1);
+    PointXy previous = ToXy(side[last], last);
+    for (std::size_t i = 0; i <= last; ++i) {
+        const PointXy xy = ToXy(side[i], i);
         sum += std::hypot(xy.x - previous.x, xy.y - previous.y);
         previous = xy;
     }

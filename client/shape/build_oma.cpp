@@ -31,7 +31,7 @@ double AppendWebSide(std::string& out, std::span<const PolarPoint> side, std::si
             records.Put(k == 0 ? "R=" : "\r\nR=");
         }
         records.Decimal(oma::RoundHundredths(side[k].radius));
-        const auto [x, y] = ToXy(side[k].radius, side[k].angle);
+        const auto [x, y] = ToXy(side[k], k);
         if (k == 0) {
             firstX = x;
             firstY = y;

@@ -5,6 +5,7 @@
 #include "shape/oma_shape.h"
 #include "shape/text_tools.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace lumetra {
@@ -30,29 +31,33 @@ void ReadRadii(std::string_view v, int n, std::span<PolarPoint> side) {
 // A side of 1000 points as AppendBinaryRadii writes it and ReadRadii reads
 // it back, without the text between them. The text gives every written value
 // back, except a first radius that the reading repairs or refuses (outside
-// 10...100 mm): false then.
-bool ReadBackSide(std::span<const PolarPoint> fine, std::span<PolarPoint> side) {
+// 10...100 mm): false then. lowest is the smallest radius read, in hundredths.
+bool ReadBackSide(std::span<const PolarPoint> fine, std::span<PolarPoint> side, long long& lowest) {
     if (fine.size() < kPoints || side.size() < kPoints) return false;
     if (!(fine[0].radius > 0)) return true;  // not written: the side stays absent
     long long running = oma::FirstBinaryRadius(fine[0].radius);
     if (running < 1000 || running > 10000) return false;
     side[0] = {running / 100.0, 0.0};
+    lowest = running;
     for (int i = 1; i < kPoints; ++i) {
         running = oma::NextBinaryRadius(fine[static_cast<std::size_t>(i)].radius, running);
+        lowest = std::min(lowest, running);
         side[static_cast<std::size_t>(i)] = {running / 100.0, 360.0 / kPoints * i};
     }
     return true;
 }
 
 // The sides as read: a missing one mirrored from the other, each present one
-// at kPoints equal steps, the box from the right one.
-void CompleteSides(std::span<PolarPoint> right, std::span<PolarPoint> left, ParsedOmaShape& parsed) {
+// at kPoints equal steps, the box from the right one. Sides already at those
+// steps with radii in whole hundredths that are not negative (onSteps) are
+// what the chord resampling gives back.
+void CompleteSides(std::span<PolarPoint> right, std::span<PolarPoint> left, ParsedOmaShape& parsed, bool onSteps = false) {
     if (!SidePresent(right) && SidePresent(left)) MirrorInto(left, right);
     if (!SidePresent(left) && SidePresent(right)) MirrorInto(right, left);
     for (std::span<PolarPoint> side : {right, left}) {
         if (!SidePresent(side)) continue;
         ResamplePolar(side, kPoints);
-        ResampleChord(side, kPoints);
+        if (!onSteps) ResampleChord(side, kPoints);
     }
     parsed.box = ParsedSideBox(right, kPoints);
 }
@@ -103,9 +108,11 @@ bool ReadBackBinaryOma(std::span<const PolarPoint> fineR, std::span<const PolarP
                        std::span<PolarPoint> left, ParsedOmaShape& parsed) {
     ClearShape(right);
     ClearShape(left);
-    if (!ReadBackSide(fineR, right) || !ReadBackSide(fineL, left)) return false;
+    long long lowestR = -1, lowestL = -1;
+    if (!ReadBackSide(fineR, right, lowestR) || !ReadBackSide(fineL, left, lowestL)) return false;
     parsed = {};
-    CompleteSides(right, left, parsed);
+    // Both sides written: neither is mirrored.
+    CompleteSides(right, left, parsed, lowestR >= 0 && lowestL >= 0);
     return true;
 }
 

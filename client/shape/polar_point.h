@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <span>
 
 namespace lumetra {
@@ -22,6 +23,22 @@ struct PointXy {
     double y = 0;
 };
 PointXy ToXy(double radius, double angle);
+// The grid's angles 0.36 * k with their cosines and sines.
+struct AngleGrid {
+    double angle[1000];
+    double cos[1000];
+    double sin[1000];
+    AngleGrid();
+};
+extern const AngleGrid kAngleGrid;
+// ToXy of the point in a side's slot: the 1000-point shapes hold step k of
+// the grid in slot k, which spares the search for it.
+inline PointXy ToXy(const PolarPoint& point, std::size_t slot) {
+    if (slot < 1000 && kAngleGrid.angle[slot] == point.angle) {
+        return {point.radius * kAngleGrid.cos[slot], point.radius * kAngleGrid.sin[slot]};
+    }
+    return ToXy(point.radius, point.angle);
+}
 
 // To the nearest integer, ties to even (the default rounding of the FPU).
 inline double RoundEven(double v) {

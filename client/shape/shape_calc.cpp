@@ -45,21 +45,6 @@ private:
 
 using Xy = PointXy;
 
-struct FineGrid {
-    double angle[1000];
-    double cos[1000];
-    double sin[1000];
-    FineGrid() {
-        for (int k = 0; k < 1000; ++k) {
-            angle[k] = 0.36 * k;
-            cos[k] = std::cos(angle[k] * kDegToRad);
-            sin[k] = std::sin(angle[k] * kDegToRad);
-        }
-    }
-};
-
-const FineGrid kGrid;
-
 void ExchangeSort(std::span<PolarPoint> points) {
     for (std::size_t i = 0; i < points.size(); ++i) {
         for (std::size_t j = i + 1; j < points.size(); ++j) {
@@ -84,8 +69,18 @@ bool OnHundredthsGrid(std::span<const PolarPoint> points, int n) {
 
 }  // namespace
 
+AngleGrid::AngleGrid() {
+    for (int k = 0; k < 1000; ++k) {
+        angle[k] = 0.36 * k;
+        cos[k] = std::cos(angle[k] * kDegToRad);
+        sin[k] = std::sin(angle[k] * kDegToRad);
+    }
+}
+
+const AngleGrid kAngleGrid;
+
 PointXy ToXy(double radius, double angle) {
-    const FineGrid& grid = kGrid;
+    const AngleGrid& grid = kAngleGrid;
     const double step = angle * (1 / 0.36);
     if (step >= 0 && step < 999.5) {
         // The nearest grid index; an angle off the grid fails the test below whatever k is.
@@ -138,7 +133,7 @@ void ResampleChord(std::span<PolarPoint> points, int n) {
     const std::span<const PolarPoint> input = points.first(static_cast<std::size_t>(n));
     if (OnHundredthsGrid(input, n)) return;
     std::vector<Xy> xy(input.size());
-    for (std::size_t i = 0; i < input.size(); ++i) xy[i] = ToXy(input[i].radius, input[i].angle);
+    for (std::size_t i = 0; i < input.size(); ++i) xy[i] = ToXy(input[i], i);
     const Xy first360 = ToXy(input[0].radius, 360.0);
     const bool ascending = AscendingAngles(input);
 
@@ -305,7 +300,7 @@ BoxSize ParsedSideBox(std::span<const PolarPoint> points, int n) {
     double maxX = -999, minX = 999, maxY = -999, minY = 999;
     const std::size_t count = std::min(points.size(), static_cast<std::size_t>(std::max(n, 0)));
     for (std::size_t i = 0; i < count; ++i) {
-        const Xy xy = ToXy(points[i].radius, points[i].angle);
+        const Xy xy = ToXy(points[i], i);
         maxX = std::max(maxX, xy.x);
         minX = std::min(minX, xy.x);
         maxY = std::max(maxY, xy.y);
@@ -322,7 +317,7 @@ BoxSize WrittenSidesBox(std::span<const PolarPoint> right, int countR, std::span
         if (end < 2) return;
         any = true;
         for (std::size_t i = 1; i < end; ++i) {
-            const Xy xy = ToXy(points[i].radius, points[i].angle);
+            const Xy xy = ToXy(points[i], i);
             maxX = std::max(maxX, xy.x);
             minX = std::min(minX, xy.x);
             maxY = std::max(maxY, xy.y);
