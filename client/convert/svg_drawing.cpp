@@ -15,6 +15,24 @@ std::string Measures(const FrontView& view) {
            FormatMm(view.lensDistance, 2) + " mm";
 }
 
+// "x,-y x,-y ...": the block and its write position are locals, which the
+// compiler keeps in registers across the character stores.
+void AppendPoints(std::string& out, const std::vector<PointXy>& outline) {
+    char block[4096];
+    char* at = block;
+    for (std::size_t i = 0; i < outline.size(); ++i) {
+        if (at > block + sizeof block - (2 * kFixedChars + 2)) {
+            out.append(block, at);
+            at = block;
+        }
+        if (i != 0) *at++ = ' ';
+        at = PutMm(at, outline[i].x);
+        *at++ = ',';
+        at = PutMm(at, -outline[i].y);
+    }
+    out.append(block, at);
+}
+
 }  // namespace
 
 std::string SvgDrawing(const ShapeSides& sides) {
@@ -35,16 +53,7 @@ std::string SvgDrawing(const ShapeSides& sides) {
         const std::string s(1, side.letter);
         out += "<g id=\"side-" + s + "\">\n";
         out += "<polygon id=\"outline-" + s + "\" fill=\"none\" stroke=\"black\" stroke-width=\"0.2\" points=\"";
-        {
-            BlockAppender points(out);
-            for (std::size_t i = 0; i < side.outline.size(); ++i) {
-                char* at = points.Room(2 * kFixedChars + 2);
-                if (i != 0) *at++ = ' ';
-                at = PutMm(at, side.outline[i].x);
-                *at++ = ',';
-                points.Keep(PutMm(at, -side.outline[i].y));
-            }
-        }
+        AppendPoints(out, side.outline);
         out += "\"/>\n";
         out += "<rect id=\"box-" + s + "\" x=\"" + FormatMm(side.centreX - view.boxWidth / 2) + "\" y=\"" +
                FormatMm(-view.boxHeight / 2) + "\" width=\"" + FormatMm(view.boxWidth) + "\" height=\"" +
