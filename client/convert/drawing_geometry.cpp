@@ -16,20 +16,26 @@ FrontView LayOutFrontView(const ShapeSides& sides) {
         DrawnSide side;
         side.letter = right ? 'R' : 'L';
         side.centreX = BoxCentreX(sides, right);
-        side.outline.reserve(points.size());
+        side.outline.resize(points.size());
+        // The extents in locals: stores into the outline cannot touch them.
+        double minX = view.minX, maxX = view.maxX, minY = view.minY, maxY = view.maxY;
+        const auto extend = [&](double x, double y) {
+            minX = std::min(minX, x);
+            maxX = std::max(maxX, x);
+            minY = std::min(minY, y);
+            maxY = std::max(maxY, y);
+        };
         for (std::size_t i = 0; i < points.size(); ++i) {
             const PointXy xy = ToXy(points[i], i);
-            side.outline.push_back({side.centreX + xy.x, xy.y});
+            side.outline[i] = {side.centreX + xy.x, xy.y};
+            extend(side.outline[i].x, xy.y);
         }
-        const auto extend = [&](double x, double y) {
-            view.minX = std::min(view.minX, x);
-            view.maxX = std::max(view.maxX, x);
-            view.minY = std::min(view.minY, y);
-            view.maxY = std::max(view.maxY, y);
-        };
-        for (const PointXy& p : side.outline) extend(p.x, p.y);
         extend(side.centreX - sides.boxWidth / 2, -sides.boxHeight / 2);
         extend(side.centreX + sides.boxWidth / 2, sides.boxHeight / 2);
+        view.minX = minX;
+        view.maxX = maxX;
+        view.minY = minY;
+        view.maxY = maxY;
         view.sides.push_back(std::move(side));
     };
     add(sides.right, true);

@@ -1,5 +1,6 @@
 #include "convert/output_file.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -21,6 +22,22 @@ std::string SystemError(const char* what) { return std::string(what) + ": " + st
 bool HaveProcNames() {
     static const bool have = access("/proc/self/fd", X_OK) == 0;
     return have;
+}
+
+// Gives an unnamed file its name: from its descriptor where the kernel lets
+// its opener do that (Linux 6.10 on), which spares the walk through /proc,
+// else through its /proc name. Sets errno when both fail.
+bool LinkUnnamed(int fd, const std::string& procName, const std::string& path) {
+    static std::atomic<bool> fromDescriptor{true};
+    if (fromDescriptor.load(std::memory_order_relaxed)) {
+        if (linkat(fd, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0) return true;
+        // Older kernels refuse it (ENOENT) unless the caller may search every folder.
+        if (errno != ENOENT && errno != EPERM) return false;
+        if (linkat(AT_FDCWD, procName.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) != 0) return false;
+        fromDescriptor.store(false, std::memory_order_relaxed);
+        return true;
+    }
+    return linkat(AT_FDCWD, procName.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0;
 }
 
 }  // namespace
@@ -86,7 +103,7 @@ OutputResult WriteOutputFile(const std::string& path, bool replace, const FillFi
     // A link never replaces a file. The file stays open until it has its
     // name, which its /proc name needs.
     if (temporary.unnamed_) {
-        if (linkat(AT_FDCWD, temporary.path_.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+        if (!LinkUnnamed(temporary.fd_, temporary.path_, path)) {
             if (errno == EEXIST) return OutputResult::Exists;
             error = SystemError("cannot put the file in place");
             return OutputResult::Failed;
