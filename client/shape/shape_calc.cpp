@@ -184,7 +184,7 @@ void ResampleFine(std::span<const PolarPoint> points, int count, std::span<Polar
     }
     const bool ascending = AscendingAngles(input);
     FirstReaching above(input, true, true);
-    FirstReaching reaching(input, ascending, false);
+    FirstReaching reaching(input, false, false);
     for (std::size_t k = 0; k < total; ++k) {
         const double theta = 0.36 * static_cast<double>(k);
         std::size_t lower = n;
@@ -192,7 +192,11 @@ void ResampleFine(std::span<const PolarPoint> points, int count, std::span<Polar
         // The last point lying exactly at theta is both neighbours.
         if (ascending) {
             const std::size_t past = above(theta);
-            if (past > 0 && input[past - 1].angle == theta) lower = upper = past - 1;
+            if (past > 0 && input[past - 1].angle == theta) {
+                lower = upper = past - 1;
+            } else {
+                upper = past;  // nothing lies at theta: the first above it is the first reaching it
+            }
         } else {
             for (std::size_t i = n; i > 0; --i) {
                 if (input[i - 1].angle == theta) {
@@ -200,9 +204,9 @@ void ResampleFine(std::span<const PolarPoint> points, int count, std::span<Polar
                     break;
                 }
             }
+            if (upper == n) upper = reaching(theta);
         }
-        if (upper == n) {
-            upper = reaching(theta);
+        if (lower == n) {
             if (upper == n) {
                 upper = 0;
                 lower = n - 1;
