@@ -6,8 +6,10 @@
 #include "shape/text_tools.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 namespace lumetra::oma {
 namespace {
@@ -57,6 +59,22 @@ int RadiusValue(long long value) {
     return RadiusValue(std::string_view(text, static_cast<std::size_t>(end - text)));
 }
 
+// The value of four decimal digits at p; false when they are not all digits.
+bool FourDigits(const char* p, std::uint32_t& value) {
+    std::uint32_t w = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(&w, p, 4);  // the first digit in the lowest byte
+    } else {
+        for (int i = 3; i >= 0; --i) w = w << 8 | static_cast<unsigned char>(p[i]);
+    }
+    // Every byte 0x30...0x39: its high half 3, and still 3 with 6 added.
+    if ((w & 0xF0F0F0F0U) != 0x30303030U || ((w + 0x06060606U) & 0xF0F0F0F0U) != 0x30303030U) return false;
+    w &= 0x0F0F0F0FU;
+    w = (w * 10 + (w >> 8)) & 0x00FF00FFU;  // two-digit pairs in bytes 0 and 2
+    value = (w & 0xFFU) * 100 + (w >> 16);
+    return true;
+}
+
 // The values of a radius line that holds only fields of one to four digits,
 // each behind a single semicolon but the first, the usual line, read in one
 // pass as the field reading would read them (a semicolon at the end ends the
@@ -67,17 +85,24 @@ bool AppendPlainRadii(std::string_view value, std::vector<int>& radii) {
     const char* p = value.data();
     const char* const end = p + value.size();
     for (;;) {
+        // Four digits and a semicolon, the radii from 10 mm on, at once.
+        if (std::uint32_t four = 0; end - p >= 5 && p[4] == ';' && FourDigits(p, four)) {
+            if (radii.size() - start == static_cast<std::size_t>(kValuesPerLine)) break;
+            radii.push_back(static_cast<int>(four));
+            p += 5;
+            if (p == end) return true;
+            continue;
+        }
         const char* const first = p;
         unsigned v = 0;
         while (p != end && static_cast<unsigned char>(*p - '0') <= 9) v = v * 10 + static_cast<unsigned>(*p++ - '0');
         const bool plain = p != first && p - first <= 4 && (p == end || *p == ';');
-        if (!plain || radii.size() - start == static_cast<std::size_t>(kValuesPerLine)) {
-            radii.resize(start);
-            return false;
-        }
+        if (!plain || radii.size() - start == static_cast<std::size_t>(kValuesPerLine)) break;
         radii.push_back(static_cast<int>(v));
         if (p == end || ++p == end) return true;
     }
+    radii.resize(start);
+    return false;
 }
 
 // An angle field's value (five characters).
@@ -87,12 +112,6 @@ double AngleValue(std::string_view field) {
 }
 
 }  // namespace
-
-long long RoundHundredths(double mm) {
-    const double v = RoundEven(mm * 100.0);
-    if (!(v > -1e15 && v < 1e15)) return 0;
-    return static_cast<long long>(v);
-}
 
 TrcFormat ReadTrcFormat(std::string_view line) {
     std::vector<std::string_view> fields;

@@ -15,8 +15,13 @@ namespace lumetra::oma {
 
 inline bool StartsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
 
-// mm to 1/100 mm, to the nearest integer with ties to even.
-long long RoundHundredths(double mm);
+// mm to 1/100 mm, to the nearest integer with ties to even (0 for what no
+// integer holds). Inline: every radius written passes through it.
+inline long long RoundHundredths(double mm) {
+    const double v = RoundEven(mm * 100.0);
+    if (!(v > -1e15 && v < 1e15)) return 0;
+    return static_cast<long long>(v);
+}
 
 // Fields of a TRCFMT line from its eighth character on.
 struct TrcFormat {

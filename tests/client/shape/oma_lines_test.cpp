@@ -45,9 +45,14 @@ TEST(SideValues, PlainRadiusLinesReadAsTheFieldReadingReadsThem) {
     };
     std::vector<std::string> cases = {"2500",    "2500;2501;7", "2500;",      "2500;;2501", ";2500", "",      ";",
                                       "12345;1", "00001;2",     "2500; 2501", "25x0;1",     "-5;5",  "1;2;3;"};
-    std::string full;  // more fields than a line keeps
-    for (int i = 0; i < 4097; ++i) full += std::to_string(i % 10000) + (i < 4096 ? ";" : "");
+    // More fields than a line keeps: of every length, and of four digits each closed by a semicolon.
+    std::string full, fourDigits;
+    for (int i = 0; i < 4097; ++i) {
+        full += std::to_string(i % 10000) + (i < 4096 ? ";" : "");
+        fourDigits += std::to_string(1000 + i) + ";";
+    }
     cases.push_back(full);
+    cases.push_back(fourDigits);
     std::mt19937 random(7);
     const char* pieces[] = {"0", "7", "25", "250", "2500", "9999", "10000", ";", ";", ";", ";;", " ", "-", "x"};
     for (int i = 0; i < 2000; ++i) {
@@ -59,6 +64,7 @@ TEST(SideValues, PlainRadiusLinesReadAsTheFieldReadingReadsThem) {
         EXPECT_EQ(radii("R=" + values), radii("R= " + values)) << values;
     }
     EXPECT_EQ(radii("R=" + full).size(), 4096u);
+    EXPECT_EQ(radii("R=" + fourDigits).size(), 4096u);
     EXPECT_EQ(radii("R=2500;;2501"), (std::vector<int>{2500, 0, 2501}));
 }
 
