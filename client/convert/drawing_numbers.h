@@ -1,6 +1,7 @@
 #pragma once
 #include "shape/text_tools.h"
 
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -104,13 +105,16 @@ char* PutMmGeneral(char* out, double value, int decimals);
 
 inline char* PutMm(char* out, double value) {
     // The outlines' numbers: under 1000 mm, with no sign for a value that
-    // rounds to zero. The bound leaves room for rounding up.
+    // rounds to zero. Adding 1.5 * 2^52 rounds to the nearest integer, which
+    // the double's low bits then hold; a product farther than 0.499 from one
+    // half rounds as the exact value does (see RoundedUnits). The bound
+    // leaves room for rounding up.
+    constexpr double kShift = 6755399441055744.0;
     const double scaled = std::fabs(value) * 1000;
     if (scaled < 999999) {
-        auto units = static_cast<std::uint32_t>(scaled);
-        const double fraction = scaled - units;
-        if (std::fabs(fraction - 0.5) > 1e-3) {
-            units += fraction > 0.5 ? 1 : 0;
+        const double shifted = scaled + kShift;
+        if (std::fabs(scaled - (shifted - kShift)) < 0.499) {
+            const auto units = static_cast<std::uint32_t>(std::bit_cast<std::uint64_t>(shifted));
             *out = '-';
             out += units != 0 && std::signbit(value) ? 1 : 0;
             return drawing_numbers::PutGroups<1>(out, units);
