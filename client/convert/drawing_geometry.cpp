@@ -17,7 +17,11 @@ FrontView LayOutFrontView(const ShapeSides& sides) {
         side.letter = right ? 'R' : 'L';
         side.centreX = BoxCentreX(sides, right);
         side.outline.resize(points.size());
-        // The extents in locals: stores into the outline cannot touch them.
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            const PointXy xy = ToXy(points[i], i);
+            side.outline[i] = {side.centreX + xy.x, xy.y};
+        }
+        // The extents in locals, in a loop without calls: registers hold them.
         double minX = view.minX, maxX = view.maxX, minY = view.minY, maxY = view.maxY;
         const auto extend = [&](double x, double y) {
             minX = std::min(minX, x);
@@ -25,11 +29,7 @@ FrontView LayOutFrontView(const ShapeSides& sides) {
             minY = std::min(minY, y);
             maxY = std::max(maxY, y);
         };
-        for (std::size_t i = 0; i < points.size(); ++i) {
-            const PointXy xy = ToXy(points[i], i);
-            side.outline[i] = {side.centreX + xy.x, xy.y};
-            extend(side.outline[i].x, xy.y);
-        }
+        for (const PointXy& p : side.outline) extend(p.x, p.y);
         extend(side.centreX - sides.boxWidth / 2, -sides.boxHeight / 2);
         extend(side.centreX + sides.boxWidth / 2, sides.boxHeight / 2);
         view.minX = minX;
