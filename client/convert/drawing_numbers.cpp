@@ -14,8 +14,8 @@ char* ToFixed(char* first, double value, int decimals) {
         char* out = first;
         if (std::signbit(value)) *out++ = '-';
         // The drawings' outlines: three (SVG) or six (DXF) decimals, under 1000 mm.
-        if (decimals == 3 && units < 1000000) return PutGroups<1>(out, units);
-        if (decimals == 6 && units < 1000000000) return PutGroups<2>(out, units);
+        if (decimals == 3 && units < 1000000) return PutGroups<1>(out, static_cast<std::uint32_t>(units));
+        if (decimals == 6 && units < 1000000000) return PutGroups<2>(out, static_cast<std::uint32_t>(units));
         const std::uint64_t scale = kUnits[decimals];
         out = std::to_chars(out, out + 24, units / scale).ptr;
         if (decimals > 0) {

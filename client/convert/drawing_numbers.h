@@ -64,14 +64,15 @@ struct WholeParts {
 };
 inline constexpr WholeParts kWholeParts;
 
-// units as groups of three decimals (one or two) behind a whole part under 1000.
+// units as groups of three decimals (one or two) behind a whole part under
+// 1000; 32 bits hold them, which divides faster.
 template <int Groups>
-char* PutGroups(char* out, std::uint64_t units) {
-    constexpr std::uint64_t kScale = Groups == 1 ? 1000 : 1000000;
+char* PutGroups(char* out, std::uint32_t units) {
+    constexpr std::uint32_t kScale = Groups == 1 ? 1000 : 1000000;
     const WholeParts::Part& whole = kWholeParts.part[units / kScale];
     std::memcpy(out, whole.text, 8);
     out += whole.size;
-    std::uint64_t rest = units % kScale;
+    std::uint32_t rest = units % kScale;
     if constexpr (Groups == 2) {
         std::memcpy(out, kTriples.text[rest / 1000], 4);
         out += 3;

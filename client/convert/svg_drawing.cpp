@@ -3,6 +3,8 @@
 #include "convert/drawing_geometry.h"
 #include "convert/drawing_numbers.h"
 
+#include <span>
+
 namespace lumetra {
 namespace {
 
@@ -15,9 +17,9 @@ std::string Measures(const FrontView& view) {
            FormatMm(view.lensDistance, 2) + " mm";
 }
 
-// "x,-y x,-y ...": the block and its write position are locals, which the
-// compiler keeps in registers across the character stores.
-void AppendPoints(std::string& out, const std::vector<PointXy>& outline) {
+// "x,-y x,-y ...": the block, its write position and the span are locals,
+// which the compiler keeps in registers across the character stores.
+void AppendPoints(std::string& out, std::span<const PointXy> outline) {
     char block[4096];
     char* at = block;
     for (std::size_t i = 0; i < outline.size(); ++i) {
