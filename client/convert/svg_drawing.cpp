@@ -17,22 +17,14 @@ std::string Measures(const FrontView& view) {
            FormatMm(view.lensDistance, 2) + " mm";
 }
 
-// "x,-y x,-y ...": the block, its write position and the span are locals,
-// which the compiler keeps in registers across the character stores.
+// "x,-y x,-y ...".
 void AppendPoints(std::string& out, std::span<const PointXy> outline) {
-    char block[4096];
-    char* at = block;
-    for (std::size_t i = 0; i < outline.size(); ++i) {
-        if (at > block + sizeof block - (2 * kFixedChars + 2)) {
-            out.append(block, at);
-            at = block;
-        }
+    AppendPieces(out, outline.size(), 2 * kFixedChars + 2, [outline](char* at, std::size_t i) {
         if (i != 0) *at++ = ' ';
         at = PutMm(at, outline[i].x);
         *at++ = ',';
-        at = PutMm(at, -outline[i].y);
-    }
-    out.append(block, at);
+        return PutMm(at, -outline[i].y);
+    });
 }
 
 }  // namespace

@@ -21,16 +21,24 @@ std::string Trimmed(double value, int width) { return std::string(TrimText(Forma
 // The side's TRCFMT and R= records; returns the perimeter of its outline in mm.
 double AppendWebSide(std::string& out, std::span<const PolarPoint> side, std::size_t n, char sideLetter) {
     out += "TRCFMT=1;" + std::to_string(n) + ";E;" + sideLetter + ";F\r\n";
+    // Ten radii a record.
+    AppendPieces(out, n, 24, [side](char* at, std::size_t k) {
+        if (k % 10 != 0) {
+            *at++ = ';';
+        } else {
+            if (k != 0) {
+                *at++ = '\r';
+                *at++ = '\n';
+            }
+            *at++ = 'R';
+            *at++ = '=';
+        }
+        return PutDecimal(at, oma::RoundHundredths(side[k].radius));
+    });
+    out += "\r\n";
     double perimeter = 0;
     double firstX = 0, firstY = 0, lastX = 0, lastY = 0;
-    BlockAppender records(out);
     for (std::size_t k = 0; k < n; ++k) {
-        if (k % 10 != 0) {
-            records.Put(';');
-        } else {
-            records.Put(k == 0 ? "R=" : "\r\nR=");
-        }
-        records.Decimal(oma::RoundHundredths(side[k].radius));
         const auto [x, y] = ToXy(side[k], k);
         if (k == 0) {
             firstX = x;
@@ -41,7 +49,6 @@ double AppendWebSide(std::string& out, std::span<const PolarPoint> side, std::si
         lastX = x;
         lastY = y;
     }
-    records.Put("\r\n");
     // The outline is closed: the last point connects back to the first.
     if (n > 1) perimeter += std::sqrt((firstX - lastX) * (firstX - lastX) + (firstY - lastY) * (firstY - lastY));
     return perimeter;

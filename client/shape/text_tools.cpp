@@ -50,31 +50,6 @@ std::string ReplaceAll(std::string_view text, std::string_view find, std::string
     return out;
 }
 
-void BlockAppender::Decimal(long long value) {
-    if (used_ + 24 > sizeof buffer_) Flush();
-    char* p = buffer_ + used_;
-    if (value >= 0 && value < 10000) {
-        // Radii in 1/100 mm, most numbers written, from a table of digit pairs.
-        static constexpr char kPairs[] =
-            "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-            "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-            "8081828384858687888990919293949596979899";
-        const auto v = static_cast<unsigned>(value);
-        const unsigned high = v / 100;
-        const unsigned low = v % 100;
-        if (high == 0) {
-            if (low >= 10) *p++ = kPairs[2 * low];
-            *p++ = kPairs[2 * low + 1];
-        } else {
-            if (high >= 10) *p++ = kPairs[2 * high];
-            *p++ = kPairs[2 * high + 1];
-            *p++ = kPairs[2 * low];
-            *p++ = kPairs[2 * low + 1];
-        }
-        used_ = static_cast<std::size_t>(p - buffer_);
-        return;
-    }
-    used_ = static_cast<std::size_t>(std::to_chars(p, buffer_ + sizeof buffer_, value).ptr - buffer_);
-}
+char* PutLongDecimal(char* out, long long value) { return std::to_chars(out, out + 20, value).ptr; }
 
 }  // namespace lumetra

@@ -40,6 +40,52 @@ std::string CommaToDot(std::string_view text);
 // empty find leaves the text as it is.
 std::string ReplaceAll(std::string_view text, std::string_view find, std::string_view replacement);
 
+// std::to_chars of value into room for 20 characters; returns its end.
+char* PutLongDecimal(char* out, long long value);
+// The decimal text of value written from out, which has room for 20
+// characters; returns its end.
+inline char* PutDecimal(char* out, long long value) {
+    if (value >= 0 && value < 10000) {
+        // Radii in 1/100 mm, most numbers written, from a table of digit pairs.
+        static constexpr char kPairs[] =
+            "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+            "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+            "8081828384858687888990919293949596979899";
+        const auto v = static_cast<unsigned>(value);
+        const unsigned high = v / 100;
+        const unsigned low = v % 100;
+        if (high == 0) {
+            if (low >= 10) *out++ = kPairs[2 * low];
+            *out++ = kPairs[2 * low + 1];
+        } else {
+            if (high >= 10) *out++ = kPairs[2 * high];
+            *out++ = kPairs[2 * high + 1];
+            *out++ = kPairs[2 * low];
+            *out++ = kPairs[2 * low + 1];
+        }
+        return out;
+    }
+    return PutLongDecimal(out, value);
+}
+
+// Appends count pieces to out, piece i written by put(at, i) from at with
+// room for room characters (at most 4096), returning its end. The pieces
+// gather in a block on the stack whose write position, a local, stays in a
+// register across the character stores.
+template <typename Put>
+void AppendPieces(std::string& out, std::size_t count, std::size_t room, Put put) {
+    char block[4096];
+    char* at = block;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (static_cast<std::size_t>(block + sizeof block - at) < room) {
+            out.append(block, at);
+            at = block;
+        }
+        at = put(at, i);
+    }
+    out.append(block, at);
+}
+
 // Collects short pieces (separators, numbers) in a local buffer and appends
 // them to a text in blocks; the rest is appended when it goes out of scope.
 class BlockAppender {
@@ -56,7 +102,10 @@ public:
     void Put(std::string_view text) {
         for (char c : text) Put(c);
     }
-    void Decimal(long long value);
+    void Decimal(long long value) {
+        if (used_ + 20 > sizeof buffer_) Flush();
+        used_ = static_cast<std::size_t>(PutDecimal(buffer_ + used_, value) - buffer_);
+    }
     // Room for up to n bytes (at most the block's size) written in place;
     // Keep(end) then takes them up to end.
     char* Room(std::size_t n) {

@@ -120,21 +120,30 @@ TEST(SplitFieldsTest, VariantsDifferInTrimming) {
 }
 
 // Whole numbers written in blocks read as std::to_string writes them, across
-// the four-digit fast path's edges and beyond.
-TEST(TextTools, BlockAppenderWritesDecimalsAsToString) {
+// the four-digit fast path's edges and beyond, and across the blocks' ends.
+TEST(TextTools, DecimalsWrittenInBlocksReadAsToString) {
     std::vector<long long> values = {std::numeric_limits<long long>::min(), -10000, -1, 10000, 99999, 123456789012LL,
                                      std::numeric_limits<long long>::max()};
     for (long long v = 0; v < 10000; ++v) values.push_back(v);
-    std::string out = "R=";
     std::string expected = "R=";
+    for (long long v : values) expected += std::to_string(v) + ';';
+
+    std::string out = "R=";
     {
         BlockAppender block(out);
         for (long long v : values) {
             block.Decimal(v);
             block.Put(';');
-            expected += std::to_string(v) + ';';
         }
     }
+    EXPECT_EQ(out, expected);
+
+    out = "R=";
+    AppendPieces(out, values.size(), 21, [&values](char* at, std::size_t i) {
+        at = PutDecimal(at, values[i]);
+        *at++ = ';';
+        return at;
+    });
     EXPECT_EQ(out, expected);
 }
 
