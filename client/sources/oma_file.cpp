@@ -90,7 +90,8 @@ bool ImportOmaShape(const std::string& fileText, ImportedShape& shape) {
 }
 
 bool ImportOmaFileAt(const std::string& path, ImportedShape& shape, std::string& error, ImportForms forms) {
-    error = CheckSourceFile(path, kMaxOmaFileBytes);
+    std::uintmax_t size = 0;
+    error = CheckSourceFile(path, kMaxOmaFileBytes, &size);
     if (!error.empty()) return false;
     const InputFile file(path);
     if (!file.ok()) {
@@ -100,7 +101,11 @@ bool ImportOmaFileAt(const std::string& path, ImportedShape& shape, std::string&
     // Formats 1 and 2 use only the first lines of a file, which may be long
     // (comment records up to the bound): the file is read in growing parts
     // until one decides the import, so that no large file is held twice.
+    // The first part has room for the CRs that LF-only lines of eight
+    // characters or more get: a small file is not moved when they are added.
     std::string bytes;
+    const auto first = static_cast<std::size_t>(std::min<std::uintmax_t>(size, 64 * 1024));
+    bytes.reserve(first + first / 8 + 2);
     bool atEnd = false;
     for (std::size_t part = 64 * 1024; part <= 1024 * 1024; part *= 4) {
         if (!file.ReadUpTo(bytes, part, atEnd)) {

@@ -10,25 +10,25 @@
 namespace lumetra {
 namespace fs = std::filesystem;
 
-std::string CheckSourceFile(const std::string& path, std::uintmax_t maxBytes) {
+std::string CheckSourceFile(const std::string& path, std::uintmax_t maxBytes, std::uintmax_t* size) {
     struct stat status {};
     if (stat(path.c_str(), &status) != 0) return "no such file";
     if (!S_ISREG(status.st_mode)) return "not a regular file";
-    const auto size = static_cast<std::uintmax_t>(status.st_size);
-    if (size > maxBytes) {
-        return "the file has " + std::to_string(size) + " bytes; at most " + std::to_string(maxBytes) + " bytes (" +
+    const auto bytes = static_cast<std::uintmax_t>(status.st_size);
+    if (bytes > maxBytes) {
+        return "the file has " + std::to_string(bytes) + " bytes; at most " + std::to_string(maxBytes) + " bytes (" +
                std::to_string(maxBytes / (1024 * 1024)) + " MB) are read";
     }
+    if (size != nullptr) *size = bytes;
     return {};
 }
 
 bool ReadWholeFile(const std::string& path, std::uintmax_t maxBytes, std::string& bytes, std::string& error,
                    std::uintmax_t spare) {
-    error = CheckSourceFile(path, maxBytes);
+    std::uintmax_t size = 0;
+    error = CheckSourceFile(path, maxBytes, &size);
     if (!error.empty()) return false;
-    std::error_code ec;
-    const std::uintmax_t size = std::filesystem::file_size(path, ec);
-    if (!ec) bytes.reserve(static_cast<std::size_t>(std::min(size, maxBytes) + std::min(size / 8 + 2, spare)));
+    bytes.reserve(static_cast<std::size_t>(size + std::min(size / 8 + 2, spare)));
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         error = "cannot open the file";

@@ -11,9 +11,10 @@ inline constexpr std::uintmax_t kMaxOmaFileBytes = 16u * 1024 * 1024;
 inline constexpr std::uintmax_t kMaxLabExportBytes = 64u * 1024 * 1024;
 
 // Empty when path names a regular file (after symbolic links) of at most
-// maxBytes; otherwise why not: "no such file", "not a regular file" (a
-// directory, FIFO, device or socket), or the size against the bound.
-std::string CheckSourceFile(const std::string& path, std::uintmax_t maxBytes);
+// maxBytes, whose size then goes to size when given; otherwise why not: "no
+// such file", "not a regular file" (a directory, FIFO, device or socket), or
+// the size against the bound.
+std::string CheckSourceFile(const std::string& path, std::uintmax_t maxBytes, std::uintmax_t* size = nullptr);
 
 // The whole file's bytes after CheckSourceFile; error says why not. The read
 // stops at maxBytes even when the file grows meanwhile. bytes is allocated
