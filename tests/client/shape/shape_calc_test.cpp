@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <numbers>
 #include <random>
 #include <vector>
@@ -17,6 +18,31 @@ PolarPoint FromXy(double x, double y) {
     double angle = std::atan2(y, x) * 180 / std::numbers::pi;
     if (angle < 0) angle += 360;
     return {std::hypot(x, y), angle};
+}
+
+// The grid's table holds what the trigonometric functions give, and naming
+// a point's slot only spares the search: the same bits, also for a point off
+// its slot, between the steps or outside the grid.
+TEST(ToXyTest, SlotsGiveTheSameBitsAsTheSearch) {
+    for (int k = 0; k < 1000; ++k) {
+        const double rad = 0.36 * k * std::numbers::pi / 180;
+        const PointXy xy = ToXy(25.0, 0.36 * k);
+        EXPECT_NEAR(xy.x, 25.0 * std::cos(rad), 1e-12) << k;
+        EXPECT_NEAR(xy.y, 25.0 * std::sin(rad), 1e-12) << k;
+    }
+    std::mt19937 random(3);
+    std::uniform_int_distribution<int> step(0, 999);
+    std::uniform_real_distribution<double> mm(-5, 60);
+    const auto same = [](PointXy a, PointXy b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    for (int i = 0; i < 20000; ++i) {
+        const int k = step(random);
+        const double angles[] = {0.36 * k, 0.36 * k + 1e-9, 360.0 / 1000 * k, 0.36 * k + 0.18, 360.0, -0.36, std::nan("")};
+        const double angle = angles[i % std::size(angles)];
+        const PolarPoint p{mm(random), angle};
+        for (const std::size_t slot : {static_cast<std::size_t>(k), static_cast<std::size_t>(step(random)), std::size_t{1000}}) {
+            ASSERT_TRUE(same(ToXy(p, slot), ToXy(p.radius, p.angle))) << p.radius << " at " << angle << " in slot " << slot;
+        }
+    }
 }
 
 TEST(ResamplePolarTest, ShapeWithTheRightCountOnlyGainsItsClosingPoint) {
