@@ -43,8 +43,8 @@ char* drawing_numbers::PutMmGeneral(char* begin, double value, int decimals) {
 }
 
 void AppendMm(std::string& out, double value, int decimals) {
-    BlockAppender block(out);
-    AppendMm(block, value, decimals);
+    char text[kFixedChars];
+    out.append(text, decimals == 3 ? PutMm(text, value) : drawing_numbers::PutMmGeneral(text, value, decimals));
 }
 
 std::string FormatMm(double value, int decimals) {

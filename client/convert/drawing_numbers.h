@@ -1,6 +1,4 @@
 #pragma once
-#include "shape/text_tools.h"
-
 #include <bit>
 #include <cmath>
 #include <cstddef>
@@ -25,7 +23,6 @@ inline constexpr std::size_t kFixedChars = 64;
 char* ToFixed(char* first, double value, int decimals);
 // FormatMm's text appended to out.
 void AppendMm(std::string& out, double value, int decimals = 3);
-inline void AppendMm(BlockAppender& out, double value, int decimals = 3);
 // FormatMm(value)'s text written from out into room for kFixedChars; returns its end.
 inline char* PutMm(char* out, double value);
 
@@ -122,11 +119,6 @@ inline char* PutMm(char* out, double value) {
         }
     }
     return drawing_numbers::PutMmGeneral(out, value, 3);
-}
-
-inline void AppendMm(BlockAppender& out, double value, int decimals) {
-    char* const begin = out.Room(kFixedChars);
-    out.Keep(decimals == 3 ? PutMm(begin, value) : drawing_numbers::PutMmGeneral(begin, value, decimals));
 }
 
 }  // namespace lumetra

@@ -2,6 +2,7 @@
 
 #include "convert/drawing_geometry.h"
 #include "convert/drawing_numbers.h"
+#include "shape/text_tools.h"
 
 #include <span>
 

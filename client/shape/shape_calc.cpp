@@ -184,6 +184,7 @@ void ResampleFine(std::span<const PolarPoint> points, int count, std::span<Polar
     }
     const bool ascending = AscendingAngles(input);
     FirstReaching above(input, true, true);
+    // Only unordered angles still look for the first point reaching theta, from the start each time.
     FirstReaching reaching(input, false, false);
     for (std::size_t k = 0; k < total; ++k) {
         const double theta = 0.36 * static_cast<double>(k);

@@ -106,13 +106,6 @@ public:
         if (used_ + 20 > sizeof buffer_) Flush();
         used_ = static_cast<std::size_t>(PutDecimal(buffer_ + used_, value) - buffer_);
     }
-    // Room for up to n bytes (at most the block's size) written in place;
-    // Keep(end) then takes them up to end.
-    char* Room(std::size_t n) {
-        if (used_ + n > sizeof buffer_) Flush();
-        return buffer_ + used_;
-    }
-    void Keep(const char* end) { used_ = static_cast<std::size_t>(end - buffer_); }
     void Flush() {
         out_.append(buffer_, used_);
         used_ = 0;
