@@ -28,12 +28,15 @@ CACHE_ROOT=${XDG_CACHE_HOME:-$HOME/.cache}/breloondex/windows-deps
 BUILD_TIME_NOTE="about 40 minutes on 2 idle cores, most of it Qt"
 JOBS=${WINDOWS_DEPS_JOBS:-2}
 
-# The libraries in build order: "<name> <Debian source package> <host package
-# whose version names the source version>". The host's Qt tools must be the
-# same version as the Qt built here, so the versions come from the installed
-# packages, not from whatever the archive serves newest.
+# The libraries in build order, the small ones first: "<name> <Debian source
+# package> <host package whose version names the source version, or =version>".
+# The host's Qt tools must be the same version as the Qt built here, so the
+# versions come from the installed packages, not from whatever the archive
+# serves newest.
+# The archive here serves no source of shapelib: its files come from the copy
+# GDAL's source carries (the same library, with the same interface). Nor of
+# QtKeychain: the client talks to the Windows credential store itself.
 LIBS=(
-  "qtbase qt6-base qt6-base-dev"
   "curl curl libcurl4-openssl-dev"
   "sqlite sqlite3 libsqlite3-dev"
   "pugixml pugixml libpugixml-dev"
@@ -41,14 +44,20 @@ LIBS=(
   "dxflib dxflib libdxflib-dev"
   "cli11 cli11 libcli11-dev"
   "simpleini - libsimpleini-dev"
-  "qtkeychain qtkeychain qtkeychain-qt6-dev"
-  "shapelib shapelib libshp-dev"
+  "shapelib gdal =3.6.2+dfsg-1"
+  "libarchive libarchive libarchive-dev"
+  "qtbase qt6-base qt6-base-dev"
 )
 
 die() { echo "windows-deps: $*" >&2; exit 1; }
 hash_of() { sha256sum | cut -c1-12; }
 
-source_version() { dpkg-query -W -f='${source:Version}' "$1" 2>/dev/null; }
+source_version() {
+  case "$1" in
+    =*) echo "${1#=}" ;;
+    *) dpkg-query -W -f='${source:Version}' "$1" 2>/dev/null ;;
+  esac
+}
 
 versions() {
   local entry name src host v
@@ -156,9 +165,9 @@ unpack_source() {
 TC_DIR=$CACHE_ROOT/build/toolchain-$ARCH-$(cat "${TOOLCHAINS[@]}" | hash_of)
 mkdir -p "$TC_DIR"
 cp -n "${TOOLCHAINS[@]}" "$TC_DIR/" # kept as they are: no reconfiguring on resume
-# Libraries that build on others in the cache search its prefix too (the
-# toolchain confines package searches to the mingw root), and pkg-config sees
-# only the cache's files, never the build machine's.
+# The toolchain for programs built against the cache: it searches the cache's
+# prefix too (the toolchain confines package searches to the mingw root), and
+# pkg-config sees only the cache's files, never the build machine's.
 PREFIX_TOOLCHAIN=$PREFIX/toolchain.cmake
 mkdir -p "$PREFIX/share/toolchain"
 cp "${TOOLCHAINS[@]}" "$PREFIX/share/toolchain/"
@@ -168,30 +177,24 @@ list(APPEND CMAKE_FIND_ROOT_PATH ${CMAKE_CURRENT_LIST_DIR})
 list(APPEND CMAKE_PREFIX_PATH ${CMAKE_CURRENT_LIST_DIR})
 set(ENV{PKG_CONFIG_LIBDIR} "${CMAKE_CURRENT_LIST_DIR}/lib/pkgconfig:${CMAKE_CURRENT_LIST_DIR}/share/pkgconfig")
 EOF
-NEEDS_PREFIX=" qtkeychain "
 
-# Build folders of libraries that need nothing from the cache are keyed by
-# their own recipe, so a change to another library's recipe does not rebuild
-# Qt; they install into the prefix afterwards. The others build per cache.
+# Build folders are keyed by their library's own recipe, so a change to
+# another library's recipe does not rebuild Qt; each installs into the prefix.
 build_dir() {
   local name=$1 version=$2 own
   own=$({ declare -f cmake_build $(declare -F | awk '{print $3}' | grep -E "^build_${name}(_|$)")
     cat "${TOOLCHAINS[@]}"; echo "$version"; } | hash_of)
-  case "$NEEDS_PREFIX" in *" $name "*) own=$KEY ;; esac
   echo "$CACHE_ROOT/build/$ARCH-$name-$own"
 }
 
 # Configures once (an interrupted build keeps its configuration), builds with
 # ninja, installs into the prefix.
 cmake_build() {
-  local srcdir=$1 bdir=$2 toolchain=$TC_DIR/$(basename "${TOOLCHAINS[0]}") search=()
+  local srcdir=$1 bdir=$2
   shift 2
-  case "$NEEDS_PREFIX" in
-    *" $LIB "*) toolchain=$PREFIX_TOOLCHAIN search=(-DCMAKE_PREFIX_PATH="$PREFIX") ;;
-  esac
   if [ ! -f "$bdir/build.ninja" ]; then
     cmake -S "$srcdir" -B "$bdir" -G Ninja -Wno-dev \
-      -DCMAKE_TOOLCHAIN_FILE="$toolchain" "${search[@]}" -DCMAKE_BUILD_TYPE=Release \
+      -DCMAKE_TOOLCHAIN_FILE="$TC_DIR/$(basename "${TOOLCHAINS[0]}")" -DCMAKE_BUILD_TYPE=Release \
       -DCMAKE_INSTALL_PREFIX=/windows-deps -DBUILD_SHARED_LIBS=ON -DBUILD_TESTING=OFF "$@"
   fi
   cmake --build "$bdir" -j "$JOBS"
@@ -492,13 +495,6 @@ Cflags: $cflags
 EOF
 }
 
-# QtKeychain with the Windows credential store.
-build_qtkeychain() {
-  cmake_build "$1" "$2" -DBUILD_WITH_QT6=ON -DBUILD_TRANSLATIONS=OFF \
-    -DBUILD_TEST_APPLICATION=OFF -DUSE_CREDENTIAL_STORE=ON \
-    -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake
-}
-
 # libcurl with Windows' own TLS (Schannel), wide-character Windows calls, no
 # other TLS library, no compression or LDAP, no curl program.
 build_curl() {
@@ -541,8 +537,98 @@ build_pugixml() {
     -DCMAKE_SHARED_LINKER_FLAGS="-static -Wl,--exclude-libs,ALL"
 }
 
+# shapelib: the library's own files from GDAL's source, built as one DLL with
+# file hooks like its upstream's (plain and UTF-8 names), which GDAL replaces
+# with its own and so does not carry.
 build_shapelib() {
-  cmake_build "$1" "$2"
+  local srcdir=$1/ogr/ogrsf_frmts/shape bdir=$2
+  mkdir -p "$bdir/recipe"
+  cat >"$bdir/recipe/sahooks.c" <<'EOF'
+/* shapelib's file hooks for Windows: stdio, and for UTF-8 names the wide
+   calls. */
+#include "shapefil.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <windows.h>
+
+static SAFile SADFOpen(const char *name, const char *access) { return (SAFile)fopen(name, access); }
+static SAOffset SADFRead(void *p, SAOffset size, SAOffset n, SAFile f) { return (SAOffset)fread(p, size, n, (FILE *)f); }
+static SAOffset SADFWrite(void *p, SAOffset size, SAOffset n, SAFile f) { return (SAOffset)fwrite(p, size, n, (FILE *)f); }
+static SAOffset SADFSeek(SAFile f, SAOffset offset, int whence) { return (SAOffset)_fseeki64((FILE *)f, (__int64)offset, whence); }
+static SAOffset SADFTell(SAFile f) { return (SAOffset)_ftelli64((FILE *)f); }
+static int SADFFlush(SAFile f) { return fflush((FILE *)f); }
+static int SADFClose(SAFile f) { return fclose((FILE *)f); }
+static int SADRemove(const char *name) { return remove(name); }
+static void SADError(const char *message) { fprintf(stderr, "%s\n", message); }
+
+void SASetupDefaultHooks(SAHooks *h) {
+  h->FOpen = SADFOpen;
+  h->FRead = SADFRead;
+  h->FWrite = SADFWrite;
+  h->FSeek = SADFSeek;
+  h->FTell = SADFTell;
+  h->FFlush = SADFFlush;
+  h->FClose = SADFClose;
+  h->Remove = SADRemove;
+  h->Error = SADError;
+  h->Atof = atof;
+}
+
+/* A UTF-8 string as a new wide string, or NULL. */
+static wchar_t *Wide(const char *s) {
+  int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, s, -1, NULL, 0);
+  wchar_t *w = n > 0 ? malloc(sizeof(wchar_t) * (size_t)n) : NULL;
+  if (w && MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, s, -1, w, n) != n) {
+    free(w);
+    w = NULL;
+  }
+  return w;
+}
+
+static SAFile SAUtf8FOpen(const char *name, const char *access) {
+  wchar_t *wname = Wide(name), *waccess = Wide(access);
+  FILE *f = wname && waccess ? _wfopen(wname, waccess) : NULL;
+  free(wname);
+  free(waccess);
+  return (SAFile)f;
+}
+
+static int SAUtf8Remove(const char *name) {
+  wchar_t *wname = Wide(name);
+  int rc = wname ? _wremove(wname) : -1;
+  free(wname);
+  return rc;
+}
+
+void SASetupUtf8Hooks(SAHooks *h) {
+  SASetupDefaultHooks(h);
+  h->FOpen = SAUtf8FOpen;
+  h->Remove = SAUtf8Remove;
+}
+EOF
+  cat >"$bdir/recipe/CMakeLists.txt" <<EOF
+cmake_minimum_required(VERSION 3.16)
+project(shapelib C)
+add_library(shp $srcdir/shpopen.c $srcdir/dbfopen.c $srcdir/shptree.c sahooks.c)
+target_include_directories(shp PRIVATE $srcdir)
+set_target_properties(shp PROPERTIES WINDOWS_EXPORT_ALL_SYMBOLS ON)
+install(TARGETS shp)
+install(FILES $srcdir/shapefil.h TYPE INCLUDE)
+EOF
+  cmake_build "$bdir/recipe" "$bdir/build"
+  write_pc shapelib 1.5.0 -lshp "-I\${includedir}"
+}
+
+# libarchive for the problem reports' zip files: no compression libraries
+# (entries are stored), no crypto, no programs.
+build_libarchive() {
+  cmake_build "$1" "$2" -DENABLE_TEST=OFF -DENABLE_TAR=OFF -DENABLE_CPIO=OFF -DENABLE_CAT=OFF \
+    -DENABLE_OPENSSL=OFF -DENABLE_MBEDTLS=OFF -DENABLE_NETTLE=OFF -DENABLE_CNG=OFF \
+    -DENABLE_ZLIB=OFF -DENABLE_BZip2=OFF -DENABLE_LZMA=OFF -DENABLE_LZ4=OFF -DENABLE_ZSTD=OFF \
+    -DENABLE_LIBB2=OFF -DENABLE_LZO=OFF -DENABLE_LIBXML2=OFF -DENABLE_EXPAT=OFF -DENABLE_PCREPOSIX=OFF \
+    -DENABLE_ICONV=OFF -DENABLE_ACL=OFF -DENABLE_XATTR=OFF -DENABLE_WERROR=OFF
+  rm -f "$PREFIX"/lib/libarchive_static.a
 }
 
 # libsodium: Debian's source has no generated configure script.
@@ -598,7 +684,6 @@ unavailable=()
 while read -r name src version; do
   [ -f "$PREFIX/.done/$name" ] && continue
   echo "windows-deps: $name ($src $version)"
-  LIB=$name
   t0=$SECONDS
   srcdir=""
   if [ "$src" != - ] && ! srcdir=$(unpack_source "$src" "$version"); then
