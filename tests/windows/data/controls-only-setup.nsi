@@ -1,3 +1,7 @@
+; The installer of the controls alone, as versions up to 4.42 shipped it
+; (BreloOndex-<version>-setup.exe): kept unchanged so that the Windows tests
+; can install it and then the combined setup program over it.
+;
 ; The Windows installer: the 64-bit BreloOndex.dll and ondex.exe in the
 ; program folder, the 32-bit control in its subfolder x86, both registered
 ; with the regsvr32 of their bitness, the licence and the README, a Start-menu
@@ -8,9 +12,7 @@
 ; folder (the tracer maker's GT3_USB.DLL) and the driver's own files
 ; (C:\BreloOndex.cfg and the logs) stay.
 ;
-; Built by the 64-bit Windows build's target "installer"; by hand:
-;   makensis -NOCD -DVERSION=4.42 -DBIN64=build-windows/bin -DBIN32=build-windows32/bin \
-;     -DSOURCE=. -DOUTFILE=BreloOndex-4.42-setup.exe packaging/windows/breloondex.nsi
+; Built as packaging/windows/lumetra.nsi is (the same defines but CLIENT_*).
 
 !ifndef VERSION | BIN64 | BIN32 | SOURCE | OUTFILE
   !error "define VERSION, BIN64, BIN32, SOURCE and OUTFILE"
