@@ -14,11 +14,14 @@
 #      compared byte for byte with the Linux build); a C++ host of each
 #      bitness receiving TraceEvent during a trace on COM3; unregistering one
 #      leaves the other whole, and regsvr32 /u leaves no key in either view;
-#   4. the installer (NSIS), in the same prefix: silent install over an
-#      earlier installation, files, Start menu, uninstall entry and both
-#      registrations in place, both cscripts reach the installed control,
-#      the installed ondex.exe runs; silent uninstall leaves no file or key
-#      of ours, only what the shop added.
+#   4. the setup program (NSIS), in the same prefix: silent installs over the
+#      controls-only setup and over an older Lumetra (C:\BreloOndex.cfg moves
+#      to ProgramData); files, Start menu, uninstall entry, both
+#      registrations and the .oma file type in place; both cscripts reach the
+#      installed control, the installed ondex.exe runs; silent uninstall
+#      leaves no file or key of ours, only the shop's files and the users'
+#      settings; an uninstaller planted where users may write is not run; /D
+#      of such a folder is refused, a new folder is used.
 # Prints one closing line "windows: N passed, N failed" and exits non-zero on
 # any failure. BUILD_DIR (default build) holds the Linux tracersim and ondex;
 # WINDOWS_BUILD_DIR (default build-windows) and WINDOWS32_BUILD_DIR (default
@@ -365,41 +368,137 @@ else
   fail "regsvr32 /u, 64-bit first"
 fi
 
-# 4. The installer, in the same prefix (the steps above left no registration).
-note "installer: build, silent install over an earlier version, silent uninstall"
+# 4. The setup program, in the same prefix (the steps above left no registration).
+note "installer: build, upgrades over the controls-only setup and an older Lumetra, planted uninstallers, /D, uninstall"
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$win_build/CMakeCache.txt")
-setup="$win_build/BreloOndex-$version-setup.exe"
-earlier="$work/BreloOndex-1.0-setup.exe"
-rm -f "$setup"
-# The earlier installation: the same files, made quickly by an installer of version 1.0.
-if ninja -C "$win_build" installer >"$work/installer.log" 2>&1 && [ -s "$setup" ] &&
-   makensis -V1 -WX -DCOMPRESSOR=zlib -DVERSION=1.0 -DBIN64="$bin" -DBIN32="$bin32" -DSOURCE="$root" \
-     -DOUTFILE="$earlier" "$root/packaging/windows/breloondex.nsi"; then
-  pass "installer $(basename "$setup") built (ninja installer)"
+built_setup="$win_build/Lumetra-$version-setup.exe"
+rm -f "$built_setup"
+if ninja -C "$win_build" installer >"$work/installer.log" 2>&1 && [ -s "$built_setup" ]; then
+  pass "installer $(basename "$built_setup") built (ninja installer)"
 else
   fail "building the installer"; tail -5 "$work/installer.log"; finish
 fi
-program_dir="$WINEPREFIX/drive_c/Program Files/BreloOndex"
-start_menu="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/BreloOndex"
-uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\BreloOndex'
-installed_files=(BreloOndex.dll ondex.exe LICENSE.txt README.txt uninstall.exe x86/BreloOndex.dll)
-shortcuts=(README.lnk Licence.lnk "ondex command prompt.lnk" "Uninstall BreloOndex.lnk")
-value_of() {  # key, name: the value's data in the 64-bit view
-  timeout 60 "$wine64" reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' | sed -n "s/^ *$2 *REG_[A-Z]* *//p"
+# The client's files in the setup program: client_dir, the folder of
+# lumetra.exe, and client_files, the paths below it. When the build has the
+# client, the list is the one the target "installer" used, and client_real=1
+# (the place for tests of the installed lumetra.exe, such as render); until
+# then a stand-in lumetra.exe that writes its command line to $opened_marker.
+client_nsh="$win_build/packaging/windows/lumetra-files.nsh"
+opened_marker="$WINEPREFIX/drive_c/lumetra-opened.txt"
+if [ -f "$client_nsh" ]; then
+  client_real=1
+  client_dir="$bin"
+  mapfile -t client_files < <(sed -n 's/^  Delete "\$INSTDIR\\\(.*\)"$/\1/p' "$client_nsh" | tr '\\' /)
+else
+  client_real=0
+  client_dir="$work/client"
+  client_files=(lumetra.exe Qt6Core.dll platforms/qwindows.dll)
+  client_nsh="$work/client.nsh"
+  mkdir -p "$client_dir/platforms"
+  makensis -V1 -WX -DMARKER='C:\lumetra-opened.txt' -DOUTFILE="$client_dir/lumetra.exe" "$root/tests/windows/data/marker_program.nsi"
+  echo "stand-in" >"$client_dir/Qt6Core.dll"
+  echo "stand-in" >"$client_dir/platforms/qwindows.dll"
+  cmake -DOUT="$client_nsh" -DFILES="$(IFS=';'; echo "${client_files[*]}")" -P "$root/packaging/windows/client_files.cmake"
+fi
+# setup: the setup program under test, with the client; built_setup, the
+# build's own, is it when the build has the client.
+setup="$built_setup"
+makensis_setup() {  # version, output, further defines
+  local v=$1 out=$2; shift 2
+  makensis -V1 -WX -DCOMPRESSOR=zlib -DVERSION="$v" -DBIN64="$bin" -DBIN32="$bin32" -DSOURCE="$root" \
+    -DOUTFILE="$out" "$@"
 }
-# What the shop puts in place and the uninstaller must keep: the maker's
-# GT3_USB.DLL beside the driver, and the driver's configuration file.
-shop_files=("$program_dir/GT3_USB.DLL" "$WINEPREFIX/drive_c/BreloOndex.cfg")
+[ "$client_real" = 1 ] || { setup="$work/Lumetra-$version-setup.exe"; makensis_setup "$version" "$setup" \
+  -DCLIENT_DIR="$client_dir" -DCLIENT_NSH="$client_nsh" "$root/packaging/windows/lumetra.nsi"; }
+controls_only="$work/BreloOndex-1.0-setup.exe"
+older="$work/Lumetra-1.1-setup.exe"
+if [ -s "$setup" ] && makensis_setup 1.0 "$controls_only" "$root/tests/windows/data/controls-only-setup.nsi" &&
+   makensis_setup 1.1 "$older" -DCLIENT_DIR="$client_dir" -DCLIENT_NSH="$client_nsh" "$root/packaging/windows/lumetra.nsi"; then
+  pass "setup programs built: the controls-only 1.0, Lumetra 1.1 and $version with the client ($([ "$client_real" = 1 ] && echo "the build's" || echo "a stand-in"))"
+else
+  fail "building the earlier setup programs"; finish
+fi
+
+program_files="$WINEPREFIX/drive_c/Program Files"
+program_dir="$program_files/BreloOndex"
+start_menu="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Lumetra"
+old_start_menu="${start_menu%/Lumetra}/BreloOndex"
+config_dir="$WINEPREFIX/drive_c/ProgramData/BreloOndex"
+uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Lumetra'
+controls_only_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\BreloOndex'
+oma_keys=('HKCR\.oma' 'HKCR\Lumetra.oma')
+installed_files=(BreloOndex.dll ondex.exe LICENSE.txt README.txt uninstall.exe x86/BreloOndex.dll "${client_files[@]}")
+shortcuts=(Lumetra.lnk README.lnk Licence.lnk "ondex command prompt.lnk" "Uninstall Lumetra.lnk")
+value_of() {  # key, name: the value's data in the 64-bit view ("" for the default value)
+  local args=(/v "$2")
+  [ -n "$2" ] || args=(/ve)
+  timeout 60 "$wine64" reg query "$1" "${args[@]}" 2>/dev/null | tr -d '\r' |
+    sed -n "s/^ *\(${2:-(Default)}\|<NO NAME>\) *REG_[A-Z]* *//p"
+}
+run_setup() {  # program, arguments: runs it, returns its exit code
+  timeout 180 "$wine32" "$@"
+}
+# The uninstaller as a list of programs runs it: the entry's
+# QuietUninstallString ("PROGRAM" /S). It runs on as a copy in the temporary
+# folder, which deletes itself when done: wait for the entry to go.
+uninstall_quietly() {
+  local quiet uninstaller
+  quiet=$(value_of "$uninstall_key" QuietUninstallString)
+  uninstaller=${quiet#\"}
+  uninstaller=${uninstaller%%\"*}
+  [ -n "$uninstaller" ] || return 1
+  timeout 60 "$wine32" "$uninstaller" ${quiet##*\" }
+  for _ in $(seq 60); do [ -z "$(present 64 "$uninstall_key")" ] && [ -z "$(files_of_ours)" ] && break; sleep 0.5; done
+}
+# What the shop and the users put in place and no setup or uninstaller may
+# remove: the maker's GT3_USB.DLL beside the driver, the driver's
+# configuration (moved from C:\ to ProgramData), a user's settings.
+appdata="$(timeout 60 "$wine64" cmd /c echo %APPDATA% 2>/dev/null | tr -d '\r')"
+settings="$(realpath -m "$(timeout 60 winepath -u "$appdata" 2>/dev/null)")/Lumetra/Lumetra.ini"
+gt3="$program_dir/GT3_USB.DLL"
+old_cfg="$WINEPREFIX/drive_c/BreloOndex.cfg"
+cfg="$config_dir/BreloOndex.cfg"
+cfg_line="13,3,115200,8,0,0,0,0,,"
+planted="$WINEPREFIX/drive_c/users/Public/Planted"
+planted_marker="$WINEPREFIX/drive_c/users/Public/planted-ran.txt"
+files_of_ours() {
+  find "$WINEPREFIX/drive_c" -newer "$work/before_install" -type f |
+    grep -vxF -e "$gt3" -e "$cfg" -e "$old_cfg" -e "$settings" | grep -v "^$planted/"
+}
 touch "$work/before_install"
-if timeout 120 "$wine32" "$earlier" /S && [ "$(value_of "$uninstall_key" DisplayVersion)" = 1.0 ] &&
-   echo "maker's library" >"${shop_files[0]}" && echo "13,3,115200,8,0,0,0,0,," >"${shop_files[1]}" &&
-   timeout 120 "$wine32" "$setup" /S; then
+sleep 1
+
+# The controls-only setup, then Lumetra 1.1 over it: its uninstaller runs
+# (in Program Files), the folder is kept, the configuration moves.
+if run_setup "$controls_only" /S && [ "$(value_of "$controls_only_key" DisplayVersion)" = 1.0 ] &&
+   echo "maker's library" >"$gt3" && echo "$cfg_line" >"$old_cfg" &&
+   mkdir -p "$(dirname "$settings")" && echo "[General]" >"$settings" && run_setup "$older" /S; then
+  problems=()
+  [ -z "$(present 64 "$controls_only_key")" ] || problems+=("the controls-only entry is left")
+  [ ! -e "$old_start_menu" ] || problems+=("the controls-only Start-menu folder is left")
+  [ "$(value_of "$uninstall_key" DisplayVersion)" = 1.1 ] || problems+=("no entry of 1.1")
+  [ "$(value_of "$uninstall_key" InstallLocation)" = 'C:\Program Files\BreloOndex' ] ||
+    problems+=("installed into $(value_of "$uninstall_key" InstallLocation), not the earlier folder")
+  [ "$(tr -d '\r' <"$cfg" 2>/dev/null)" = "$cfg_line" ] && [ ! -e "$old_cfg" ] || problems+=("C:\\BreloOndex.cfg not moved to ProgramData")
+  [ -s "$gt3" ] && [ -s "$settings" ] || problems+=("the shop's GT3_USB.DLL or the user's settings are gone")
+  if [ ${#problems[@]} -eq 0 ]; then
+    pass "Lumetra 1.1 over the controls-only setup: its entry and Start menu replaced, same folder, C:\\BreloOndex.cfg moved to ProgramData, shop's and user's files kept"
+  else
+    fail "Lumetra 1.1 over the controls-only setup: ${problems[*]}"
+  fi
+else
+  fail "silent install of the controls-only 1.0, then Lumetra 1.1"
+fi
+
+# This version over 1.1: everything in place.
+if run_setup "$setup" /S; then
   problems=()
   for f in "${installed_files[@]}"; do [ -s "$program_dir/$f" ] || problems+=("no $f"); done
   for f in "${shortcuts[@]}"; do [ -s "$start_menu/$f" ] || problems+=("no Start-menu entry $f"); done
-  for f in "${shop_files[@]}"; do [ -s "$f" ] || problems+=("the shop's $(basename "$f") is gone"); done
-  for expected in "DisplayName=BreloOndex $version" "DisplayVersion=$version" \
-      "Publisher=The BreloOndex and Lumetra authors" 'UninstallString="C:\Program Files\BreloOndex\uninstall.exe"' \
+  for f in "$gt3" "$cfg" "$settings"; do [ -s "$f" ] || problems+=("$(basename "$f") is gone"); done
+  for expected in "DisplayName=Lumetra $version" "DisplayVersion=$version" \
+      "Publisher=The BreloOndex and Lumetra authors" 'InstallLocation=C:\Program Files\BreloOndex' \
+      'UninstallString="C:\Program Files\BreloOndex\uninstall.exe"' \
       'QuietUninstallString="C:\Program Files\BreloOndex\uninstall.exe" /S'; do
     got=$(value_of "$uninstall_key" "${expected%%=*}")
     [ "$got" = "${expected#*=}" ] || problems+=("${expected%%=*} is \"$got\"")
@@ -407,12 +506,37 @@ if timeout 120 "$wine32" "$earlier" /S && [ "$(value_of "$uninstall_key" Display
   registered_in 64 'Program Files\BreloOndex\BreloOndex.dll' || problems+=("64-bit registration")
   registered_in 32 'Program Files\BreloOndex\x86\BreloOndex.dll' || problems+=("32-bit registration")
   if [ ${#problems[@]} -eq 0 ]; then
-    pass "silent install over version 1.0: files, Start menu, uninstall entry, both controls registered; the shop's files stay"
+    pass "silent install of $version over 1.1: files (with the client's), Start menu, uninstall entry, both controls registered; shop's files, configuration and user's settings stay"
   else
-    fail "silent install: ${problems[*]}"
+    fail "silent install of $version: ${problems[*]}"
   fi
 else
-  fail "silent install of version 1.0, then $version"
+  fail "silent install of $version over 1.1"
+fi
+
+# The .oma type as Windows sees it (cmd's assoc and ftype read the merged
+# classes), and opening a file through it.
+assoc=$(timeout 60 "$wine64" cmd /c assoc .oma 2>/dev/null | tr -d '\r')
+ftype=$(timeout 60 "$wine64" cmd /c ftype Lumetra.oma 2>/dev/null | tr -d '\r')
+if [ "$assoc" = ".oma=Lumetra.oma" ] &&
+   [ "$ftype" = 'Lumetra.oma="C:\Program Files\BreloOndex\lumetra.exe" "%1"' ]; then
+  pass "the .oma type opens in the installed lumetra.exe: $ftype"
+else
+  fail ".oma association: assoc [$assoc], ftype [$ftype]"
+fi
+if [ "$client_real" = 0 ]; then
+  mkdir -p "$WINEPREFIX/drive_c/users/Public/Shapes"
+  cp "$root/tests/windows/data/stored_answer.hex" "$WINEPREFIX/drive_c/users/Public/Shapes/frame 1.oma"
+  rm -f "$opened_marker"
+  timeout 60 "$wine64" cmd /c start /wait "" 'C:\users\Public\Shapes\frame 1.oma' >/dev/null 2>&1
+  for _ in $(seq 20); do [ -s "$opened_marker" ] && break; sleep 0.5; done
+  opened=$(tr -d '\r\0' <"$opened_marker" 2>/dev/null)
+  if [[ "$opened" == *'lumetra.exe"'*'"C:\users\Public\Shapes\frame 1.oma"'* ]]; then
+    pass "opening an .oma file starts the installed (stand-in) lumetra.exe with its name"
+  else
+    fail "opening an .oma file: the stand-in lumetra.exe got [$opened]"
+  fi
+  rm -rf "$WINEPREFIX/drive_c/users/Public/Shapes" "$opened_marker"
 fi
 
 for bits in 64 32; do
@@ -433,27 +557,83 @@ else
   fail "installed ondex.exe --version: $version_line"
 fi
 
-# The entry's QuietUninstallString ("PROGRAM" /S), as a list of programs runs
-# it. The uninstaller runs on as a copy in the temporary folder, which deletes
-# itself when done: wait for that.
-quiet=$(value_of "$uninstall_key" QuietUninstallString)
-uninstaller=${quiet#\"}
-uninstaller=${uninstaller%%\"*}
-timeout 60 "$wine32" "$uninstaller" ${quiet##*\" }
-files_of_ours() {
-  find "$WINEPREFIX/drive_c" -newer "$work/before_install" -type f | grep -vxF -e "${shop_files[0]}" -e "${shop_files[1]}"
+# Nothing of ours is left; what the shop and the users put in place stays.
+# Prints what is left of ours.
+left_of_ours() {
+  local keys new_files
+  keys=$(present 64 "$uninstall_key" "$controls_only_key" "${oma_keys[@]}"; nothing_left)
+  new_files=$(files_of_ours)
+  [ -z "$keys" ] || echo "keys [$keys]"
+  [ -z "$new_files" ] || echo "files [$new_files]"
+  [ ! -e "$start_menu" ] || echo "the Start-menu folder"
 }
-for _ in $(seq 60); do
-  [ -z "$(files_of_ours)" ] && [ -z "$(present 64 "$uninstall_key")" ] && break
-  sleep 0.5
-done
-left=$(present 64 "$uninstall_key"; nothing_left)
-new_files=$(files_of_ours)
-kept=$(ls -A "$program_dir" 2>/dev/null | tr '\n' ' ')
-if [ -z "$left" ] && [ -z "$new_files" ] && [ ! -e "$start_menu" ] && [ "$kept" = "GT3_USB.DLL " ] && [ -s "${shop_files[1]}" ]; then
-  pass "silent uninstall: no file, Start-menu entry or key of ours left; the shop's files stay"
+if uninstall_quietly; then
+  left=$(left_of_ours)
+  kept=$(ls -A "$program_dir" 2>/dev/null | tr '\n' ' ')
+  if [ -z "$left" ] && [ "$kept" = "GT3_USB.DLL " ] && [ -s "$cfg" ] && [ -s "$settings" ]; then
+    pass "silent uninstall: no file, Start-menu entry, file type or key of ours left; the shop's files, the configuration and the user's settings stay"
+  else
+    fail "silent uninstall: left $left, in the folder [$kept]"
+  fi
 else
-  fail "silent uninstall: left keys [$left], files [$new_files], in the folder [$kept]"
+  fail "silent uninstall: no QuietUninstallString"
+fi
+
+# Earlier installations whose uninstaller a user could have put there: this
+# product's entry names a folder users may write, the controls-only entry a
+# folder in Program Files that holds no uninstaller and a command in that
+# folder. Neither is run; both entries go; the setup installs into its own
+# folder. A configuration in ProgramData stays as it is, and C:\BreloOndex.cfg
+# beside it is left alone.
+mkdir -p "$planted"
+makensis -V1 -WX -DMARKER='C:\users\Public\planted-ran.txt' -DOUTFILE="$planted/uninstall.exe" \
+  "$root/tests/windows/data/marker_program.nsi"
+rm -f "$planted_marker"
+echo "99,1,9600,8,0,0,0,0,," >"$old_cfg"
+for entry in "$uninstall_key|C:\\users\\Public\\Planted" "$controls_only_key|C:\\Program Files\\Planted"; do
+  key=${entry%%|*}
+  timeout 60 "$wine64" reg add "$key" /v InstallLocation /d "${entry#*|}" /f >/dev/null 2>&1
+  timeout 60 "$wine64" reg add "$key" /v UninstallString /d '"C:\users\Public\Planted\uninstall.exe"' /f >/dev/null 2>&1
+  timeout 60 "$wine64" reg add "$key" /v QuietUninstallString /d '"C:\users\Public\Planted\uninstall.exe" /S' /f >/dev/null 2>&1
+done
+run_setup "$setup" /S
+status=$?
+sleep 2
+if [ "$status" -eq 0 ] && [ ! -e "$planted_marker" ] && [ -s "$planted/uninstall.exe" ] &&
+   [ "$(value_of "$uninstall_key" InstallLocation)" = 'C:\Program Files\Lumetra' ] &&
+   [ -z "$(present 64 "$controls_only_key")" ] && [ -s "$program_files/Lumetra/BreloOndex.dll" ] &&
+   registered_in 64 'Program Files\Lumetra\BreloOndex.dll' &&
+   [ "$(tr -d '\r' <"$cfg")" = "$cfg_line" ] && [ -s "$old_cfg" ]; then
+  pass "an uninstaller recorded in a folder users may write, or named by the entry's command, is not run; the setup installs into its own folder; the configuration in ProgramData stays"
+else
+  fail "planted uninstallers (exit $status): ran [$(cat "$planted_marker" 2>/dev/null)], InstallLocation $(value_of "$uninstall_key" InstallLocation)"
+fi
+rm -f "$old_cfg"
+
+# /D: an existing folder that holds files and that users may change is
+# refused (exit code 4) before anything changes; a new one is made and used.
+run_setup "$setup" /S '/D=C:\users\Public\Planted'
+status=$?
+if [ "$status" -eq 4 ] && [ ! -e "$planted/BreloOndex.dll" ] && [ ! -e "$planted_marker" ] &&
+   [ "$(value_of "$uninstall_key" InstallLocation)" = 'C:\Program Files\Lumetra' ] &&
+   registered_in 64 'Program Files\Lumetra\BreloOndex.dll'; then
+  pass "/D of a folder users may write that holds files: refused with exit code 4, the installation in place untouched"
+else
+  fail "/D of a folder users may write (exit $status)"
+fi
+shop_dir="$WINEPREFIX/drive_c/Shop/Tracing/Lumetra"
+if run_setup "$built_setup" /S '/D=C:\Shop\Tracing\Lumetra' && [ -s "$shop_dir/BreloOndex.dll" ] && [ -s "$shop_dir/x86/BreloOndex.dll" ] &&
+   [ "$(value_of "$uninstall_key" InstallLocation)" = 'C:\Shop\Tracing\Lumetra' ] &&
+   [ ! -e "$program_files/Lumetra" ] && registered_in 64 'Shop\Tracing\Lumetra\BreloOndex.dll' &&
+   registered_in 32 'Shop\Tracing\Lumetra\x86\BreloOndex.dll'; then
+  pass "/D of a new folder (and new parents): installed there, the earlier installation in Program Files removed by its uninstaller"
+else
+  fail "/D of a new folder: InstallLocation $(value_of "$uninstall_key" InstallLocation)"
+fi
+if uninstall_quietly && left=$(left_of_ours) && [ -z "$left" ] && [ -s "$settings" ] && [ -s "$cfg" ]; then
+  pass "silent uninstall from the /D folder: nothing of ours left; the configuration and the user's settings stay"
+else
+  fail "silent uninstall from the /D folder: left $left"
 fi
 
 finish
