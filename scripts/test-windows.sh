@@ -403,21 +403,44 @@ fi
 # setup: the setup program under test, with the client; built_setup, the
 # build's own, is it when the build has the client.
 setup="$built_setup"
-makensis_setup() {  # version, output, further defines
-  local v=$1 out=$2; shift 2
-  makensis -V1 -WX -DCOMPRESSOR=zlib -DVERSION="$v" -DBIN64="$bin" -DBIN32="$bin32" -DSOURCE="$root" \
+makensis_setup() {  # compressor, version, output, further defines
+  local c=$1 v=$2 out=$3; shift 3
+  makensis -V1 -WX -DCOMPRESSOR="$c" -DVERSION="$v" -DBIN64="$bin" -DBIN32="$bin32" -DSOURCE="$root" \
     -DOUTFILE="$out" "$@"
 }
-[ "$client_real" = 1 ] || { setup="$work/Lumetra-$version-setup.exe"; makensis_setup "$version" "$setup" \
-  -DCLIENT_DIR="$client_dir" -DCLIENT_NSH="$client_nsh" "$root/packaging/windows/lumetra.nsi"; }
 controls_only="$work/BreloOndex-1.0-setup.exe"
 older="$work/Lumetra-1.1-setup.exe"
-if [ -s "$setup" ] && makensis_setup 1.0 "$controls_only" "$root/tests/windows/data/controls-only-setup.nsi" &&
-   makensis_setup 1.1 "$older" -DCLIENT_DIR="$client_dir" -DCLIENT_NSH="$client_nsh" "$root/packaging/windows/lumetra.nsi"; then
+# Built side by side, uncompressed where the script allows it (it is the
+# packing that takes the time).
+makensis_setup zlib 1.0 "$controls_only" "$root/tests/windows/data/controls-only-setup.nsi" &
+builds=($!)
+makensis_setup off 1.1 "$older" -DCLIENT_DIR="$client_dir" -DCLIENT_NSH="$client_nsh" "$root/packaging/windows/lumetra.nsi" &
+builds+=($!)
+if [ "$client_real" = 0 ]; then
+  setup="$work/Lumetra-$version-setup.exe"
+  makensis_setup off "$version" "$setup" -DCLIENT_DIR="$client_dir" -DCLIENT_NSH="$client_nsh" \
+    "$root/packaging/windows/lumetra.nsi" &
+  builds+=($!)
+fi
+built=1
+for p in "${builds[@]}"; do wait "$p" || built=0; done
+if [ "$built" = 1 ] && [ -s "$setup" ]; then
   pass "setup programs built: the controls-only 1.0, Lumetra 1.1 and $version with the client ($([ "$client_real" = 1 ] && echo "the build's" || echo "a stand-in"))"
 else
   fail "building the earlier setup programs"; finish
 fi
+
+# The check the setup program makes of a folder's rights, on a table of
+# security descriptors (Wine keeps no rights on files, so real folders
+# cannot show it).
+if makensis -V1 -WX -DSOURCE="$root" -DOUT='C:\admin_only_test.out' -DOUTFILE="$work/admin_only_test.exe" \
+     "$root/tests/windows/data/admin_only_test.nsi" && timeout 60 "$wine32" "$work/admin_only_test.exe" &&
+   results=$(tr -d '\r' <"$WINEPREFIX/drive_c/admin_only_test.out") && [ -n "$results" ] && ! grep -q '^FAILED' <<<"$results"; then
+  pass "the setup program's check of a folder's rights: $(grep -c '^ok' <<<"$results") cases (owners, write rights, inheritance, no DACL)"
+else
+  fail "the setup program's check of a folder's rights"; grep -v '^ok' <<<"${results:-}"
+fi
+rm -f "$WINEPREFIX/drive_c/admin_only_test.out"
 
 program_files="$WINEPREFIX/drive_c/Program Files"
 program_dir="$program_files/BreloOndex"
@@ -429,12 +452,13 @@ controls_only_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Brel
 oma_keys=('HKCR\.oma' 'HKCR\Lumetra.oma')
 installed_files=(BreloOndex.dll ondex.exe LICENSE.txt README.txt uninstall.exe x86/BreloOndex.dll "${client_files[@]}")
 shortcuts=(Lumetra.lnk README.lnk Licence.lnk "ondex command prompt.lnk" "Uninstall Lumetra.lnk")
-value_of() {  # key, name: the value's data in the 64-bit view ("" for the default value)
-  local args=(/v "$2")
-  [ -n "$2" ] || args=(/ve)
-  timeout 60 "$wine64" reg query "$1" "${args[@]}" 2>/dev/null | tr -d '\r' |
-    sed -n "s/^ *\(${2:-(Default)}\|<NO NAME>\) *REG_[A-Z]* *//p"
+query_key() {  # key: its values in the 64-bit view, one a line
+  timeout 60 "$wine64" reg query "$1" 2>/dev/null | tr -d '\r'
 }
+value_in() {  # query_key's output, name: that value's data
+  sed -n "s/^ *$2 *REG_[A-Z]* *//p" <<<"$1"
+}
+value_of() { value_in "$(query_key "$1")" "$2"; }
 run_setup() {  # program, arguments: runs it, returns its exit code
   timeout 180 "$wine32" "$@"
 }
@@ -496,11 +520,12 @@ if run_setup "$setup" /S; then
   for f in "${installed_files[@]}"; do [ -s "$program_dir/$f" ] || problems+=("no $f"); done
   for f in "${shortcuts[@]}"; do [ -s "$start_menu/$f" ] || problems+=("no Start-menu entry $f"); done
   for f in "$gt3" "$cfg" "$settings"; do [ -s "$f" ] || problems+=("$(basename "$f") is gone"); done
+  entry=$(query_key "$uninstall_key")
   for expected in "DisplayName=Lumetra $version" "DisplayVersion=$version" \
       "Publisher=The BreloOndex and Lumetra authors" 'InstallLocation=C:\Program Files\BreloOndex' \
       'UninstallString="C:\Program Files\BreloOndex\uninstall.exe"' \
       'QuietUninstallString="C:\Program Files\BreloOndex\uninstall.exe" /S'; do
-    got=$(value_of "$uninstall_key" "${expected%%=*}")
+    got=$(value_in "$entry" "${expected%%=*}")
     [ "$got" = "${expected#*=}" ] || problems+=("${expected%%=*} is \"$got\"")
   done
   registered_in 64 'Program Files\BreloOndex\BreloOndex.dll' || problems+=("64-bit registration")

@@ -43,9 +43,13 @@
 !endif
 
 Unicode true
-; -DCOMPRESSOR=zlib builds faster (the tests' installers).
+; -DCOMPRESSOR=zlib builds faster, -DCOMPRESSOR=off fastest (the tests' setup programs).
 !ifdef COMPRESSOR
-  SetCompressor ${COMPRESSOR}
+  !if "${COMPRESSOR}" == "off"
+    SetCompress off
+  !else
+    SetCompressor ${COMPRESSOR}
+  !endif
 !else
   SetCompressor /SOLID lzma
 !endif
