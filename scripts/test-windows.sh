@@ -563,6 +563,9 @@ if [ "$client_real" = 0 ]; then
   fi
   rm -rf "$WINEPREFIX/drive_c/users/Public/Shapes" "$opened_marker"
 fi
+# With the build's client (client_real=1), the tests of the installed
+# lumetra.exe (render from the install folder, 'C:\Program Files\BreloOndex')
+# belong here, while this version is installed.
 
 for bits in 64 32; do
   if [ "$bits" = 64 ]; then host='C:\windows\system32\cscript.exe'; loader="$wine64"; else host='C:\windows\syswow64\cscript.exe'; loader="$wine32"; fi

@@ -7,11 +7,12 @@
 ; /S installs (and the uninstaller uninstalls) silently, /D=FOLDER chooses the
 ; folder.
 ;
-; Only administrators may change the folder: it gets the rights of Program
-; Files explicitly (admin_only.nsh), wherever it is. An existing folder that
-; holds files is taken only when it already has such rights (or lies in
-; Program Files); else the setup refuses (exit code 4): files a user put there
-; before would stay in a folder whose programs every host loads.
+; Only administrators may change the folder. A new or empty one gets the
+; rights of Program Files explicitly (admin_only.nsh), wherever it is. One
+; that holds files is taken, its rights unchanged, only when it lies in
+; Program Files or already has such rights; else the setup refuses (exit code
+; 4): files a user put there before would stay in a folder whose DLLs every
+; host loads.
 ;
 ; Over an earlier installation (this one's, or the controls-only
 ; BreloOndex-<version>-setup.exe's) the setup runs its uninstaller first, which
@@ -102,7 +103,7 @@ VIAddVersionKey /LANG=1033 "LegalCopyright" "MIT License, ${PUBLISHER}"
 
 !insertmacro ADMIN_ONLY_FUNCTIONS ""
 
-Var FolderTrusted
+Var FolderKept
 
 ; regsvr32 of the DLL's bitness, so that each DLL registers in its own registry
 ; view. The installer is a 32-bit program: $SYSDIR is System32 only with the
@@ -286,7 +287,7 @@ Function RemovePrevious
     Delete "$1\${UNINSTALLER}"
     RMDir "$1"
   ${Else}
-    DetailPrint "Not running the uninstaller recorded for $1: users other than administrators may change it. Its entry is removed; its files stay."
+    DetailPrint "No uninstaller run for the earlier installation in $1: it has none, or users other than administrators may change it. Its entry is removed; its files stay."
     ; The controls-only setup's Start-menu folder, by name.
     ${If} $R0 == "${CONTROLS_ONLY_KEY}"
       Delete "$SMPROGRAMS\BreloOndex\README.lnk"
@@ -301,7 +302,9 @@ Function RemovePrevious
 FunctionEnd
 
 ; The folder as it is: refused when it holds files and users other than
-; administrators may change it. Sets FolderTrusted.
+; administrators may change it. Sets FolderKept to 1 when it holds files and
+; only administrators may change it: its rights stay as they are (it may be
+; Program Files' own or Windows' folder, chosen with /D).
 Function CheckFolder
   Push $INSTDIR
   Call FullPath
@@ -310,26 +313,30 @@ Function CheckFolder
     !insertmacro Refuse ${EXIT_FOLDER} "$INSTDIR is not a folder's full path."
   ${EndIf}
   StrCpy $INSTDIR $0
-  StrCpy $FolderTrusted 0
+  StrCpy $FolderKept 0
   ${If} ${FileExists} "$INSTDIR\*"
-    Push $INSTDIR
-    Call Trusted
-    Pop $FolderTrusted
     Push $INSTDIR
     Call HoldsFiles
     Pop $1
     ${If} $1 = 1
-    ${AndIf} $FolderTrusted = 0
-      !insertmacro Refuse ${EXIT_FOLDER} "$INSTDIR holds files and users other than administrators may change it. Choose a new or empty folder."
+      Push $INSTDIR
+      Call Trusted
+      Pop $FolderKept
+      ${If} $FolderKept = 0
+        !insertmacro Refuse ${EXIT_FOLDER} "$INSTDIR holds files and users other than administrators may change it. Choose a new or empty folder."
+      ${EndIf}
     ${EndIf}
   ${EndIf}
 FunctionEnd
 
-; The folder checked again, then made (with any missing parents) and given
-; the rights of Program Files. A folder that was not trusted must still be
-; empty once it has them: a file put there in between is refused.
+; The folder checked again; unless kept, made (with any missing parents) and
+; given the rights of Program Files, after which it must still be empty: a
+; file put there in between is refused.
 Function PrepareFolder
   Call CheckFolder
+  ${If} $FolderKept = 1
+    Return
+  ${EndIf}
   ; It and any parents that do not exist yet get the same rights, top down.
   ${DoUntil} ${FileExists} "$INSTDIR\*"
     StrCpy $1 $INSTDIR
@@ -361,13 +368,11 @@ Function PrepareFolder
   ${If} $0 <> 0
     !insertmacro Refuse ${EXIT_FOLDER} "Setting the rights of $INSTDIR failed (Windows error $0)."
   ${EndIf}
-  ${If} $FolderTrusted = 0
-    Push $INSTDIR
-    Call HoldsFiles
-    Pop $1
-    ${If} $1 = 1
-      !insertmacro Refuse ${EXIT_FOLDER} "Files appeared in $INSTDIR while it was prepared; check them and run the setup again."
-    ${EndIf}
+  Push $INSTDIR
+  Call HoldsFiles
+  Pop $1
+  ${If} $1 = 1
+    !insertmacro Refuse ${EXIT_FOLDER} "Files appeared in $INSTDIR while it was prepared; check them and run the setup again."
   ${EndIf}
 FunctionEnd
 
