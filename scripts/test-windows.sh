@@ -385,9 +385,9 @@ fi
 # then a stand-in lumetra.exe that writes its command line to $opened_marker.
 client_nsh="$win_build/packaging/windows/lumetra-files.nsh"
 opened_marker="$WINEPREFIX/drive_c/lumetra-opened.txt"
-if [ -f "$client_nsh" ]; then
+client_dir=$(grep -o -- '-DCLIENT_DIR=[^ ]*' "$win_build/build.ninja" | head -1 | cut -d= -f2-)
+if [ -n "$client_dir" ] && [ -f "$client_nsh" ]; then
   client_real=1
-  client_dir="$bin"
   mapfile -t client_files < <(sed -n 's/^  Delete "\$INSTDIR\\\(.*\)"$/\1/p' "$client_nsh" | tr '\\' /)
 else
   client_real=0
