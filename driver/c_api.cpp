@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "catalog.h"
-#include "core/connection.h"
 #include "core/control.h"
 #include "core/event_texts.h"
+#include "core/port_map.h"
 #include "core/registry.h"
 #include "core/system_error.h"
 #include "links/tracer_links.h"
@@ -156,15 +156,15 @@ int ondex_set_port_path(OndexControl* c, int port, const char* connection) {
 
 char* ondex_get_port_path(OndexControl* c, int port) {
     return Guarded(c, static_cast<char*>(nullptr), [&](ondex::COndexPlusCtrl& k) {
-        const auto text = k.PortConnectionText(port);
-        return text ? Duplicate(*text) : nullptr;
+        const std::string text = k.PortConnection(port);
+        return text.empty() ? nullptr : Duplicate(text);
     });
 }
 
 char* ondex_check_port_path(const char* connection) {
     try {
         std::string error;
-        if (ondex::ParseConnection(connection ? connection : "", &error)) return nullptr;
+        if (ondex::PortMap::Check(connection ? connection : "", &error)) return nullptr;
         return Duplicate(error);
     } catch (...) {
         return nullptr;

@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <vector>
 
+#include "links/connection.h"
 #include "links/device_link.h"
 #include "links/discovery.h"
 #include "links/tracer_links.h"
@@ -206,7 +207,7 @@ const ImporterEntry kImporters[] = {
      .import = ImportBufferOMA},
 };
 
-const Catalog kProduct{kTracerTypes, kBuilders, kImporters, OpenDeviceLink, DiscoverTracers};
+const Catalog kProduct{kTracerTypes, kBuilders, kImporters, OpenDeviceLink, DiscoverTracers, CheckConnection};
 
 // Installed when the library is loaded, so that every control, also one a
 // test creates directly, finds the product's tables.

@@ -1,9 +1,10 @@
 #include "core/kept_sessions.h"
 
+#include "shape/local_time.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
-#include <ctime>
 #include <filesystem>
 #include <system_error>
 
@@ -17,18 +18,10 @@ constexpr char kRecordingName[] = "recording.part";
 }  // namespace
 
 std::string KeptSessions::FileName(const std::string& model, bool delivered, std::chrono::system_clock::time_point endedAt) {
-    const std::time_t seconds = std::chrono::system_clock::to_time_t(endedAt);
-    const auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(endedAt.time_since_epoch()).count() % 1000;
-    std::tm local{};
-#ifdef _WIN32
-    localtime_s(&local, &seconds);
-#else
-    localtime_r(&seconds, &local);
-#endif
     // To the millisecond, so that the names of two jobs of one second sort as the jobs ran.
-    char stamp[40];
-    const std::size_t n = std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-    std::snprintf(stamp + n, sizeof stamp - n, "-%03d", static_cast<int>(millis < 0 ? millis + 1000 : millis));
+    char millis[16];
+    std::snprintf(millis, sizeof millis, "-%03d", MillisecondOf(endedAt));
+    const std::string stamp = FormatLocalTime(endedAt, "%Y%m%d-%H%M%S") + millis;
     std::string name;
     for (const char c : model) {
         if (std::isalnum(static_cast<unsigned char>(c))) {
@@ -39,7 +32,7 @@ std::string KeptSessions::FileName(const std::string& model, bool delivered, std
     }
     while (!name.empty() && name.back() == '-') name.pop_back();
     if (name.empty()) name = "unknown";
-    return std::string(stamp) + "-" + name + (delivered ? "-ok" : "-failed") + kSuffix;
+    return stamp + "-" + name + (delivered ? "-ok" : "-failed") + kSuffix;
 }
 
 std::string KeptSessions::recordingPath() const {

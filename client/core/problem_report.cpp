@@ -6,6 +6,7 @@
 #include "core/release.h"
 #include "core/settings_file.h"
 #include "core/tracer_models.h"
+#include "shape/local_time.h"
 
 #include <QString>
 #include <QSysInfo>
@@ -17,6 +18,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <chrono>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -201,17 +203,6 @@ bool WriteProblemReport(const std::string& path, const std::vector<ReportItem>& 
     return ok;
 }
 
-std::string DefaultReportName() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-#ifdef _WIN32
-    localtime_s(&local, &now);
-#else
-    localtime_r(&now, &local);
-#endif
-    char name[64];
-    std::strftime(name, sizeof name, "lumetra-report-%Y%m%d-%H%M%S.zip", &local);
-    return name;
-}
+std::string DefaultReportName() { return FormatLocalTime(std::chrono::system_clock::now(), "lumetra-report-%Y%m%d-%H%M%S.zip"); }
 
 }  // namespace lumetra

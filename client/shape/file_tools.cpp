@@ -1,5 +1,7 @@
 #include "shape/file_tools.h"
 
+#include "shape/local_time.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -36,13 +38,10 @@ void AppendLogLine(const std::string& path, std::string_view text) {
     if (path.empty()) return;
     RotateLogIfFull(path);
     const auto now = std::chrono::system_clock::now();
-    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-    const auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
-    std::tm local{};
-    localtime_r(&seconds, &local);
+    const std::tm local = LocalCalendar(now);
     char stamp[64];
     std::snprintf(stamp, sizeof stamp, "%02d.%02d.%04d %02d:%02d:%02d.%03d ", local.tm_mday, local.tm_mon + 1,
-                  local.tm_year + 1900, local.tm_hour, local.tm_min, local.tm_sec, static_cast<int>(millis));
+                  local.tm_year + 1900, local.tm_hour, local.tm_min, local.tm_sec, MillisecondOf(now));
     // The log is the user's alone (0600), and no link or second hard link
     // planted at its name leads the line into another file.
     const int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);

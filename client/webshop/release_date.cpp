@@ -1,5 +1,6 @@
 #include "webshop/release_date.h"
 
+#include "shape/local_time.h"
 #include "shape/text_tools.h"
 
 #include <chrono>
@@ -41,9 +42,7 @@ int DayNumber(const CivilDate& date) {
 }
 
 int TodayDayNumber() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
+    const std::tm local = LocalCalendar(std::chrono::system_clock::now());
     return DayNumber({local.tm_year + 1900, local.tm_mon + 1, local.tm_mday});
 }
 

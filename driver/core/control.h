@@ -97,8 +97,7 @@ public:
     bool SetPortConnection(int port, std::string_view text, std::string* error = nullptr) {
         return ports_.Set(port, text, error);
     }
-    std::optional<std::string> PortConnectionText(int port) const { return ports_.Text(port); }
-    std::optional<Connection> PortConnection(int port) const override { return ports_.Find(port); }
+    std::string PortConnection(int port) const override { return ports_.Text(port); }
     // The file the links of the jobs that follow are recorded into; "" records
     // none (unless the environment names a file).
     void SetRecordPath(std::string path) {

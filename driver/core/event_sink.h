@@ -1,8 +1,5 @@
 #pragma once
-#include <optional>
 #include <string>
-
-#include "core/connection.h"
 
 namespace ondex {
 
@@ -18,10 +15,11 @@ public:
     virtual void PostTraceEvent(int code, const std::string& text) = 0;
     // Host thread only: logged and raised at once.
     virtual void FireTraceEvent(int code, const std::string& text) = 0;
-    // Any thread: where port `port` is, when the host said so.
-    virtual std::optional<Connection> PortConnection(int port) const {
+    // Any thread: where port `port` is, as the host's connection text ("" when
+    // it said nothing).
+    virtual std::string PortConnection(int port) const {
         (void)port;
-        return std::nullopt;
+        return {};
     }
     // Any thread: the file the host asked the job's link to be recorded into ("" for none).
     virtual std::string RecordPath() const { return {}; }

@@ -4,10 +4,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 
-#include "core/connection.h"
 #include "core/driver_error.h"
 
 namespace ondex {
@@ -63,9 +61,9 @@ struct LinkParams {
     int tracerType = -1;
     int debugLevel = 0;
     CancelToken cancel;
-    // Where the port is when the host said so; otherwise the port number
-    // (and the IP settings for the TCP ports) decide.
-    std::optional<Connection> connection;
+    // Where the port is when the host said so, as its connection text ("" for
+    // none: the port number and the IP settings decide). The links read it.
+    std::string connection;
     // The file the host asked the job's link to be recorded into ("" for none).
     std::string recordPath;
 };

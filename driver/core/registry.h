@@ -56,6 +56,9 @@ struct Catalog {
     std::unique_ptr<Link> (*openDeviceLink)(const LinkParams& params) = nullptr;
     // Listens for tracer announcements and lists them (GetIPTracers).
     std::string (*discoverTracers)(EventSink& control) = nullptr;
+    // Whether a host's connection text names a link openDeviceLink opens;
+    // when not, `error` says why in a short English phrase.
+    bool (*checkConnection)(std::string_view text, std::string* error) = nullptr;
 };
 
 // Installs the process-wide catalog (the composition root does this once,

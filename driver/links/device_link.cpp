@@ -8,7 +8,7 @@
 namespace ondex {
 
 Connection::Kind LinkKindOf(const LinkParams& params) {
-    if (params.connection) return params.connection->kind;
+    if (const auto named = NamedConnection(params)) return named->kind;
     switch (params.port) {
         case ONDEX_PORT_USB_GT3:
             return Connection::Kind::Gt3;

@@ -2,13 +2,14 @@
 #include <memory>
 
 #include "core/link.h"
+#include "links/connection.h"
 
 namespace ondex {
 
 // The kind of link a job opens: that of the host's connection for the port
 // when it gave one, else what the port number stands for (enum
 // OndexSpecialPort); any other number is a serial line (where an illegal
-// number fails).
+// number fails). Throws LinkOpenFailure for a connection text that names no link.
 Connection::Kind LinkKindOf(const LinkParams& params);
 
 // Opens the real link of that kind. Throws KelvosioError when it cannot (the

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "core/clock.h"
+#include "links/connection.h"
 #include "links/link_tuning.h"
 #include "breloondex.h"
 
@@ -14,11 +15,10 @@ namespace ondex {
 // active port with an address calls the tracer, the passive port (and the
 // active one with address 0) listens.
 TcpLink::TcpLink(const LinkParams& params) : Kelvosio(params) {
-    const bool named = params.connection && params.connection->kind == Connection::Kind::Tcp;
-    const std::uint32_t address = named                                  ? params.connection->address
-                                  : params.port == ONDEX_PORT_TCP_ACTIVE ? params.ipAddress
-                                                                         : 0;
-    const auto port = static_cast<std::uint16_t>(named ? params.connection->tcpPort : params.ipPort);
+    auto named = NamedConnection(params);
+    if (named && named->kind != Connection::Kind::Tcp) named.reset();
+    const std::uint32_t address = named ? named->address : params.port == ONDEX_PORT_TCP_ACTIVE ? params.ipAddress : 0;
+    const auto port = static_cast<std::uint16_t>(named ? named->tcpPort : params.ipPort);
     char line[64];
     if (address != 0) {
         std::snprintf(line, sizeof line, "open TCPIP ACT\r\nIP : %ld\r\n", static_cast<long>(static_cast<std::int32_t>(address)));

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "links/connection.h"
 #include "links/posix/posix_wait.h"
 #include "links/posix/serial_line.h"
 #include "links/serial_link.h"
@@ -38,7 +39,8 @@ SerialLink::SerialLink(const LinkParams& params) : Kelvosio(params) {
         trace_.Text("ERROR: cant create ovEvent\r\n");
         FailOpen("ERROR:Invalid handle\r\n", ONDEX_EVENT_PORT_OPEN_FAILED, 1, error);
     }
-    const std::string path = params.connection ? params.connection->path : SerialDevicePath(port);
+    const auto named = NamedConnection(params);
+    const std::string path = named ? named->path : SerialDevicePath(port);
     // A folder or a plain file opens (or fails) as no serial line would:
     // say what it is rather than leave the host a time-out or a bare code.
     if (struct stat st{}; ::stat(path.c_str(), &st) == 0 && (S_ISDIR(st.st_mode) || S_ISREG(st.st_mode))) {

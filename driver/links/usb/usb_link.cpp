@@ -5,6 +5,7 @@
 
 #include "breloondex.h"
 #include "core/registry.h"
+#include "links/connection.h"
 #include "links/usb/gt3_port.h"
 #include "links/usb/gt5_port.h"
 
@@ -21,7 +22,7 @@ UsbLink::UsbLink(const LinkParams& params) {
         trace_.Open();
         trace_.Text("Kelvosio open\r\n");
     }
-    const std::optional<Connection>& named = params.connection;
+    const std::optional<Connection> named = NamedConnection(params);
     if (named ? named->kind == Connection::Kind::Gt3 : params.port == ONDEX_PORT_USB_GT3) {
         auto port = std::make_unique<Gt3Port>(named ? named->path : std::string());
         if (trace_.IsOpen() && !port->LibraryPath().empty()) trace_.Text("GT3 library " + port->LibraryPath() + "\r\n");

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "links/connection.h"
 #include "links/serial_link.h"
 #include "breloondex.h"
 
@@ -82,7 +83,8 @@ SerialLink::SerialLink(const LinkParams& params) : Kelvosio(params) {
     const int port = params.port;
     if (port < 1 || port > ONDEX_PORT_LAST) FailOpen("ERROR:illegal port\r\n", -100 - port, 1, 0);
 
-    const std::wstring name = DevicePath(params.connection ? params.connection->path : SerialDevicePath(port));
+    const auto named = NamedConnection(params);
+    const std::wstring name = DevicePath(named ? named->path : SerialDevicePath(port));
     HANDLE h = CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
     const int openError = h == INVALID_HANDLE_VALUE ? static_cast<int>(GetLastError()) : 0;
     handle_ = h == INVALID_HANDLE_VALUE ? nullptr : h;

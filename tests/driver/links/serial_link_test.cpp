@@ -76,7 +76,7 @@ TEST_F(SerialLinkTest, HostConnectionNamesTheDeviceAndFailuresKeepTheSystemError
     PtyPort pty(kPort);
     setenv("BRELOONDEX_COM5", "/dev/null", 1);
     LinkParams p = Serial(5);
-    p.connection = ParseConnection("serial:" + pty.path());
+    p.connection = "serial:" + pty.path();
     {
         const auto link = OpenDeviceLink(p);
         link->WriteString("DEV");
@@ -90,7 +90,7 @@ TEST_F(SerialLinkTest, HostConnectionNamesTheDeviceAndFailuresKeepTheSystemError
     };
     const Case cases[] = {{dir.path() + "/no-such-tty", -110, 1, ENOENT}, {"/dev/null", -ENOTTY, 2, ENOTTY}};
     for (const Case& c : cases) {
-        p.connection = ParseConnection("serial:" + c.device);
+        p.connection = "serial:" + c.device;
         const KelvosioError e = OpenError(p);
         EXPECT_EQ(e.code, c.code) << c.device;
         EXPECT_EQ(e.port, 5) << c.device;
@@ -101,7 +101,7 @@ TEST_F(SerialLinkTest, HostConnectionNamesTheDeviceAndFailuresKeepTheSystemError
     dir.Write("plain", "x");
     for (const auto& [device, what] :
          {std::pair{dir.path(), " is a folder"}, std::pair{dir.path() + "/plain", " is a plain file"}}) {
-        p.connection = ParseConnection("serial:" + device);
+        p.connection = "serial:" + device;
         try {
             OpenDeviceLink(p);
             ADD_FAILURE() << device << " opened";

@@ -304,7 +304,7 @@ TEST_F(TcpLinkTest, ConnectionsSendKeepAliveProbes) {
 TEST_F(TcpLinkTest, HostConnectionChoosesTheRoleAndTheAddress) {
     Listener server;
     LinkParams p = Tcp(3, 0, 0);
-    p.connection = ParseConnection("tcp:127.0.0.1:" + std::to_string(server.port()));
+    p.connection = "tcp:127.0.0.1:" + std::to_string(server.port());
     {
         const auto link = OpenDeviceLink(p);
         const int peer = server.Accept();
@@ -314,7 +314,7 @@ TEST_F(TcpLinkTest, HostConnectionChoosesTheRoleAndTheAddress) {
         close(peer);
     }
     const std::uint16_t port = FreePort();
-    p.connection = ParseConnection("tcp::" + std::to_string(port));
+    p.connection = "tcp::" + std::to_string(port);
     int peer = -1;
     std::thread tracer([&] { peer = ConnectTo(port); });
     {

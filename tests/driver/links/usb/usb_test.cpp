@@ -155,8 +155,7 @@ TEST_F(Gt5Test, Type46FramesOnTheCombinedBytesAndTracesPlainData) {
 TEST_F(Gt5Test, AUsbConnectionSelectsTheDeviceWithItsIds) {
     LinkParams p;
     p.port = 3;
-    p.connection = ParseConnection("usb:abcd:0123");
-    ASSERT_TRUE(p.connection);
+    p.connection = "usb:abcd:0123";
     g_askedIds.reset();
     auto link = OpenDeviceLink(p);
     ASSERT_NE(dynamic_cast<UsbLink*>(link.get()), nullptr);
@@ -165,7 +164,7 @@ TEST_F(Gt5Test, AUsbConnectionSelectsTheDeviceWithItsIds) {
     EXPECT_EQ(g_askedIds->product, 0x0123);
 
     p.port = ONDEX_PORT_USB_GT5;
-    p.connection.reset();
+    p.connection.clear();
     g_askedIds = UsbIds{};
     link = OpenDeviceLink(p);
     EXPECT_FALSE(g_askedIds);
@@ -276,8 +275,7 @@ TEST_F(Gt3Test, LibraryAbsentIncompleteOrRefusing) {
     // A "gt3:LIBRARY" connection names the library over the setting.
     LinkParams named;
     named.port = 4;
-    named.connection = ParseConnection(std::string("gt3:") + GT3_INCOMPLETE);
-    ASSERT_TRUE(named.connection);
+    named.connection = std::string("gt3:") + GT3_INCOMPLETE;
     test::SetEnv(kGt3LibraryVariable, GT3_FAKE);
     try {
         OpenDeviceLink(named);

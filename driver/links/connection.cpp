@@ -1,4 +1,4 @@
-#include "core/connection.h"
+#include "links/connection.h"
 
 #include <algorithm>
 #include <charconv>
@@ -97,6 +97,16 @@ std::optional<Connection> ParseConnection(std::string_view text, std::string* er
     }
     if (!ok) return std::nullopt;
     return c;
+}
+
+bool CheckConnection(std::string_view text, std::string* error) { return ParseConnection(text, error).has_value(); }
+
+std::optional<Connection> NamedConnection(const LinkParams& params) {
+    if (params.connection.empty()) return std::nullopt;
+    std::string error;
+    auto connection = ParseConnection(params.connection, &error);
+    if (!connection) throw LinkOpenFailure("connection \"" + params.connection + "\": " + error);
+    return connection;
 }
 
 }  // namespace ondex

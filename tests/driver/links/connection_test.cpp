@@ -1,10 +1,12 @@
-// Connection strings: every kind, the edges of each number, and bad input.
+// Connection strings: every kind, the edges of each number, bad input, and
+// the kind a job opens.
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "core/connection.h"
-#include "core/port_map.h"
+#include "breloondex.h"
+#include "links/connection.h"
+#include "links/device_link.h"
 
 namespace ondex {
 namespace {
@@ -94,31 +96,44 @@ TEST(ConnectionTest, BadTextsAreRefusedWithTheReason) {
     }
 }
 
-TEST(PortMapTest, SetsReplacesAndRemovesWithinTheRangeOnly) {
-    PortMap map;
-    EXPECT_TRUE(map.Set(3, "serial:/dev/ttyUSB0"));
-    EXPECT_TRUE(map.Set(99, "tcp:10.0.0.2:23"));
-    EXPECT_EQ(map.Text(3), "serial:/dev/ttyUSB0");
-    ASSERT_TRUE(map.Find(99));
-    EXPECT_EQ(map.Find(99)->address, 0x0A000002u);
-
-    // Refused: the map stays as it was.
-    std::string error;
-    EXPECT_FALSE(map.Set(3, "tcp:nowhere:1", &error));
-    EXPECT_NE(error.find("dotted IPv4"), std::string::npos) << error;
-    EXPECT_EQ(map.Text(3), "serial:/dev/ttyUSB0");
-    for (int port : {0, 100, -1}) {
-        EXPECT_FALSE(map.Set(port, "serial:/dev/ttyUSB0", &error)) << port;
-        EXPECT_NE(error.find("from 1 to 99"), std::string::npos) << error;
-        EXPECT_FALSE(map.Text(port)) << port;
+// The kind a job opens: the host's text wins over what the port number
+// stands for, and a text that names no link fails the open with its reason.
+TEST(ConnectionTest, TheHostsTextChoosesTheKindOverThePortNumber) {
+    struct Case {
+        int port;
+        const char* connection;
+        Kind kind;
+    };
+    const Case cases[] = {
+        {1, "", Kind::Serial},
+        {ONDEX_PORT_USB_GT3, "", Kind::Gt3},
+        {ONDEX_PORT_USB_GT5, "", Kind::Usb},
+        {ONDEX_PORT_TCP_PASSIVE, "", Kind::Tcp},
+        {ONDEX_PORT_TCP_ACTIVE, "", Kind::Tcp},
+        {ONDEX_PORT_LAST + 1, "", Kind::Serial},  // refused by the serial link itself
+        {ONDEX_PORT_TCP_ACTIVE, "serial:/dev/ttyUSB0", Kind::Serial},
+        {ONDEX_PORT_USB_GT5, "gt3:", Kind::Gt3},
+        {3, "usb:1047:0101", Kind::Usb},
+        {ONDEX_PORT_USB_GT3, "tcp::50000", Kind::Tcp},
+    };
+    for (const Case& c : cases) {
+        LinkParams p;
+        p.port = c.port;
+        p.connection = c.connection;
+        EXPECT_EQ(LinkKindOf(p), c.kind) << c.port << " " << c.connection;
+        EXPECT_EQ(NamedConnection(p).has_value(), *c.connection != '\0') << c.port << " " << c.connection;
     }
 
-    EXPECT_TRUE(map.Set(3, "usb:1047:0102"));
-    EXPECT_EQ(map.Find(3)->kind, Kind::Usb);
-    EXPECT_TRUE(map.Set(3, ""));
-    EXPECT_FALSE(map.Text(3));
-    EXPECT_FALSE(map.Find(3));
-    EXPECT_TRUE(map.Text(99));
+    LinkParams bad;
+    bad.port = ONDEX_PORT_TCP_ACTIVE;
+    bad.connection = "tcp:tracer.local:5000";
+    try {
+        LinkKindOf(bad);
+        ADD_FAILURE() << "a kind for " << bad.connection;
+    } catch (const LinkOpenFailure& e) {
+        EXPECT_NE(e.text.find("tcp:tracer.local:5000"), std::string::npos) << e.text;
+        EXPECT_NE(e.text.find("dotted IPv4"), std::string::npos) << e.text;
+    }
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/link.h"
+
 namespace ondex {
 
 // Where a port is, as hosts write it:
@@ -31,5 +33,14 @@ inline constexpr std::size_t kMaxConnectionText = 1024;
 // The connection a text names. Without one, `error` (when given) says what
 // is wrong, in a short English phrase.
 std::optional<Connection> ParseConnection(std::string_view text, std::string* error = nullptr);
+
+// ParseConnection as the catalog hands it to the control, which keeps the
+// host's texts without knowing what they name.
+bool CheckConnection(std::string_view text, std::string* error);
+
+// The connection the host gave for the job's port; none when it gave none.
+// The control refuses a bad text when the host sets it, so one here comes
+// from elsewhere: the open fails with the reason.
+std::optional<Connection> NamedConnection(const LinkParams& params);
 
 }  // namespace ondex
