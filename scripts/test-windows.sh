@@ -242,17 +242,21 @@ for bits in 64 32; do
   fi
 done
 # Neither a GT3_USB.DLL planted in the current directory nor one of the
-# other bitness beside the driver is loaded: both end in "not found".
+# other bitness beside the driver is loaded: both end in "not found", said
+# in USB_LastError.log in the user's %LOCALAPPDATA%\BreloOndex (Wine names
+# the profile after the Unix user), not in the current directory.
+local_state="$WINEPREFIX/drive_c/users/$(id -un)/AppData/Local/BreloOndex"
 program_copy "$work/app_bare" "$bin" ""
 program_copy "$work/app_mixed" "$bin" "$bin32/gt3_fake.dll"
 mkdir -p "$work/planted"
 cp "$bin/gt3_fake.dll" "$work/planted/GT3_USB.DLL"
 for app in app_bare app_mixed; do
-  rm -f "$work/planted/USB_LastError.log"
+  rm -f "$local_state/USB_LastError.log"
   (cd "$work/planted" && timeout 60 "$wine64" "$work/$app/ondex.exe" --type 43 --port 93 trace --timeout 10 \
     >/dev/null 2>"$work/win_gt3_$app.err")
   if grep -qx "event -443 GT3_USB.DLL not found" "$work/win_gt3_$app.err" &&
-     [ "$(cat "$work/planted/USB_LastError.log" 2>/dev/null)" = $'GT3_USB.DLL not found\r' ]; then
+     [ "$(cat "$local_state/USB_LastError.log" 2>/dev/null)" = $'GT3_USB.DLL not found\r' ] &&
+     [ ! -e "$work/planted/USB_LastError.log" ]; then
     pass "64-bit ondex.exe ($app) loads no GT3_USB.DLL from the current directory or of the other bitness: \"not found\""
   else
     fail "64-bit ondex.exe ($app) with a GT3_USB.DLL in the current directory"; grep -a "^event" "$work/win_gt3_$app.err" | tail -3
@@ -388,16 +392,23 @@ value_of() {  # key, name: the value's data in the 64-bit view
   timeout 60 "$wine64" reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' | sed -n "s/^ *$2 *REG_[A-Z]* *//p"
 }
 # What the shop puts in place and the uninstaller must keep: the maker's
-# GT3_USB.DLL beside the driver, and the driver's configuration file.
-shop_files=("$program_dir/GT3_USB.DLL" "$WINEPREFIX/drive_c/BreloOndex.cfg")
+# GT3_USB.DLL beside the driver, and the driver's configuration file, which
+# the installer moves from the root of drive C (where earlier versions read
+# it, and any user could write) into the driver's configuration folder.
+old_config="$WINEPREFIX/drive_c/BreloOndex.cfg"
+config_dir="$WINEPREFIX/drive_c/ProgramData/BreloOndex"
+shop_config="13,3,115200,8,0,0,0,0,,"
+shop_files=("$program_dir/GT3_USB.DLL" "$config_dir/BreloOndex.cfg")
 touch "$work/before_install"
 if timeout 120 "$wine32" "$earlier" /S && [ "$(value_of "$uninstall_key" DisplayVersion)" = 1.0 ] &&
-   echo "maker's library" >"${shop_files[0]}" && echo "13,3,115200,8,0,0,0,0,," >"${shop_files[1]}" &&
+   echo "maker's library" >"${shop_files[0]}" && rm -f "${shop_files[1]}" && echo "$shop_config" >"$old_config" &&
    timeout 120 "$wine32" "$setup" /S; then
   problems=()
   for f in "${installed_files[@]}"; do [ -s "$program_dir/$f" ] || problems+=("no $f"); done
   for f in "${shortcuts[@]}"; do [ -s "$start_menu/$f" ] || problems+=("no Start-menu entry $f"); done
-  for f in "${shop_files[@]}"; do [ -s "$f" ] || problems+=("the shop's $(basename "$f") is gone"); done
+  [ -s "${shop_files[0]}" ] || problems+=("the shop's GT3_USB.DLL is gone")
+  [ "$(cat "${shop_files[1]}" 2>/dev/null)" = "$shop_config" ] || problems+=("C:\\BreloOndex.cfg not moved to ProgramData\\BreloOndex")
+  [ -e "$old_config" ] && problems+=("C:\\BreloOndex.cfg left in place")
   for expected in "DisplayName=BreloOndex $version" "DisplayVersion=$version" \
       "Publisher=The BreloOndex and Lumetra authors" 'UninstallString="C:\Program Files\BreloOndex\uninstall.exe"' \
       'QuietUninstallString="C:\Program Files\BreloOndex\uninstall.exe" /S'; do
@@ -407,13 +418,23 @@ if timeout 120 "$wine32" "$earlier" /S && [ "$(value_of "$uninstall_key" Display
   registered_in 64 'Program Files\BreloOndex\BreloOndex.dll' || problems+=("64-bit registration")
   registered_in 32 'Program Files\BreloOndex\x86\BreloOndex.dll' || problems+=("32-bit registration")
   if [ ${#problems[@]} -eq 0 ]; then
-    pass "silent install over version 1.0: files, Start menu, uninstall entry, both controls registered; the shop's files stay"
+    pass "silent install over version 1.0: files, Start menu, uninstall entry, both controls registered; the shop's files stay, C:\\BreloOndex.cfg moved to ProgramData\\BreloOndex"
   else
     fail "silent install: ${problems[*]}"
   fi
 else
   fail "silent install of version 1.0, then $version"
 fi
+
+# Installing again keeps the configuration in place: a C:\BreloOndex.cfg
+# that turned up since is neither moved over it nor read.
+echo "99,99,9600,8,0,0,0,0,," >"$old_config"
+if timeout 120 "$wine32" "$setup" /S && [ "$(cat "${shop_files[1]}" 2>/dev/null)" = "$shop_config" ] && [ -s "$old_config" ]; then
+  pass "installing again: the configuration in ProgramData\\BreloOndex stays, a later C:\\BreloOndex.cfg is not moved over it"
+else
+  fail "installing again over a configuration in ProgramData\\BreloOndex"
+fi
+rm -f "$old_config"
 
 for bits in 64 32; do
   if [ "$bits" = 64 ]; then host='C:\windows\system32\cscript.exe'; loader="$wine64"; else host='C:\windows\syswow64\cscript.exe'; loader="$wine32"; fi

@@ -5,8 +5,11 @@
 ; /S installs (and the uninstaller uninstalls) silently, /D=FOLDER chooses the
 ; folder. Installing over an earlier installation runs its uninstaller first,
 ; which removes only the files it installed by name: what a shop put in the
-; folder (the tracer maker's GT3_USB.DLL) and the driver's own files
-; (C:\BreloOndex.cfg and the logs) stay.
+; folder (the tracer maker's GT3_USB.DLL) and the driver's own files (its
+; configuration in %ProgramData%\BreloOndex, the logs in each user's
+; %LOCALAPPDATA%\BreloOndex) stay. The driver's configuration folder is made
+; writable by administrators alone, and a configuration file at the root of
+; drive C, where earlier versions read it, is moved there.
 ;
 ; Built by the 64-bit Windows build's target "installer"; by hand:
 ;   makensis -NOCD -DVERSION=4.42 -DBIN64=build-windows/bin -DBIN32=build-windows32/bin \
@@ -29,6 +32,12 @@ RequestExecutionLevel admin
 !define PUBLISHER "The BreloOndex and Lumetra authors"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\${PRODUCT}"
 !define UNINSTALLER "uninstall.exe"
+; With SetShellVarContext all, $APPDATA is %ProgramData%.
+!define CONFIG_DIR "$APPDATA\${PRODUCT}"
+!define CONFIG_FILE "BreloOndex.cfg"
+; Full control for SYSTEM and administrators, read and run for users; nothing
+; inherited from ProgramData, which lets every user add files.
+!define CONFIG_DIR_RIGHTS "D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;FRFX;;;BU)"
 
 Name "${PRODUCT} ${VERSION}"
 OutFile "${OUTFILE}"
@@ -110,9 +119,49 @@ Function RemovePrevious
   RMDir "$1"
 FunctionEnd
 
+; The driver reads its configuration and marker files from CONFIG_DIR, so
+; no user but an administrator may write there. An earlier configuration at
+; the root of drive C moves in, unless the folder has one already: a fresh
+; copy takes the folder's rights, then the old file goes.
+Function MakeConfigFolder
+  CreateDirectory "${CONFIG_DIR}"
+  System::Call 'advapi32::ConvertStringSecurityDescriptorToSecurityDescriptorW(w "${CONFIG_DIR_RIGHTS}", i 1, *p .r1, p 0) i .r0'
+  ${If} $0 == 0
+    StrCpy $0 1
+  ${Else}
+    System::Call 'advapi32::GetSecurityDescriptorDacl(p r1, *i .r2, *p .r3, *i .r4) i .r0'
+    ; SE_FILE_OBJECT, DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION
+    ${If} $0 != 0
+      System::Call 'advapi32::SetNamedSecurityInfoW(w "${CONFIG_DIR}", i 1, i 0x80000004, p 0, p 0, p r3, p 0) i .r0'
+    ${Else}
+      StrCpy $0 1
+    ${EndIf}
+    System::Call 'kernel32::LocalFree(p r1)'
+  ${EndIf}
+  ${If} $0 != 0
+    MessageBox MB_OK|MB_ICONSTOP "The rights of ${CONFIG_DIR} could not be set (error $0)." /SD IDOK
+    SetErrorLevel 4
+    Abort
+  ${EndIf}
+  ${If} ${FileExists} "C:\${CONFIG_FILE}"
+  ${AndIfNot} ${FileExists} "${CONFIG_DIR}\${CONFIG_FILE}"
+    DetailPrint "Moving C:\${CONFIG_FILE} to ${CONFIG_DIR}"
+    ClearErrors
+    CopyFiles /SILENT "C:\${CONFIG_FILE}" "${CONFIG_DIR}"
+    ${If} ${Errors}
+    ${OrIfNot} ${FileExists} "${CONFIG_DIR}\${CONFIG_FILE}"
+      MessageBox MB_OK|MB_ICONSTOP "C:\${CONFIG_FILE} could not be moved to ${CONFIG_DIR}." /SD IDOK
+      SetErrorLevel 4
+      Abort
+    ${EndIf}
+    Delete "C:\${CONFIG_FILE}"
+  ${EndIf}
+FunctionEnd
+
 Section "${PRODUCT}"
   SectionIn RO
   Call RemovePrevious
+  Call MakeConfigFolder
 
   SetOutPath "$INSTDIR"
   File "${BIN64}/BreloOndex.dll"
@@ -153,8 +202,8 @@ Section "${PRODUCT}"
   CreateDirectory "$SMPROGRAMS\${PRODUCT}"
   CreateShortCut "$SMPROGRAMS\${PRODUCT}\README.lnk" "$INSTDIR\README.txt"
   CreateShortCut "$SMPROGRAMS\${PRODUCT}\Licence.lnk" "$INSTDIR\LICENSE.txt"
-  ; ondex on the PATH, in the user's own folder: the driver writes its files
-  ; into the current directory, and the program folder is not writable.
+  ; ondex on the PATH, started in the user's own folder (the program folder
+  ; is not writable).
   CreateShortCut "$SMPROGRAMS\${PRODUCT}\ondex command prompt.lnk" "$SYSDIR\cmd.exe" \
     '/k cd /d "%USERPROFILE%" & set "PATH=$INSTDIR;%PATH%" & ondex.exe --help' \
     "" "" SW_SHOWNORMAL "" "ondex, the command-line host of the driver"
@@ -193,6 +242,8 @@ Section "Uninstall"
   Delete "$SMPROGRAMS\${PRODUCT}\ondex command prompt.lnk"
   Delete "$SMPROGRAMS\${PRODUCT}\Uninstall ${PRODUCT}.lnk"
   RMDir "$SMPROGRAMS\${PRODUCT}"
+  ; The configuration folder stays while it holds the shop's files.
+  RMDir "${CONFIG_DIR}"
 
   DeleteRegKey HKLM "${UNINSTALL_KEY}"
 SectionEnd
