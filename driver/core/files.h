@@ -6,6 +6,8 @@
 
 namespace ondex {
 
+// Paths are UTF-8 on every platform.
+
 // Where the driver's files live. BRELOONDEX_HOME, when set, holds all of them
 // (a portable or test setup). Otherwise the files service staff put in place
 // (the configuration file, marker switches, stored inputs) are read from the
@@ -50,7 +52,6 @@ bool MarkerPresent(const std::string& path);
 enum class ReadMode { Text, Binary };
 std::optional<std::string> ReadFileStart(const std::string& path, std::size_t limit, ReadMode mode = ReadMode::Text);
 
-// Paths are UTF-8 on every platform.
 // The files the driver writes. On Linux none of them follows a link planted
 // at its name, a new file is made readable by the user alone (0600), and a
 // file with a second hard link or of another kind (a folder, a FIFO) is left
