@@ -245,17 +245,21 @@ for bits in 64 32; do
   fi
 done
 # Neither a GT3_USB.DLL planted in the current directory nor one of the
-# other bitness beside the driver is loaded: both end in "not found".
+# other bitness beside the driver is loaded: both end in "not found", said
+# in USB_LastError.log in the user's %LOCALAPPDATA%\BreloOndex (Wine names
+# the profile after the Unix user), not in the current directory.
+local_state="$WINEPREFIX/drive_c/users/$(id -un)/AppData/Local/BreloOndex"
 program_copy "$work/app_bare" "$bin" ""
 program_copy "$work/app_mixed" "$bin" "$bin32/gt3_fake.dll"
 mkdir -p "$work/planted"
 cp "$bin/gt3_fake.dll" "$work/planted/GT3_USB.DLL"
 for app in app_bare app_mixed; do
-  rm -f "$work/planted/USB_LastError.log"
+  rm -f "$local_state/USB_LastError.log"
   (cd "$work/planted" && timeout 60 "$wine64" "$work/$app/ondex.exe" --type 43 --port 93 trace --timeout 10 \
     >/dev/null 2>"$work/win_gt3_$app.err")
   if grep -qx "event -443 GT3_USB.DLL not found" "$work/win_gt3_$app.err" &&
-     [ "$(cat "$work/planted/USB_LastError.log" 2>/dev/null)" = $'GT3_USB.DLL not found\r' ]; then
+     [ "$(cat "$local_state/USB_LastError.log" 2>/dev/null)" = $'GT3_USB.DLL not found\r' ] &&
+     [ ! -e "$work/planted/USB_LastError.log" ]; then
     pass "64-bit ondex.exe ($app) loads no GT3_USB.DLL from the current directory or of the other bitness: \"not found\""
   else
     fail "64-bit ondex.exe ($app) with a GT3_USB.DLL in the current directory"; grep -a "^event" "$work/win_gt3_$app.err" | tail -3
@@ -566,6 +570,15 @@ fi
 # With the build's client (client_real=1), the tests of the installed
 # lumetra.exe (render from the install folder, 'C:\Program Files\BreloOndex')
 # belong here, while this version is installed.
+# Installing again keeps the configuration in place: a C:\BreloOndex.cfg
+# that turned up since is neither moved over it nor read.
+echo "99,99,9600,8,0,0,0,0,," >"$old_cfg"
+if run_setup "$setup" /S && [ "$(tr -d '\r' <"$cfg" 2>/dev/null)" = "$cfg_line" ] && [ -s "$old_cfg" ]; then
+  pass "installing again: the configuration in ProgramData\\BreloOndex stays, a later C:\\BreloOndex.cfg is not moved over it"
+else
+  fail "installing again over a configuration in ProgramData\\BreloOndex"
+fi
+rm -f "$old_cfg"
 
 for bits in 64 32; do
   if [ "$bits" = 64 ]; then host='C:\windows\system32\cscript.exe'; loader="$wine64"; else host='C:\windows\syswow64\cscript.exe'; loader="$wine32"; fi

@@ -215,10 +215,11 @@ short COndexPlusCtrl::Start() {
     if (InHandler()) return ONDEX_REFUSED_IN_HANDLER;
     lastOsError_ = 0;
     FireTraceEvent(ONDEX_EVENT_STARTED, "Tracer started");
-    if (!DriverFoldersKnown()) {
-        FireTraceEvent(ONDEX_EVENT_INFO,
-                       "No home folder (HOME unset, no entry in the password database): no configuration, marker or log "
-                       "file is read or written.");
+    // Without its folders the driver would trace with settings other than
+    // those service staff put in place: no job at all is sounder.
+    if (const std::string missing = MissingFoldersText(); !missing.empty()) {
+        FireTraceEvent(ONDEX_EVENT_FAILED_WITH_TEXT, missing);
+        return -1;
     }
     if (Running()) {
         Stop();

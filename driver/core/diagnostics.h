@@ -6,7 +6,7 @@
 
 namespace ondex::diagnostics {
 
-// "debugON.txt" beside the process: debug level 3 from the control's
+// "debugON.txt" in the configuration folder: debug level 3 from the control's
 // creation and from each Start.
 inline constexpr std::string_view kDebugMarker = "debugON.txt";
 inline constexpr int kMarkerDebugLevel = 3;
@@ -35,7 +35,7 @@ inline constexpr short kCompactOutput = 0;
 inline constexpr short kRawScrambledOutput = 1;
 inline constexpr short kTestTextOutput = 102;
 
-// "noCRC.txt" (or "NoCRC.txt") beside the process: the OMA drivers that
+// "noCRC.txt" (or "NoCRC.txt") in the configuration folder: the OMA drivers that
 // allow it send without CRC.
 bool NoCrcMarkerPresent();
 

@@ -1,17 +1,23 @@
 #include "core/files.h"
 
+#include "core/environment.h"
+
 namespace ondex {
 
 namespace {
-// An empty folder is the current directory on Windows; on Linux it means
-// that there is no home folder, and the path stays empty.
-std::string Join(const std::string& dir, std::string_view name) {
 #ifdef _WIN32
-    if (dir.empty()) return std::string(name);
+constexpr char kSeparator = '\\';
 #else
-    if (dir.empty()) return {};
+constexpr char kSeparator = '/';
 #endif
-    return dir + "/" + std::string(name);
+
+// An empty folder is one that is not known: the path stays empty, and
+// nothing falls back to the current directory.
+std::string Join(const std::string& dir, std::string_view name) {
+    if (dir.empty()) return {};
+    std::string path = dir;
+    if (path.back() != '/' && path.back() != kSeparator) path += kSeparator;
+    return path + std::string(name);
 }
 }  // namespace
 
@@ -21,6 +27,19 @@ std::string StatePath(std::string_view name) {
     const std::string dir = StateDirectory();
     // A folder that cannot be made fails the write, which is skipped.
     if (!dir.empty()) MakePrivateFolder(dir);
+    return Join(dir, name);
+}
+
+std::string DriveCPath(std::string_view name) {
+    if (std::string dir = FolderFromEnvironment("BRELOONDEX_DRIVE_C"); !dir.empty()) return Join(dir, name);
+    return ConfigPath(name);
+}
+
+std::string DriveCLogPath(std::string_view name) {
+    if (std::string dir = FolderFromEnvironment("BRELOONDEX_DRIVE_C"); !dir.empty()) return Join(dir, name);
+    // The configuration folder is no place for logs.
+    const std::string dir = StatePath("drive_c");
+    if (dir.empty() || !MakePrivateFolder(dir)) return {};
     return Join(dir, name);
 }
 

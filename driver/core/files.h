@@ -6,35 +6,38 @@
 
 namespace ondex {
 
+// Paths are UTF-8 on every platform.
+
 // Where the driver's files live. BRELOONDEX_HOME, when set, holds all of them
-// (a portable or test setup). Otherwise, on Linux, the files service staff put
-// in place (marker switches, stored inputs) are read from the configuration
-// folder $XDG_CONFIG_HOME/BreloOndex (~/.config/BreloOndex), and the logs and
-// data copies the driver writes go to the state folder $XDG_STATE_HOME/BreloOndex
-// (~/.local/state/BreloOndex), never to the host's current directory: without
-// HOME the home folder is the user's entry in the password database, and
-// without that the driver reads and writes none of its files (the paths are
-// empty). On Windows both are the current directory, as hosts there expect.
+// (a portable or test setup). Otherwise the files service staff put in place
+// (the configuration file, marker switches, stored inputs) are read from the
+// configuration folder, and the logs and data copies the driver writes go to
+// the state folder:
+//   Linux    $XDG_CONFIG_HOME/BreloOndex (~/.config/BreloOndex) and
+//            $XDG_STATE_HOME/BreloOndex (~/.local/state/BreloOndex); without
+//            HOME the home folder is the user's entry in the password database.
+//   Windows  %ProgramData%\BreloOndex, which only administrators may write
+//            (the installer makes it so), and %LOCALAPPDATA%\BreloOndex.
+// Never the host's current directory nor the root of a drive: any user may
+// write there, and a file dropped there would steer every trace. When a
+// folder cannot be found, its paths are empty, nothing is read or written,
+// and Start refuses (MissingFoldersText).
 std::string ConfigDirectory();
 std::string StateDirectory();
-// False on Linux when there is no home folder at all: the paths below are
-// then empty, and no file of the driver is read or written.
-bool DriverFoldersKnown();
+// Empty when both folders are known; else a sentence for the host saying
+// what is missing and how to mend it.
+std::string MissingFoldersText();
 // A file in the configuration folder.
 std::string ConfigPath(std::string_view name);
 // A file in the state folder, which is created when missing.
 std::string StatePath(std::string_view name);
 
-// The directory that stands for the root of drive C, where the configuration
-// file is read: the value of BRELOONDEX_DRIVE_C when set, else on Linux the
-// configuration folder and on Windows the drive "C:" itself. The returned path
-// ends without a separator.
-std::string DriveCDirectory();
-// A file in that directory ("c:\name").
+// Files the driver's protocols name on drive C. The configuration file there
+// is read from the configuration folder, and the logs written there go to the
+// folder "drive_c" in the state folder (created when missing). The variable
+// BRELOONDEX_DRIVE_C, when set, names one folder for both (tests, scripts).
+// Both paths are empty when the folder is not known.
 std::string DriveCPath(std::string_view name);
-// Where a log the driver writes to "c:\name" goes: DriveCPath, except on Linux
-// without BRELOONDEX_DRIVE_C, where the configuration folder is no place for
-// logs: "drive_c" in the state folder (created when missing).
 std::string DriveCLogPath(std::string_view name);
 
 // Creates the folder and its missing parents, readable by the user alone on
@@ -44,9 +47,10 @@ bool MakePrivateFolder(const std::string& dir);
 // A marker file counts when it is a regular file that can be opened for
 // reading; it is closed again at once. A read-only marker counts too.
 bool MarkerPresent(const std::string& path);
-// Up to `limit` bytes from the start of a regular file (text mode on
-// Windows); none when it cannot be opened or is no regular file.
-std::optional<std::string> ReadFileStart(const std::string& path, std::size_t limit);
+// Up to `limit` bytes from the start of a regular file; none when it cannot
+// be opened or is no regular file. Text mode reads CR LF as LF on Windows.
+enum class ReadMode { Text, Binary };
+std::optional<std::string> ReadFileStart(const std::string& path, std::size_t limit, ReadMode mode = ReadMode::Text);
 
 // The files the driver writes. On Linux none of them follows a link planted
 // at its name, a new file is made readable by the user alone (0600), and a

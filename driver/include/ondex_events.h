@@ -86,7 +86,9 @@ enum OndexEvent {
     ONDEX_EVENT_OMA_NOT_AN_ANSWER = -305,
     /* SetData: "Input string ecxeeds expected size." */
     ONDEX_EVENT_INPUT_TOO_LONG = -310,
-    /* The job failed with a text (the event's text). */
+    /* The job failed with a text (the event's text). Start raises it, and
+     * returns -1 without a job, when the driver has no folder for its files
+     * (no home folder): the text says what is missing and how to set it. */
     ONDEX_EVENT_FAILED_WITH_TEXT = -443,
     /* The job failed otherwise: "Tracefunction stopped with error!". A
      * failure that carries a code n is reported as -n with the same text. */

@@ -18,7 +18,7 @@ public:
     LinkTrace(const LinkTrace&) = delete;
     LinkTrace& operator=(const LinkTrace&) = delete;
 
-    // Opens "Ondex.<local time>.log" in the current directory for appending;
+    // Opens "Ondex.<local time>.log" in the state folder for appending;
     // a file that cannot be opened leaves the trace off.
     void Open();
     bool IsOpen();

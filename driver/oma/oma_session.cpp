@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "core/diagnostics.h"
 #include "core/files.h"
@@ -122,11 +123,9 @@ std::string OmaHostDriver::BuildAnswer(std::span<const AnswerRecord> records, st
 }
 
 std::string OmaHostDriver::ReadTestFile() {
-    std::FILE* f = std::fopen(ConfigPath(kTestFile).c_str(), "rb");
-    if (!f) throw DriverError::Code(-30);
-    std::string content(kTestFileMax, '\0');
-    content.resize(std::fread(content.data(), 1, kTestFileMax, f));
-    std::fclose(f);
+    std::optional<std::string> read = ReadFileStart(ConfigPath(kTestFile), kTestFileMax, ReadMode::Binary);
+    if (!read) throw DriverError::Code(-30);
+    std::string content = std::move(*read);
     Notify(ONDEX_EVENT_TEST_FILE_READ, "Read Test.oma ...");
     testFileRead = true;
     content.resize(std::min(content.size(), content.find('\0')));

@@ -1,14 +1,25 @@
 #include <windows.h>
 
 #include <cstdlib>
+#include <string>
 
 #include "support/platform.h"
 
 namespace ondex::test {
 
-void SetEnv(const std::string& name, const std::string& value) { _putenv_s(name.c_str(), value.c_str()); }
+namespace {
+// Tests name folders in UTF-8; the ANSI code page would garble an umlaut.
+std::wstring Wide(const std::string& utf8) {
+    const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+    std::wstring out(static_cast<std::size_t>(n > 0 ? n : 0), L'\0');
+    if (n > 0) MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), out.data(), n);
+    return out;
+}
+}  // namespace
+
+void SetEnv(const std::string& name, const std::string& value) { _wputenv_s(Wide(name).c_str(), Wide(value).c_str()); }
 // An empty value removes the variable.
-void UnsetEnv(const std::string& name) { _putenv_s(name.c_str(), ""); }
+void UnsetEnv(const std::string& name) { _wputenv_s(Wide(name).c_str(), L""); }
 
 bool WakeupSet(int, void* handle, int timeoutMs) {
     return WaitForSingleObject(handle, static_cast<DWORD>(timeoutMs)) == WAIT_OBJECT_0;

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "com_test_support.h"
 #include "support/temp_dir.h"
@@ -269,6 +271,50 @@ TEST_F(ComControlTest, ASinkMayReleaseTheLastReferenceInsideAPostedEvent) {
     EXPECT_TRUE(test::PumpUntil([&] { return control == nullptr; }, 20000));
     test::PumpUntil([] { return false; }, 300);  // late messages meet no window
     EXPECT_EQ(sink.refs(), 0u);
+}
+
+// A host that stops on every failure and starts again from its handler, as
+// ActiveX hosts commonly do: Stop inside the handler works without raising
+// its events into the handler again, Start there is refused with -994, and
+// property reads answer; nothing recurses.
+TEST_F(ComControlTest, AHandlerMayStopAndReadButNotRestart) {
+    EventSink sink;
+    auto* points = As<IConnectionPointContainer>(IID_IConnectionPointContainer);
+    IConnectionPoint* point = nullptr;
+    ASSERT_EQ(points->FindConnectionPoint(DIID__DOndexCtrlEvents, &point), S_OK);
+    DWORD cookie = 0;
+    ASSERT_EQ(point->Advise(&sink, &cookie), S_OK);
+    int depth = 0, deepest = 0, stops = 0;
+    std::vector<std::string> startsInHandler;
+    std::vector<long> typesInHandler;
+    sink.then = [&](const EventSink::Event& e) {
+        deepest = std::max(deepest, ++depth);
+        if (e.code == 0) startsInHandler.push_back(Call(8, {}));
+        if (e.code < 0) {
+            EXPECT_EQ(Call(9, {}), "0");
+            ++stops;
+            typesInHandler.push_back(Get(1));
+        }
+        --depth;
+    };
+    test::PutProperty(control_, 1, test::Int(1000));  // no driver: the job fails with -2
+    EXPECT_EQ(Call(8, {}), "0");
+    EXPECT_TRUE(test::PumpUntil([&] { return sink.Has(-2); }, 20000));
+    // The host's own Stop raises -123 into the handler, whose Stop raises nothing more.
+    EXPECT_EQ(Call(9, {}), "0");
+    test::PumpUntil([] { return false; }, 300);
+
+    EXPECT_EQ(deepest, 1);
+    EXPECT_EQ(startsInHandler, (std::vector<std::string>{"-994"}));
+    EXPECT_EQ(stops, 2);
+    EXPECT_EQ(typesInHandler, (std::vector<long>{1000, 1000}));
+    int stopped = 0;
+    for (const auto& e : sink.events) stopped += e.code == -123;
+    EXPECT_EQ(stopped, 1) << "the handler's Stop raised its events into the handler";
+    EXPECT_EQ(Call(10, {test::Int(0)}), "No valid tracer object");
+    point->Unadvise(cookie);
+    point->Release();
+    points->Release();
 }
 
 TEST_F(ComControlTest, ConnectionPointsEnumerateTheEventInterfaceOnly) {

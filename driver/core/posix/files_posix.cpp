@@ -55,7 +55,7 @@ bool MarkerPresent(const std::string& path) {
     return true;
 }
 
-std::optional<std::string> ReadFileStart(const std::string& path, std::size_t limit) {
+std::optional<std::string> ReadFileStart(const std::string& path, std::size_t limit, ReadMode) {
     const int fd = OpenPlainFile(path, O_RDONLY);
     if (fd < 0) return std::nullopt;
     std::string data(limit, '\0');

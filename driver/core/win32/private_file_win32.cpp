@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/private_file.h"
+#include "core/win32/wide_text.h"
 
 namespace ondex {
 
@@ -12,10 +13,8 @@ namespace ondex {
 // private already); a reparse point at the path is opened as itself, never followed.
 std::FILE* OpenPrivateFile(const std::string& path) {
     // Paths from the host are UTF-8.
-    const int n = MultiByteToWideChar(CP_UTF8, 0, path.c_str(), -1, nullptr, 0);
-    if (n <= 0) return nullptr;
-    std::wstring wide(static_cast<std::size_t>(n), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, path.c_str(), -1, wide.data(), n);
+    const std::wstring wide = Utf8ToWide(path);
+    if (wide.empty()) return nullptr;
     const HANDLE h = CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
                                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (h == INVALID_HANDLE_VALUE) return nullptr;

@@ -1,7 +1,11 @@
 // What the C interface tells a host about the library: its version, the
 // texts of event codes, the tracer types, and where the driver keeps its files.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +19,22 @@
 #include "breloondex.h"
 #include "support/platform.h"
 #include "support/temp_dir.h"
+
+// The password database as the library sees it: a test may hide the user's
+// entry (this definition takes the library's calls before the C library's).
+namespace {
+bool g_passwordEntryHidden = false;
+}  // namespace
+
+extern "C" int getpwuid_r(uid_t uid, passwd* entry, char* buffer, std::size_t size, passwd** found) {
+    if (g_passwordEntryHidden) {
+        *found = nullptr;
+        return 0;
+    }
+    using Lookup = int (*)(uid_t, passwd*, char*, std::size_t, passwd**);
+    static const auto next = reinterpret_cast<Lookup>(dlsym(RTLD_NEXT, "getpwuid_r"));
+    return next(uid, entry, buffer, size, found);
+}
 
 namespace {
 
@@ -161,6 +181,55 @@ TEST(DriverFiles, LiveInTheirFoldersNotInTheCurrentDirectory) {
         fs::remove_all(k.state);
         fs::remove_all(k.config);
     }
+    for (const char* v : kVariables) ondex::test::UnsetEnv(v);
+    if (!previousHome.empty()) ondex::test::SetEnv("HOME", previousHome);
+}
+
+// Without HOME, the XDG variables and an entry in the password database the
+// driver has no folder for its files: Start refuses with a text that says
+// what to set, and reads nothing, least of all from the current directory.
+// BRELOONDEX_HOME alone is enough.
+TEST(DriverFiles, WithoutAnyHomeStartRefusesAndSaysWhatToSet) {
+    ondex::test::ScopedTempDir dir;  // the current directory of this test
+    const char* const kVariables[] = {"HOME", "XDG_CONFIG_HOME", "XDG_STATE_HOME", "BRELOONDEX_HOME", "BRELOONDEX_DRIVE_C"};
+    const std::string previousHome = std::getenv("HOME") ? std::getenv("HOME") : "";
+    for (const char* v : kVariables) ondex::test::UnsetEnv(v);
+    dir.Write("BreloOndex.cfg", "13,99,9600,8,0,0,0,1,2130706433,5555");
+    g_passwordEntryHidden = true;
+
+    OndexControl* c = ondex_create();
+    Events events;
+    ondex_on_event(c, Collect, &events);
+    ondex_put(c, ONDEX_DISPID_TRACER_TYP, 999);
+    ondex_put(c, ONDEX_DISPID_PORT, 0);
+    EXPECT_EQ(ondex_start(c), -1);
+    EXPECT_EQ(ondex_running(c), 0);
+    ondex_dispatch(c, 0);
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back().first, ONDEX_EVENT_FAILED_WITH_TEXT);
+    for (const char* word : {"HOME is not set", "password database", "BRELOONDEX_HOME"}) {
+        EXPECT_NE(events.back().second.find(word), std::string::npos) << events.back().second;
+    }
+    EXPECT_EQ(ondex_get(c, ONDEX_DISPID_TRACER_TYP), 999);
+    EXPECT_EQ(ondex_get(c, ONDEX_DISPID_PORT), 0);
+
+    // BRELOONDEX_HOME alone: the job runs (type 999 reads test.oma there).
+    const std::string portable = dir.path() + "/portable";
+    fs::create_directory(portable);
+    std::ofstream(portable + "/test.oma", std::ios::binary) << "\x1C"
+                                                               "ANS=TRC\r\nTRCFMT=1;4;E;R;F\r\nR=2500;2500;2500;2500\r\n\x1E\x1D";
+    ondex::test::SetEnv("BRELOONDEX_HOME", portable);
+    events.clear();
+    EXPECT_EQ(ondex_start(c), 0);
+    RunToEnd(c);
+    EXPECT_TRUE(std::any_of(events.begin(), events.end(), [](const auto& e) { return e.first == ONDEX_EVENT_SUCCESS; }));
+    EXPECT_TRUE(fs::exists(portable + "/OndexIN.bin"));
+    ondex_destroy(c);
+
+    g_passwordEntryHidden = false;
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir.path())) names.insert(entry.path().filename().string());
+    EXPECT_EQ(names, (std::set<std::string>{"BreloOndex.cfg", "drive_c", "portable"}));
     for (const char* v : kVariables) ondex::test::UnsetEnv(v);
     if (!previousHome.empty()) ondex::test::SetEnv("HOME", previousHome);
 }
