@@ -3,6 +3,7 @@
 #include "breloondex.h"
 #include "core/config_form.h"
 #include "core/driver_settings.h"
+#include "core/event_sentence.h"
 #include "core/failure_sentence.h"
 #include "core/shape_measures.h"
 #include "core/trace_control.h"
@@ -113,7 +114,7 @@ void TraceWorkflow::stopAfterNoAnswer(int seconds) {
 
 void TraceWorkflow::onTraceEvent(int code, const QString& text) {
     const std::string utf8 = text.toStdString();
-    if (MemoShowsEvent(code)) emit memoLine(QString::fromStdString(MemoLine(code, utf8)));
+    if (MemoShowsEvent(code)) emit memoLine(EventMemoLine(code, utf8));
     // The first event that says what failed explains the job; the closing
     // "stopped with error" after it does not.
     if (code < 0 && !ExplainsFailure(lastErrorCode_)) {
