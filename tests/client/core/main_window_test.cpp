@@ -620,6 +620,7 @@ TEST_F(SimulatorTest, TraceFillsMemoShapeAndView) {
     EXPECT_FALSE(w.stopButton()->isEnabled());
     EXPECT_FALSE(w.busyIndicator()->isVisible());
     EXPECT_EQ(w.statusBar()->currentMessage(), "Shape received from the tracer.");
+    EXPECT_EQ(w.windowTitle(), "Lumetra \u2014 order 4711") << "the tracer's job number";
     const tracersim::SessionResult sent = EndSimulator();
     EXPECT_TRUE(sent.completed) << sent.error;
 
@@ -677,6 +678,28 @@ TEST_F(SimulatorTest, TraceFillsMemoShapeAndView) {
         w.pages()->setCurrentIndex(1);
         w.grab().save(QString(shot).replace(".png", "-config.png"));
     }
+}
+
+// A tracer that sends no order number: the title still says what is shown,
+// and a failed trace after it leaves the title with the shape it kept.
+TEST_F(SimulatorTest, TitleNamesATracedShapeWithoutOrder) {
+    WriteSettings({}, "TraceTimeout=3\r\n");
+    MainWindow& w = Open();
+    EXPECT_TRUE(w.openShapeFile(LUMETRA_TEST_DATA_DIR "/oma-public/lens_protocol/R360_3.oma", nullptr));
+    EXPECT_EQ(w.windowTitle(), "Lumetra \u2014 R360_3.oma");
+    tracersim::SimConfig config;
+    config.job = "?";
+    StartSimulator(config);
+    QSignalSpy finished(&w.traceWorkflow(), &TraceWorkflow::finished);
+    QTest::mouseClick(w.traceButton(), Qt::LeftButton);
+    ASSERT_TRUE(finished.wait(30000)) << w.memo()->toPlainText().toStdString();
+    ASSERT_TRUE(finished.at(0).at(0).toBool()) << w.traceWorkflow().failure().toStdString();
+    EXPECT_EQ(w.windowTitle(), "Lumetra \u2014 traced shape");
+    EndSimulator();
+    QTest::mouseClick(w.traceButton(), Qt::LeftButton);
+    ASSERT_TRUE(finished.wait(30000));
+    EXPECT_FALSE(finished.at(1).at(0).toBool());
+    EXPECT_EQ(w.windowTitle(), "Lumetra \u2014 traced shape");
 }
 
 TEST_F(SimulatorTest, MissingDistanceIsAskedUntilAnAcceptedValue) {
