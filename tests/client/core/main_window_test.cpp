@@ -620,7 +620,6 @@ TEST_F(SimulatorTest, TraceFillsMemoShapeAndView) {
     EXPECT_FALSE(w.stopButton()->isEnabled());
     EXPECT_FALSE(w.busyIndicator()->isVisible());
     EXPECT_EQ(w.statusBar()->currentMessage(), "Shape received from the tracer.");
-    EXPECT_EQ(w.windowTitle(), "Lumetra \u2014 order 4711") << "the tracer's job number";
     const tracersim::SessionResult sent = EndSimulator();
     EXPECT_TRUE(sent.completed) << sent.error;
 
@@ -680,20 +679,20 @@ TEST_F(SimulatorTest, TraceFillsMemoShapeAndView) {
     }
 }
 
-// A tracer that sends no order number: the title still says what is shown,
-// and a failed trace after it leaves the title with the shape it kept.
+// The driver's shape carries no order number (JOB=?, whatever the tracer
+// sent): the title still says what is shown, and a failed trace after it
+// leaves the title with the shape it kept.
 TEST_F(SimulatorTest, TitleNamesATracedShapeWithoutOrder) {
     WriteSettings({}, "TraceTimeout=3\r\n");
     MainWindow& w = Open();
     EXPECT_TRUE(w.openShapeFile(LUMETRA_TEST_DATA_DIR "/oma-public/lens_protocol/R360_3.oma", nullptr));
     EXPECT_EQ(w.windowTitle(), "Lumetra \u2014 R360_3.oma");
-    tracersim::SimConfig config;
-    config.job = "?";
-    StartSimulator(config);
+    StartSimulator(tracersim::SimConfig());
     QSignalSpy finished(&w.traceWorkflow(), &TraceWorkflow::finished);
     QTest::mouseClick(w.traceButton(), Qt::LeftButton);
     ASSERT_TRUE(finished.wait(30000)) << w.memo()->toPlainText().toStdString();
     ASSERT_TRUE(finished.at(0).at(0).toBool()) << w.traceWorkflow().failure().toStdString();
+    EXPECT_EQ(UnscrambleHex(w.currentShape().shapeOmaHex).find("JOB=4711"), std::string::npos);
     EXPECT_EQ(w.windowTitle(), "Lumetra \u2014 traced shape");
     EndSimulator();
     QTest::mouseClick(w.traceButton(), Qt::LeftButton);
