@@ -186,6 +186,18 @@ QStringList ShownTexts(QWidget* top) {
     return texts;
 }
 
+// Wrapped labels shown lower than their text needs: German texts are longer,
+// and a window does not grow by itself for a label that wraps further.
+QStringList CutLabels(QWidget* top) {
+    QApplication::processEvents();
+    QStringList cut;
+    for (QLabel* l : top->findChildren<QLabel*>()) {
+        if (!l->isVisibleTo(top) || !l->wordWrap() || l->text().isEmpty()) continue;
+        if (l->height() < l->heightForWidth(l->width())) cut << l->text();
+    }
+    return cut;
+}
+
 // English left on a German screen: a whole text that has a German one, or a
 // word that only the English texts use.
 QStringList EnglishIn(const QStringList& shown, const TranslationTexts& t, const QSet<QString>& names = {}) {
@@ -303,6 +315,9 @@ TEST(Language, EveryWindowAndDialogIsGerman) {
             // What it says when something is missing.
             QTest::mouseClick(w.uploadDialog()->uploadButton(), Qt::LeftButton);
             shown << w.uploadDialog()->hint();
+        }
+        for (const QString& text : CutLabels(window)) {
+            ADD_FAILURE() << window->metaObject()->className() << ": cut off: " << text.toStdString();
         }
         for (const QString& english : EnglishIn(shown, t, names)) {
             ADD_FAILURE() << window->metaObject()->className() << ": " << english.toStdString();
