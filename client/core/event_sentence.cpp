@@ -96,7 +96,7 @@ const char* SourceOf(int code, std::string_view text) {
 QString EventSentence(int code, std::string_view text) { return Sentence::tr(SourceOf(code, text)); }
 
 QString EventMemoLine(int code, std::string_view text) {
-    const QString driver = QString::fromStdString(MemoLine(code, text));
+    QString driver = QString::fromStdString(MemoLine(code, text));
     const char* source = SourceOf(code, text);
     const QString sentence = Sentence::tr(source);
     // In English the driver's own words say it already.
