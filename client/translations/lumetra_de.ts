@@ -120,6 +120,14 @@ BreloOndex-Tracertreiber %3</translation>
         <source>the webshop could not be reached; check the network and the webshop address in the settings</source>
         <translation>der Webshop war nicht erreichbar; prüfen Sie das Netzwerk und die Webshop-Adresse in den Einstellungen</translation>
     </message>
+    <message>
+        <source>the picture could not be written</source>
+        <translation>das Bild ließ sich nicht schreiben</translation>
+    </message>
+    <message>
+        <source>picture written to %1</source>
+        <translation>Bild gespeichert unter %1</translation>
+    </message>
 </context>
 <context>
     <name>lumetra::DigitizeDialog</name>
