@@ -45,8 +45,8 @@ void TraceWorkflow::start() {
     // port's connection (or none, for the port's own device). A mapping the
     // driver refuses starts nothing.
     if (!settings.network && !host_.setPortPath(settings.port, settings.connection())) {
-        failure_ = QStringLiteral("the section PORTS names no usable device for this port: ") +
-                   QString::fromStdString(settings.devicePath);
+        failure_ = tr("The section PORTS of the settings names no usable device for this port: %1")
+                       .arg(QString::fromStdString(settings.devicePath));
         failureSentence_ = failure_;
         failureKind_ = FailureKind::Other;
         emit memoLine(failure_);

@@ -885,6 +885,10 @@ Umfang L: %5 mm</translation>
         <source>the trace ended without a shape</source>
         <translation>das Abtasten endete ohne Form</translation>
     </message>
+    <message>
+        <source>The section PORTS of the settings names no usable device for this port: %1</source>
+        <translation>Der Abschnitt PORTS der Einstellungen nennt für diesen Anschluss kein nutzbares Gerät: %1</translation>
+    </message>
 </context>
 <context>
     <name>lumetra::webshop::AccountsWidget</name>
