@@ -11,7 +11,7 @@ for ts in "$root"/client/translations/lumetra_*.ts; do
   copy="$work/$(basename "$ts")"
   cp "$ts" "$copy"
   "$lupdate" -silent -no-obsolete -locations none -source-language en -I "$root/client" "$root/client/ui" "$root/client/core" \
-    "$root/client/app" -ts "$copy"
+    "$root/client/app" "$root/client/webshop" -ts "$copy"
   open=$(grep -c 'type="unfinished"' "$copy" || true)
   if [ "$open" -ne 0 ]; then
     echo "$(basename "$ts"): $open texts without a translation:" >&2

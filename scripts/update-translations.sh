@@ -6,5 +6,5 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 lupdate="${LUPDATE:-/usr/lib/qt6/bin/lupdate}"
 for ts in "$root"/client/translations/lumetra_*.ts; do
   "$lupdate" -silent -no-obsolete -locations none -source-language en -I "$root/client" "$root/client/ui" "$root/client/core" \
-    "$root/client/app" -ts "$ts"
+    "$root/client/app" "$root/client/webshop" -ts "$ts"
 done

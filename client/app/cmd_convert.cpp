@@ -1,3 +1,4 @@
+#include "app/command_text.h"
 #include "app/commands.h"
 #include "app/gui_module.h"
 #include "convert/batch_convert.h"
@@ -7,7 +8,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <iostream>
@@ -74,7 +74,8 @@ public:
         const std::size_t total = std::max(p.total, p.done);
         const std::string left = rate > 0 ? Duration(static_cast<double>(total - p.done) / rate) : "?";
         char numbers[128];
-        std::snprintf(numbers, sizeof numbers, "%zu/%zu  %.0f/s  %s left", p.done, total, rate, left.c_str());
+        std::snprintf(numbers, sizeof numbers, "%zu/%zu  %.0f/s  %s", p.done, total, rate,
+                      Text(CommandText::tr("%1 left").arg(QString::fromStdString(left))).c_str());
         if (terminal_) {
             constexpr int kWidth = 30;
             const int filled = total ? static_cast<int>(kWidth * p.done / total) : kWidth;
@@ -102,14 +103,23 @@ std::optional<SideChoice> SideOf(const std::string& text) {
 }
 
 int RunConvert(const ConvertOptions& o, int argc, char** argv) {
+    // Pictures need the GUI module's application; the others Qt Core's alone,
+    // for the messages in the user's language.
+    const gui::Entries* gui = nullptr;
+    if (o.to == "png") {
+        gui = LoadGuiFor("convert");
+        if (!gui) return 1;
+    }
+    const std::unique_ptr<QCoreApplication> app(gui ? gui->makeApplication(argc, argv) : new QCoreApplication(argc, argv));
+    InstallCommandLanguage(*app, {});
     const std::optional<SideChoice> side = SideOf(o.side);
     if (!side) {
-        std::cerr << "lumetra convert: --side " << o.side << ": give R, L or both\n";
+        std::cerr << "lumetra convert: --side " << o.side << ": " << Text(CommandText::tr("give R, L or both")) << "\n";
         return 2;
     }
     int width = 0, height = 0;
     if (!ParseImageSize(o.size, width, height)) {
-        std::cerr << "lumetra convert: --size " << o.size << ": give WxH, each 16 to 8192\n";
+        std::cerr << "lumetra convert: --size " << o.size << ": " << Text(CommandText::tr("give WxH, each 16 to 8192")) << "\n";
         return 2;
     }
     ConvertSettings settings;
@@ -118,13 +128,7 @@ int RunConvert(const ConvertOptions& o, int argc, char** argv) {
     settings.side = *side;
     settings.replace = o.force;
 
-    std::unique_ptr<QCoreApplication> app;
-    if (o.to == "png") {
-        const gui::Entries* gui = LoadGuiFor("convert");
-        if (!gui) return 1;
-        app.reset(gui->makeApplication(argc, argv));
-        // Qt sets the user's locale; the drawings' numbers need the point.
-        std::setlocale(LC_NUMERIC, "C");
+    if (gui) {
         // Painting into images, text included, works on any thread in Qt 6.
         settings.target = {"png", [=](const ImportedShape& shape, SideChoice s, TemporaryFile& file, std::string& error) {
                                return gui->writeShapePicture(shape, s, width, height, file.path(), error);
@@ -150,14 +154,22 @@ int RunConvert(const ConvertOptions& o, int argc, char** argv) {
     summary.failed.insert(summary.failed.begin(), problems.begin(), problems.end());
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
 
-    for (const ConvertProblem& p : summary.renamed) std::cout << "renamed " << p.what << ": " << p.reason << "\n";
-    for (const ConvertProblem& p : summary.skipped) std::cout << "skipped " << p.what << ": " << p.reason << "\n";
-    for (const ConvertProblem& p : summary.failed) std::cout << "failed  " << p.what << ": " << p.reason << "\n";
-    char line[160];
-    std::snprintf(line, sizeof line, "converted %zu, skipped %zu, failed %zu in %.1f s (%.0f shapes/s)\n", summary.converted,
-                  summary.skipped.size(), summary.failed.size(), seconds,
-                  seconds > 0 ? static_cast<double>(summary.converted) / seconds : 0.0);
-    std::cout << line << std::flush;
+    const auto say = [](const QString& what, const ConvertProblem& p) {
+        std::cout << Text(what.arg(QString::fromStdString(p.what), QString::fromStdString(p.reason))) << "\n";
+    };
+    for (const ConvertProblem& p : summary.renamed) say(CommandText::tr("renamed %1: %2"), p);
+    for (const ConvertProblem& p : summary.skipped) say(CommandText::tr("skipped %1: %2"), p);
+    for (const ConvertProblem& p : summary.failed) say(CommandText::tr("failed  %1: %2"), p);
+    char time[64];
+    std::snprintf(time, sizeof time, "%.1f", seconds);
+    char rate[64];
+    std::snprintf(rate, sizeof rate, "%.0f", seconds > 0 ? static_cast<double>(summary.converted) / seconds : 0.0);
+    std::cout << Text(CommandText::tr("converted %1, skipped %2, failed %3 in %4 s (%5 shapes/s)")
+                          .arg(summary.converted)
+                          .arg(summary.skipped.size())
+                          .arg(summary.failed.size())
+                          .arg(QString::fromLatin1(time), QString::fromLatin1(rate)))
+              << std::endl;
     return summary.failed.empty() ? 0 : 1;
 }
 

@@ -1,4 +1,5 @@
 #include "app/cmd_import.h"
+#include "app/command_text.h"
 #include "app/commands.h"
 
 #include "sources/oma_file.h"
@@ -16,6 +17,9 @@
 
 namespace lumetra::app {
 namespace {
+
+using cli::CommandText;
+using cli::Text;
 
 int Fail(const std::string& file, const std::string& why) {
     std::cerr << "lumetra import: " << file << ": " << why << "\n";
@@ -38,12 +42,12 @@ bool ReadStandardInput(std::string& bytes, std::string& error) {
     while (std::cin.read(buffer, sizeof buffer) || std::cin.gcount() > 0) {
         bytes.append(buffer, static_cast<std::size_t>(std::cin.gcount()));
         if (bytes.size() > kMaxOmaFileBytes) {
-            error = "more than " + std::to_string(kMaxOmaFileBytes / (1024 * 1024)) + " MB of OMA text";
+            error = Text(CommandText::tr("more than %1 MB of OMA text").arg(kMaxOmaFileBytes / (1024 * 1024)));
             return false;
         }
     }
     if (std::cin.bad()) {
-        error = "read error";
+        error = Text(CommandText::tr("read error"));
         return false;
     }
     return true;
@@ -78,19 +82,23 @@ int ImportCommand::Run() const {
     ImportedShape shape;
     std::string error;
     if (file_ == "-") {
-        if (!pick_.empty()) return Fail("standard input", "OMA text holds one shape; --pick is for the listed kinds");
+        const std::string input = Text(CommandText::tr("standard input"));
+        if (!pick_.empty()) return Fail(input, Text(CommandText::tr("OMA text holds one shape; --pick is for the listed kinds")));
         std::string bytes;
         if (!ReadStandardInput(bytes, error) || !ImportOmaBytes(std::move(bytes), shape, error)) {
-            return Fail("standard input", error);
+            return Fail(input, error);
         }
         return PrintShape(shape, box_, hex_);
     }
     const SourceKind kind = SourceKindOf(file_);
     if (kind == SourceKind::Unknown) {
-        return Fail(file_, "not a kind of file the import takes (" + SourceExtensionList() + ")");
+        return Fail(
+            file_,
+            Text(CommandText::tr("not a kind of file the import takes (%1)").arg(QString::fromStdString(SourceExtensionList()))));
     }
     if (kind == SourceKind::Oma) {
-        if (!pick_.empty()) return Fail(file_, "an OMA file holds one shape; --pick is for the listed kinds");
+        if (!pick_.empty())
+            return Fail(file_, Text(CommandText::tr("an OMA file holds one shape; --pick is for the listed kinds")));
         if (!ImportOmaFileAt(file_, shape, error)) return Fail(file_, error);
         return PrintShape(shape, box_, hex_);
     }
@@ -98,7 +106,7 @@ int ImportCommand::Run() const {
     if (!list.error.empty()) return Fail(file_, list.error);
     if (list.cut) std::cerr << "lumetra import: " << file_ << ": " << CutNotice() << "\n";
     if (pick_.empty()) {
-        if (list.entries.empty()) return Fail(file_, "the file holds no shapes");
+        if (list.entries.empty()) return Fail(file_, Text(CommandText::tr("the file holds no shapes")));
         for (const ShapeEntry& entry : list.entries) std::cout << entry.listLine << "\n";
         std::cout.flush();
         return std::cout.good() ? 0 : 1;
@@ -113,7 +121,11 @@ namespace lumetra::cli {
 
 void AddImportCommand(Commands& commands) {
     auto import = std::make_shared<app::ImportCommand>(commands.app());
-    commands.add(import->command(), [import](int, char**) { return import->Run(); });
+    commands.add(import->command(), [import](int argc, char** argv) {
+        QCoreApplication app(argc, argv);
+        InstallCommandLanguage(app, {});
+        return import->Run();
+    });
 }
 
 }  // namespace lumetra::cli

@@ -1,3 +1,4 @@
+#include "app/command_text.h"
 #include "app/commands.h"
 #include "app/gui_module.h"
 #include "core/client_state.h"
@@ -6,7 +7,6 @@
 #include "core/session_recorder.h"
 #include "core/trace_rules.h"
 #include "core/trace_workflow.h"
-#include "core/translation.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -59,7 +59,7 @@ int RunTrace(const TraceOptions& o, int argc, char** argv) {
     }
     ClientState state(paths, o.settingsPath.empty() ? paths.settingsFile() : o.settingsPath);
     // The sentences in the user's language, as in the window.
-    InstallTranslation(*app, QString::fromStdString(state.settings.readString("MAIN", "Language", "")));
+    InstallCommandLanguage(*app, state.settings.readString("MAIN", "Language", ""));
     if (!notice.empty()) std::cerr << "lumetra: " << notice << "\n";
     OndexHost host;
     ConsolePrompts prompts;
@@ -79,10 +79,12 @@ int RunTrace(const TraceOptions& o, int argc, char** argv) {
             std::cout << QByteArray::fromHex(QByteArray::fromStdString(state.shape.webOmaHex)).toStdString()
                       << BoxLine(state.shape) << std::endl;
             if (gui && !gui->saveShapeView(state.shape, width, height, o.png)) {
-                std::cerr << "lumetra trace: " << o.png << ": the picture could not be written\n";
+                std::cerr << "lumetra trace: " << o.png << ": " << Text(CommandText::tr("the picture could not be written"))
+                          << "\n";
                 status = 1;
             } else if (!o.png.empty()) {
-                std::cerr << "lumetra trace: picture written to " << o.png << "\n";
+                std::cerr << "lumetra trace: "
+                          << Text(CommandText::tr("picture written to %1").arg(QString::fromStdString(o.png))) << "\n";
             }
             if (!std::cout.good()) status = 1;
         }

@@ -1,6 +1,9 @@
 #include "app/commands.h"
+#include "app/command_text.h"
 #include "app/gui_loader.h"
+#include "core/translation.h"
 
+#include <clocale>
 #include <iostream>
 #include <regex>
 
@@ -16,6 +19,12 @@ const gui::Entries* LoadGuiFor(const std::string& command) {
 int RunMainWindow(int argc, char** argv, const std::string& shapeFile) {
     const gui::Entries* entries = LoadGuiFor("");
     return entries ? entries->runMainWindow(argc, argv, shapeFile) : 1;
+}
+
+void InstallCommandLanguage(QCoreApplication& app, const std::string& language) {
+    InstallTranslation(app, QString::fromStdString(language));
+    // Qt takes the user's locale for the C library too.
+    std::setlocale(LC_NUMERIC, "C");
 }
 
 int ParseCommandLine(CLI::App& app, int argc, char** argv) {

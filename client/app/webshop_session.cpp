@@ -1,5 +1,7 @@
 #include "app/webshop_session.h"
 
+#include "app/command_text.h"
+
 #include <filesystem>
 #include <iostream>
 
@@ -25,6 +27,10 @@ std::string LogPathFor(const std::string& option) {
     if (option.empty()) return WindowPaths().logFile();
     const std::string dir = std::filesystem::path(option).parent_path().string();
     return ClientPaths::InOneFolder(dir.empty() ? "." : dir).logFile();
+}
+
+WebshopSession::WebshopSession(const std::string& settingsPath) : settings_(settingsPath) {
+    cli::InstallCommandLanguage(qt_, settings().Get("MAIN", "Language"));
 }
 
 std::string WebshopSession::notices() {

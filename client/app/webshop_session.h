@@ -33,7 +33,8 @@ private:
 // accounts with their secret store (clear passwords already moved out).
 class WebshopSession {
 public:
-    explicit WebshopSession(const std::string& settingsPath) : settings_(settingsPath) {}
+    // The messages follow the setting Language, else the system's locale.
+    explicit WebshopSession(const std::string& settingsPath);
     webshop::SettingsFileStore& settings() { return settings_.settings(); }
     webshop::AccountBook& accounts() { return context_.accounts(); }
     // Printed to standard error by the commands: the missing secret store,

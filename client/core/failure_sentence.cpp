@@ -1,5 +1,7 @@
 #include "core/failure_sentence.h"
 
+#include "core/event_sentence.h"
+
 #include <QCoreApplication>
 
 namespace lumetra {
@@ -83,8 +85,8 @@ QString FailureSentence(const FailureFacts& f, const FailureDescription& d) {
     }
     if (f.eventCode == 0) return Sentence::tr("The trace ended without a shape. The log above shows what happened.");
     // The driver's own words stay as they are, after the client's sentence.
-    return Sentence::tr("The trace failed. The log above shows what happened (driver: %1, %2).")
-        .arg(Q(f.eventText))
+    return Sentence::tr("The trace failed: %1 The log above shows what happened (driver: %2, %3).")
+        .arg(EventSentence(f.eventCode, f.eventText), Q(f.eventText))
         .arg(f.eventCode);
 }
 

@@ -141,11 +141,13 @@ std::string RedactedSettings(const std::string& iniText) {
 std::vector<ReportItem> CollectProblemReport(const ClientPaths& paths, SettingsFile& settings, const TracerModels& models) {
     std::vector<ReportItem> items;
     for (const std::string& file : KeptSessions(paths.sessionsDir()).files()) {
-        items.push_back({"sessions/" + fs::path(file).filename().string(), "the recorded session of a finished trace",
+        items.push_back({"sessions/" + fs::path(file).filename().string(),
+                         QT_TRANSLATE_NOOP("lumetra::ProblemReport", "the recorded session of a finished trace"),
                          ReadTail(file, KeptSessions::kMaxBytes)});
     }
     for (const fs::path& log : FilesStartingWith(paths.stateDir, fs::path(paths.logFile()).filename().string())) {
-        items.push_back({"logs/client/" + log.filename().string(), "the client's log", ReadTail(log, kLogTail)});
+        items.push_back({"logs/client/" + log.filename().string(),
+                         QT_TRANSLATE_NOOP("lumetra::ProblemReport", "the client's log"), ReadTail(log, kLogTail)});
     }
     if (const fs::path driver = DriverStateFolder(); !driver.empty()) {
         for (const fs::path& dir : {driver, driver / "drive_c"}) {
@@ -155,22 +157,30 @@ std::vector<ReportItem> CollectProblemReport(const ClientPaths& paths, SettingsF
                 // files too: they are in the report already, the settings only without secrets.
                 std::error_code ec;
                 if (log.filename().string().starts_with("Lumetra") || fs::equivalent(log, settings.path(), ec)) continue;
-                items.push_back({"logs/driver/" + below + log.filename().string(), "a file the tracer driver wrote",
+                items.push_back({"logs/driver/" + below + log.filename().string(),
+                                 QT_TRANSLATE_NOOP("lumetra::ProblemReport", "a file the tracer driver wrote"),
                                  ReadTail(log, kLogTail)});
             }
         }
     }
-    items.push_back({"settings/Lumetra.ini", "the settings, every password, key and account field removed",
+    items.push_back({"settings/Lumetra.ini",
+                     QT_TRANSLATE_NOOP("lumetra::ProblemReport", "the settings, every password, key and account field removed"),
                      RedactedSettings(ReadTail(settings.path(), kLogTail))});
     const std::string versions = std::string("lumetra ") + BRELOONDEX_VERSION_STRING + " (release " + kReleaseDate + ")\nondex " +
                                  BRELOONDEX_VERSION_STRING + " (library " + ondex_version() + ")\n";
-    items.push_back({"versions.txt", "the versions of lumetra and of the driver (as their --version prints)", versions});
-    items.push_back({"tracer-model.txt", "the tracer model in use and its row of the model table", ModelRow(settings, models)});
+    items.push_back(
+        {"versions.txt",
+         QT_TRANSLATE_NOOP("lumetra::ProblemReport", "the versions of lumetra and of the driver (as their --version prints)"),
+         versions});
+    items.push_back({"tracer-model.txt",
+                     QT_TRANSLATE_NOOP("lumetra::ProblemReport", "the tracer model in use and its row of the model table"),
+                     ModelRow(settings, models)});
     const std::string system = "OS: " + QSysInfo::prettyProductName().toStdString() + " (" +
                                QSysInfo::kernelType().toStdString() + " " + QSysInfo::kernelVersion().toStdString() + ", " +
                                QSysInfo::currentCpuArchitecture().toStdString() + ")\nQt: " + qVersion() + "\n";
-    items.push_back({"system.txt", "the operating system and the Qt version", system});
-    items.insert(items.begin(), {"README.txt", "this list", Readme(items)});
+    items.push_back(
+        {"system.txt", QT_TRANSLATE_NOOP("lumetra::ProblemReport", "the operating system and the Qt version"), system});
+    items.insert(items.begin(), {"README.txt", QT_TRANSLATE_NOOP("lumetra::ProblemReport", "this list"), Readme(items)});
     return items;
 }
 

@@ -12,7 +12,7 @@ class TracerModels;
 // window's preview.
 struct ReportItem {
     std::string name;  // path inside the archive
-    std::string what;  // one line for people
+    std::string what;  // one line for people, in English (translation context lumetra::ProblemReport)
     std::string content;
 };
 

@@ -3,6 +3,7 @@
 #include "breloondex.h"
 #include "core/config_form.h"
 #include "core/driver_settings.h"
+#include "core/event_sentence.h"
 #include "core/failure_sentence.h"
 #include "core/shape_measures.h"
 #include "core/trace_control.h"
@@ -44,8 +45,8 @@ void TraceWorkflow::start() {
     // port's connection (or none, for the port's own device). A mapping the
     // driver refuses starts nothing.
     if (!settings.network && !host_.setPortPath(settings.port, settings.connection())) {
-        failure_ = QStringLiteral("the section PORTS names no usable device for this port: ") +
-                   QString::fromStdString(settings.devicePath);
+        failure_ = tr("The section PORTS of the settings names no usable device for this port: %1")
+                       .arg(QString::fromStdString(settings.devicePath));
         failureSentence_ = failure_;
         failureKind_ = FailureKind::Other;
         emit memoLine(failure_);
@@ -113,7 +114,7 @@ void TraceWorkflow::stopAfterNoAnswer(int seconds) {
 
 void TraceWorkflow::onTraceEvent(int code, const QString& text) {
     const std::string utf8 = text.toStdString();
-    if (MemoShowsEvent(code)) emit memoLine(QString::fromStdString(MemoLine(code, utf8)));
+    if (MemoShowsEvent(code)) emit memoLine(EventMemoLine(code, utf8));
     // The first event that says what failed explains the job; the closing
     // "stopped with error" after it does not.
     if (code < 0 && !ExplainsFailure(lastErrorCode_)) {

@@ -23,6 +23,111 @@ Verwendete Bibliotheken:
         <source>About Lumetra</source>
         <translation>Über Lumetra</translation>
     </message>
+    <message>
+        <source>%1 (release %2)
+BreloOndex tracer driver %3</source>
+        <translation>%1 (Ausgabe vom %2)
+BreloOndex-Tracertreiber %3</translation>
+    </message>
+</context>
+<context>
+    <name>lumetra::Commands</name>
+    <message>
+        <source>%1 left</source>
+        <translation>noch %1</translation>
+    </message>
+    <message>
+        <source>give R, L or both</source>
+        <translation>geben Sie R, L oder both an</translation>
+    </message>
+    <message>
+        <source>give WxH, each 16 to 8192</source>
+        <translation>geben Sie BxH an, jeweils 16 bis 8192</translation>
+    </message>
+    <message>
+        <source>renamed %1: %2</source>
+        <translation>umbenannt %1: %2</translation>
+    </message>
+    <message>
+        <source>skipped %1: %2</source>
+        <translation>übersprungen %1: %2</translation>
+    </message>
+    <message>
+        <source>failed  %1: %2</source>
+        <translation>fehlgeschlagen %1: %2</translation>
+    </message>
+    <message>
+        <source>converted %1, skipped %2, failed %3 in %4 s (%5 shapes/s)</source>
+        <translation>umgewandelt %1, übersprungen %2, fehlgeschlagen %3 in %4 s (%5 Formen/s)</translation>
+    </message>
+    <message>
+        <source>more than %1 MB of OMA text</source>
+        <translation>mehr als %1 MB OMA-Text</translation>
+    </message>
+    <message>
+        <source>read error</source>
+        <translation>Lesefehler</translation>
+    </message>
+    <message>
+        <source>standard input</source>
+        <translation>Standardeingabe</translation>
+    </message>
+    <message>
+        <source>OMA text holds one shape; --pick is for the listed kinds</source>
+        <translation>ein OMA-Text enthält eine Form; --pick gilt für die Listen-Dateiarten</translation>
+    </message>
+    <message>
+        <source>not a kind of file the import takes (%1)</source>
+        <translation>keine Dateiart, die der Import liest (%1)</translation>
+    </message>
+    <message>
+        <source>an OMA file holds one shape; --pick is for the listed kinds</source>
+        <translation>eine OMA-Datei enthält eine Form; --pick gilt für die Listen-Dateiarten</translation>
+    </message>
+    <message>
+        <source>the file holds no shapes</source>
+        <translation>die Datei enthält keine Formen</translation>
+    </message>
+    <message>
+        <source>standard input is larger than %1 MB</source>
+        <translation>die Standardeingabe ist größer als %1 MB</translation>
+    </message>
+    <message>
+        <source>holds no shape</source>
+        <translation>enthält keine Form</translation>
+    </message>
+    <message>
+        <source>there is no account %1 (see lumetra accounts)</source>
+        <translation>es gibt kein Konto %1 (siehe lumetra accounts)</translation>
+    </message>
+    <message>
+        <source>the name must not be empty</source>
+        <translation>der Name darf nicht leer sein</translation>
+    </message>
+    <message>
+        <source>Shape has been successfully uploaded: %1</source>
+        <translation>Die Form wurde erfolgreich übertragen: %1</translation>
+    </message>
+    <message>
+        <source>the webshop refused the account %1; check its password (lumetra accounts, the Config page)</source>
+        <translation>der Webshop hat das Konto %1 abgelehnt; prüfen Sie sein Passwort (lumetra accounts, Seite Einstellungen)</translation>
+    </message>
+    <message>
+        <source>refused by the webshop</source>
+        <translation>vom Webshop abgelehnt</translation>
+    </message>
+    <message>
+        <source>the webshop could not be reached; check the network and the webshop address in the settings</source>
+        <translation>der Webshop war nicht erreichbar; prüfen Sie das Netzwerk und die Webshop-Adresse in den Einstellungen</translation>
+    </message>
+    <message>
+        <source>the picture could not be written</source>
+        <translation>das Bild ließ sich nicht schreiben</translation>
+    </message>
+    <message>
+        <source>picture written to %1</source>
+        <translation>Bild gespeichert unter %1</translation>
+    </message>
 </context>
 <context>
     <name>lumetra::DigitizeDialog</name>
@@ -88,6 +193,149 @@ Verwendete Bibliotheken:
     </message>
 </context>
 <context>
+    <name>lumetra::EventSentence</name>
+    <message>
+        <source>The trace started.</source>
+        <translation>Das Abtasten hat begonnen.</translation>
+    </message>
+    <message>
+        <source>The driver for the tracer started.</source>
+        <translation>Der Treiber für den Tracer ist gestartet.</translation>
+    </message>
+    <message>
+        <source>Opening the port.</source>
+        <translation>Der Anschluss wird geöffnet.</translation>
+    </message>
+    <message>
+        <source>Start the trace on the tracer now.</source>
+        <translation>Starten Sie jetzt das Abtasten am Tracer.</translation>
+    </message>
+    <message>
+        <source>The shape was received.</source>
+        <translation>Die Form ist angekommen.</translation>
+    </message>
+    <message>
+        <source>The connection to the tracer was closed.</source>
+        <translation>Die Verbindung zum Tracer wurde geschlossen.</translation>
+    </message>
+    <message>
+        <source>The tracer did not confirm the last answer; the shape is kept.</source>
+        <translation>Der Tracer hat die letzte Antwort nicht bestätigt; die Form bleibt erhalten.</translation>
+    </message>
+    <message>
+        <source>The tracer answered.</source>
+        <translation>Der Tracer hat geantwortet.</translation>
+    </message>
+    <message>
+        <source>The tracer refused a message; it is sent again.</source>
+        <translation>Der Tracer hat eine Nachricht abgelehnt; sie wird erneut gesendet.</translation>
+    </message>
+    <message>
+        <source>The shape was read from the test file.</source>
+        <translation>Die Form wurde aus der Testdatei gelesen.</translation>
+    </message>
+    <message>
+        <source>The shape data are being prepared.</source>
+        <translation>Die Formdaten werden aufbereitet.</translation>
+    </message>
+    <message>
+        <source>Stopping the trace.</source>
+        <translation>Das Abtasten wird angehalten.</translation>
+    </message>
+    <message>
+        <source>Information from the driver.</source>
+        <translation>Hinweis des Treibers.</translation>
+    </message>
+    <message>
+        <source>The trace could not be started.</source>
+        <translation>Das Abtasten konnte nicht beginnen.</translation>
+    </message>
+    <message>
+        <source>The driver does not know this tracer type or format.</source>
+        <translation>Der Treiber kennt diesen Tracertyp oder dieses Format nicht.</translation>
+    </message>
+    <message>
+        <source>No port is set for this tracer.</source>
+        <translation>Für diesen Tracer ist kein Anschluss eingestellt.</translation>
+    </message>
+    <message>
+        <source>The trace was stopped.</source>
+        <translation>Das Abtasten wurde angehalten.</translation>
+    </message>
+    <message>
+        <source>The shape data could not be read.</source>
+        <translation>Die Formdaten ließen sich nicht lesen.</translation>
+    </message>
+    <message>
+        <source>The trace was cancelled at the tracer.</source>
+        <translation>Das Abtasten wurde am Tracer abgebrochen.</translation>
+    </message>
+    <message>
+        <source>The exchange with the tracer failed.</source>
+        <translation>Der Austausch mit dem Tracer ist fehlgeschlagen.</translation>
+    </message>
+    <message>
+        <source>The port could not be opened.</source>
+        <translation>Der Anschluss ließ sich nicht öffnen.</translation>
+    </message>
+    <message>
+        <source>The OMA data hold no shape.</source>
+        <translation>Die OMA-Daten enthalten keine Form.</translation>
+    </message>
+    <message>
+        <source>The shape data are too long.</source>
+        <translation>Die Formdaten sind zu lang.</translation>
+    </message>
+    <message>
+        <source>A trace is already running.</source>
+        <translation>Es läuft bereits ein Abtasten.</translation>
+    </message>
+    <message>
+        <source>The shape could not be converted.</source>
+        <translation>Die Form ließ sich nicht umwandeln.</translation>
+    </message>
+    <message>
+        <source>No tracer connected in time.</source>
+        <translation>Kein Tracer hat sich rechtzeitig verbunden.</translation>
+    </message>
+    <message>
+        <source>A step of the exchange with the tracer.</source>
+        <translation>Ein Schritt des Austauschs mit dem Tracer.</translation>
+    </message>
+    <message>
+        <source>A message to or from the tracer.</source>
+        <translation>Eine Nachricht an den oder vom Tracer.</translation>
+    </message>
+    <message>
+        <source>Waiting for the tracer.</source>
+        <translation>Warten auf den Tracer.</translation>
+    </message>
+    <message>
+        <source>Looking for tracers on the network.</source>
+        <translation>Suche nach Tracern im Netzwerk.</translation>
+    </message>
+    <message>
+        <source>The search for tracers on the network failed.</source>
+        <translation>Die Suche nach Tracern im Netzwerk ist fehlgeschlagen.</translation>
+    </message>
+    <message>
+        <source>Reading OMA data.</source>
+        <translation>OMA-Daten werden gelesen.</translation>
+    </message>
+    <message>
+        <source>The OMA data could not be read.</source>
+        <translation>Die OMA-Daten ließen sich nicht lesen.</translation>
+    </message>
+    <message>
+        <source>The trace ended with an error.</source>
+        <translation>Das Abtasten endete mit einem Fehler.</translation>
+    </message>
+    <message>
+        <source>Message from the driver.</source>
+        <translation>Meldung des Treibers.</translation>
+    </message>
+</context>
+<context>
     <name>lumetra::FailureSentence</name>
     <message>
         <source>No answer from the tracer on %1 within %2 s. Is it switched on and connected?</source>
@@ -150,10 +398,6 @@ Verwendete Bibliotheken:
         <translation>Abtasten angehalten; die vorige Form bleibt erhalten.</translation>
     </message>
     <message>
-        <source>The trace failed. The log above shows what happened (driver: %1, %2).</source>
-        <translation>Das Abtasten ist fehlgeschlagen. Das Protokoll oben zeigt, was geschah (Treiber: %1, %2).</translation>
-    </message>
-    <message>
         <source>permission denied</source>
         <translation>Zugriff verweigert</translation>
     </message>
@@ -176,6 +420,10 @@ Verwendete Bibliotheken:
     <message>
         <source>input/output error</source>
         <translation>Ein-/Ausgabefehler</translation>
+    </message>
+    <message>
+        <source>The trace failed: %1 The log above shows what happened (driver: %2, %3).</source>
+        <translation>Das Abtasten ist fehlgeschlagen: %1 Das Protokoll oben zeigt, was geschah (Treiber: %2, %3).</translation>
     </message>
 </context>
 <context>
@@ -203,6 +451,10 @@ Verwendete Bibliotheken:
     <message>
         <source>Reading %1 ...</source>
         <translation>%1 wird gelesen ...</translation>
+    </message>
+    <message>
+        <source>%1 in %2</source>
+        <translation>%1 in %2</translation>
     </message>
 </context>
 <context>
@@ -483,6 +735,49 @@ Umfang L: %5 mm</translation>
         <source>Save &amp;problem report...</source>
         <translation>&amp;Problembericht speichern...</translation>
     </message>
+    <message>
+        <source>traced shape</source>
+        <translation>abgetastete Form</translation>
+    </message>
+    <message>
+        <source>digitized shape</source>
+        <translation>digitalisierte Form</translation>
+    </message>
+</context>
+<context>
+    <name>lumetra::ProblemReport</name>
+    <message>
+        <source>the recorded session of a finished trace</source>
+        <translation>die Aufzeichnung eines beendeten Abtastens</translation>
+    </message>
+    <message>
+        <source>the client&apos;s log</source>
+        <translation>das Protokoll von Lumetra</translation>
+    </message>
+    <message>
+        <source>a file the tracer driver wrote</source>
+        <translation>eine Datei des Tracertreibers</translation>
+    </message>
+    <message>
+        <source>the settings, every password, key and account field removed</source>
+        <translation>die Einstellungen, ohne Passwörter, Schlüssel und Kontofelder</translation>
+    </message>
+    <message>
+        <source>the versions of lumetra and of the driver (as their --version prints)</source>
+        <translation>die Versionen von lumetra und dem Treiber (wie --version sie ausgibt)</translation>
+    </message>
+    <message>
+        <source>the tracer model in use and its row of the model table</source>
+        <translation>das eingestellte Tracermodell und seine Zeile der Modelltabelle</translation>
+    </message>
+    <message>
+        <source>the operating system and the Qt version</source>
+        <translation>das Betriebssystem und die Qt-Version</translation>
+    </message>
+    <message>
+        <source>this list</source>
+        <translation>diese Liste</translation>
+    </message>
 </context>
 <context>
     <name>lumetra::ProblemReportDialog</name>
@@ -509,6 +804,10 @@ Umfang L: %5 mm</translation>
     <message>
         <source>Zip archive (*.zip)</source>
         <translation>Zip-Archiv (*.zip)</translation>
+    </message>
+    <message>
+        <source>%1  (%2 bytes)  %3</source>
+        <translation>%1  (%2 Bytes)  %3</translation>
     </message>
 </context>
 <context>
@@ -585,6 +884,10 @@ Umfang L: %5 mm</translation>
     <message>
         <source>the trace ended without a shape</source>
         <translation>das Abtasten endete ohne Form</translation>
+    </message>
+    <message>
+        <source>The section PORTS of the settings names no usable device for this port: %1</source>
+        <translation>Der Abschnitt PORTS der Einstellungen nennt für diesen Anschluss kein nutzbares Gerät: %1</translation>
     </message>
 </context>
 <context>
@@ -741,6 +1044,13 @@ Umfang L: %5 mm</translation>
     <message>
         <source>The webshop could not be reached. Check the network connection, and the webshop address in the settings.</source>
         <translation>Der Webshop war nicht erreichbar. Prüfen Sie die Netzwerkverbindung und die Webshop-Adresse in den Einstellungen.</translation>
+    </message>
+</context>
+<context>
+    <name>lumetra::webshop::WebshopContext</name>
+    <message>
+        <source>No desktop secret store (Secret Service) is available: %1. Webshop passwords are kept for this session only and are not saved.</source>
+        <translation>Kein Passwortspeicher der Arbeitsumgebung (Secret Service) verfügbar: %1. Webshop-Passwörter gelten nur für diese Sitzung und werden nicht gespeichert.</translation>
     </message>
 </context>
 </TS>

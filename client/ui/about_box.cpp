@@ -42,7 +42,7 @@ QString AboutText(const QString& release) {
     }
     // The project's one version, the release date the update check compares,
     // and the driver this client runs with.
-    const QString version = QStringLiteral("%1 (release %2)\nBreloOndex tracer driver %3")
+    const QString version = QCoreApplication::translate("lumetra::AboutBox", "%1 (release %2)\nBreloOndex tracer driver %3")
                                 .arg(QStringLiteral(BRELOONDEX_VERSION_STRING), release, QString::fromUtf8(ondex_version()));
     return QCoreApplication::translate("lumetra::AboutBox",
                                        "Lumetra %1\nThe desktop client for frame tracers and the webshop.\n\nLicence: "

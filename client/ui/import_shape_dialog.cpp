@@ -147,6 +147,7 @@ void ImportShapeDialog::importFile(const QString& path) {
             return;
         }
         chosen_ = std::move(shape);
+        chosenName_ = QFileInfo(path).fileName();
         accept();
         return;
     }
@@ -196,11 +197,13 @@ void ImportShapeDialog::takeRow(int row) {
     std::string error;
     // The key is the line's text before "|", which is the entry's number;
     // taken from the entry itself so that no text conversion can change it.
-    if (!ChooseShape(list_, KeyOfListLine(list_.entries[index].listLine), shape, error)) {
+    const std::string key = KeyOfListLine(list_.entries[index].listLine);
+    if (!ChooseShape(list_, key, shape, error)) {
         showMessage(SourceText(error));
         return;
     }
     chosen_ = std::move(shape);
+    chosenName_ = tr("%1 in %2").arg(SourceText(key).trimmed(), QFileInfo(readingPath_).fileName());
     accept();
 }
 

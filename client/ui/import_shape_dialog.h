@@ -32,6 +32,8 @@ public:
 
     // The shape chosen in this showing; empty when none was.
     const std::optional<ImportedShape>& chosenShape() const { return chosen_; }
+    // What the chosen shape is called: its file's name, or its key and file.
+    const QString& chosenName() const { return chosenName_; }
 
     // Reads a file as if it had been chosen in the file dialog. An OMA file
     // is taken at once; a list is read on the worker and shown when listRead
@@ -93,6 +95,7 @@ private:
     QString readingPath_;
     ShapeList list_;
     std::optional<ImportedShape> chosen_;
+    QString chosenName_;
 };
 
 }  // namespace lumetra

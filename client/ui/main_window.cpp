@@ -177,7 +177,11 @@ MainWindow::MainWindow(ClientState& state, TraceControl* control, QWidget* paren
         }
     });
     connect(workflow_, &TraceWorkflow::finished, this, [this](bool shapeReceived) {
-        if (shapeReceived) statusBar()->showMessage(tr("Shape received from the tracer."));
+        if (!shapeReceived) return;
+        statusBar()->showMessage(tr("Shape received from the tracer."));
+        // A tracer that gives no order number still names what is shown.
+        shapeName_ = tr("traced shape");
+        showShape();
     });
 }
 
@@ -697,6 +701,8 @@ void MainWindow::onImportShapesClicked() {
     TakeShape(shape, imported);
     log("Imported OMA data: " + ShapeLogSummary(shape));
     setCurrentShape(shape);
+    shapeName_ = import_->chosenName();
+    showShape();
     statusBar()->showMessage(tr("Shape imported."));
 }
 
@@ -708,6 +714,8 @@ void MainWindow::onDigitizeClicked() {
     TakeShape(shape, *digitize_->takenShape());
     log("OMA Digitizerdata: " + ShapeLogSummary(shape));
     setCurrentShape(shape);
+    shapeName_ = tr("digitized shape");
+    showShape();
     statusBar()->showMessage(tr("Shape digitized."));
 }
 

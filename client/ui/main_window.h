@@ -172,7 +172,7 @@ private:
     bool configLoaded_ = false;
     bool loadingConfig_ = false;
     bool configEdited_ = false;  // the page holds changes not saved
-    QString shapeName_;  // the file the current shape was opened from
+    QString shapeName_;  // where the current shape came from: a file, an entry of a list, a trace, a drawing
     std::string configOnDisk_;  // the file as the page last loaded or saved it
 
     QTabWidget* pages_ = nullptr;

@@ -2,6 +2,7 @@
 
 #include "core/client_state.h"
 
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
@@ -39,8 +40,12 @@ ProblemReportDialog::ProblemReportDialog(ClientState& state, QWidget* parent)
 QString ProblemReportDialog::preview() const {
     QString text;
     for (const ReportItem& item : items_) {
-        text += QString::fromStdString(item.name) + QStringLiteral("  (%1 bytes)  ").arg(item.content.size()) +
-                QString::fromStdString(item.what) + QLatin1Char('\n');
+        // The archive's README stays English for the support; the list is the user's.
+        text += tr("%1  (%2 bytes)  %3")
+                    .arg(QString::fromStdString(item.name))
+                    .arg(item.content.size())
+                    .arg(QCoreApplication::translate("lumetra::ProblemReport", item.what.c_str())) +
+                QLatin1Char('\n');
     }
     return text;
 }

@@ -79,6 +79,8 @@ void UploadDialog::Refill() {
     account_->clear();
     account_->clearEditText();
     name_->clear();
+    // A hint from the last showing may no longer hold (an account added since).
+    setHint({});
     // The list shows "eMail (CompanyId)"; the settings keep the entry with its section number.
     for (const Account& account : accounts_.List()) {
         account_->addItem(QString::fromStdString(account.eMail + " (" + account.companyId + ")"),
@@ -97,6 +99,16 @@ void UploadDialog::Refill() {
 
 QString UploadDialog::hint() const { return hint_->text(); }
 
+void UploadDialog::setHint(const QString& text) {
+    hint_->setText(text);
+    hint_->setVisible(!text.isEmpty());
+    // A window does not grow for a label that wraps onto more lines; without
+    // this a longer hint (German ones are) is cut off at the bottom.
+    layout()->activate();
+    const int needed = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width()) : sizeHint().height();
+    if (height() < needed) resize(width(), needed);
+}
+
 QString UploadDialog::accountEntry() const {
     const int index = account_->findText(account_->currentText());
     return index >= 0 ? account_->itemData(index).toString() : account_->currentText();
@@ -106,7 +118,7 @@ void UploadDialog::ShowSending(bool sending) {
     upload_->setEnabled(!sending);
     cancel_->setEnabled(sending);
     progress_->setVisible(sending);
-    if (sending) hint_->setText(tr("Sending the shape to the webshop ..."));
+    if (sending) setHint(tr("Sending the shape to the webshop ..."));
 }
 
 void UploadDialog::UploadClicked() {
@@ -119,7 +131,7 @@ void UploadDialog::UploadClicked() {
             missing << (account_->count() == 0 ? tr("Add a webshop account on the Config page first.")
                                                : tr("Choose an account."));
         }
-        hint_->setText(missing.join(QLatin1Char(' ')));
+        setHint(missing.join(QLatin1Char(' ')));
         return;
     }
     std::optional<ShapeUpload> upload = ShapeUpload::Prepare(settings_, accounts_, accountEntry().toStdString(),
@@ -128,7 +140,7 @@ void UploadDialog::UploadClicked() {
     if (upload->needsPassword()) {
         const std::optional<QString> password = askPassword(account_->currentText());
         if (!password) {
-            hint_->setText(tr("Not sent: the account has no password."));
+            setHint(tr("Not sent: the account has no password."));
             return;
         }
         upload->setPassword(password->toStdString());
@@ -155,9 +167,9 @@ void UploadDialog::reject() {
 
 void UploadDialog::Finish(const UploadOutcome& outcome) {
     ShowSending(false);
-    hint_->clear();
+    setHint({});
     if (cancelled_ && outcome.kind == UploadOutcome::Kind::Failed) {
-        hint_->setText(tr("The upload was cancelled."));
+        setHint(tr("The upload was cancelled."));
         emit uploadFinished(static_cast<int>(outcome.kind), QString::fromStdString(outcome.error));
         return;
     }

@@ -66,6 +66,7 @@ private:
     void Finish(const UploadOutcome& outcome);
     void CancelClicked();
     void ShowSending(bool sending);
+    void setHint(const QString& text);
 
     KeyValueStore& settings_;
     AccountBook& accounts_;

@@ -22,6 +22,7 @@ bool FallbackSecretStore::FellBack(const Result& r) {
     if (fellBack_) return true;
     if (r.status != Status::Unavailable) return false;
     fellBack_ = true;
+    reason_ = r.error;
     notice_ = "No desktop secret store (Secret Service) is available: " + r.error +
               ". Webshop passwords are kept for this session only and are not saved.";
     return true;

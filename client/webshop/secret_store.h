@@ -49,6 +49,8 @@ public:
 
     // Empty while the desktop store works; otherwise the text to show the user.
     const std::string& notice() const { return notice_; }
+    // Why the desktop store is not used (its own words); empty while it is.
+    const std::string& fallbackReason() const { return reason_; }
     // Makes the first call find out whether the desktop store is there.
     void Probe();
 
@@ -59,6 +61,7 @@ private:
     SessionSecretStore session_;
     bool fellBack_ = false;
     std::string notice_;
+    std::string reason_;
 };
 
 }  // namespace lumetra::webshop

@@ -1,5 +1,7 @@
 #include "webshop/webshop_context.h"
 
+#include <QCoreApplication>
+
 namespace lumetra::webshop {
 
 WebshopContext::WebshopContext(KeyValueStore& settings) : accounts_(settings, secrets_) {
@@ -9,7 +11,15 @@ WebshopContext::WebshopContext(KeyValueStore& settings) : accounts_(settings, se
 }
 
 std::string WebshopContext::notice() const {
-    std::string text = secrets_.notice();
+    // In the user's language; the secret store's reason in its own words.
+    std::string text;
+    if (!secrets_.notice().empty()) {
+        text = QCoreApplication::translate("lumetra::webshop::WebshopContext",
+                                           "No desktop secret store (Secret Service) is available: %1. Webshop passwords "
+                                           "are kept for this session only and are not saved.")
+                   .arg(QString::fromStdString(secrets_.fallbackReason()))
+                   .toStdString();
+    }
     if (!migration_.empty()) text += (text.empty() ? "" : "\n") + migration_;
     return text;
 }

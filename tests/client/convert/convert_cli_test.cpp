@@ -25,13 +25,17 @@ namespace lumetra {
 namespace {
 
 using namespace lumetra::test;
+using ::testing::ContainsRegex;
 using ::testing::HasSubstr;
 using ::testing::Not;
 namespace fs = std::filesystem;
 
 constexpr double kTolerance = 0.01;  // mm
 
-Outcome Lumetra(const std::string& args) { return RunProgram(LUMETRA_PROGRAM, args); }
+// environment: variables set for the run ("NAME=value ...").
+Outcome Lumetra(const std::string& args, const std::string& environment = {}) {
+    return RunProgram(environment.empty() ? LUMETRA_PROGRAM : environment + " " LUMETRA_PROGRAM, args);
+}
 
 std::string PublicOma(const std::string& name) {
     return std::string(LUMETRA_TEST_DATA_DIR) + "/oma-public/lens_protocol/" + name;
@@ -157,6 +161,14 @@ TEST(ConvertCommand, ConvertsEveryKindOfInputAndReportsEachFailureAlone) {
     EXPECT_THAT(o.out, HasSubstr("skipped archive/lab/orders.dat [A7]: a later entry has the same key\n"));
     EXPECT_THAT(o.out, HasSubstr("converted 7, skipped 1, failed 2 in "));
     EXPECT_THAT(o.out, Not(HasSubstr("readme")));
+
+    // Under a German locale the summary is German, its numbers keep the point.
+    o = Lumetra("convert archive --to svg --out de --jobs 2", "LANG=de_DE.UTF-8 LC_ALL= LC_MESSAGES= LANGUAGE=");
+    EXPECT_EQ(o.status, 1);
+    EXPECT_THAT(o.out, HasSubstr("\u00fcbersprungen archive/lab/orders.dat [A7]: "));
+    EXPECT_THAT(o.out, HasSubstr("fehlgeschlagen archive/oma/broken.oma: "));
+    EXPECT_THAT(o.out,
+                ContainsRegex("umgewandelt 7, \u00fcbersprungen 1, fehlgeschlagen 2 in [0-9]+\\.[0-9] s \\([0-9]+ Formen/s\\)"));
 
     // Exactly the outputs of the good shapes: nothing of the broken ones, no temporary files.
     const std::map<std::string, ImportedShape> expected = ExpectedShapes("svg");

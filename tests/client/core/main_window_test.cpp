@@ -679,6 +679,28 @@ TEST_F(SimulatorTest, TraceFillsMemoShapeAndView) {
     }
 }
 
+// The driver's shape carries no order number (JOB=?, whatever the tracer
+// sent): the title still says what is shown, and a failed trace after it
+// leaves the title with the shape it kept.
+TEST_F(SimulatorTest, TitleNamesATracedShapeWithoutOrder) {
+    WriteSettings({}, "TraceTimeout=3\r\n");
+    MainWindow& w = Open();
+    EXPECT_TRUE(w.openShapeFile(LUMETRA_TEST_DATA_DIR "/oma-public/lens_protocol/R360_3.oma", nullptr));
+    EXPECT_EQ(w.windowTitle(), "Lumetra \u2014 R360_3.oma");
+    StartSimulator(tracersim::SimConfig());
+    QSignalSpy finished(&w.traceWorkflow(), &TraceWorkflow::finished);
+    QTest::mouseClick(w.traceButton(), Qt::LeftButton);
+    ASSERT_TRUE(finished.wait(30000)) << w.memo()->toPlainText().toStdString();
+    ASSERT_TRUE(finished.at(0).at(0).toBool()) << w.traceWorkflow().failure().toStdString();
+    EXPECT_EQ(UnscrambleHex(w.currentShape().shapeOmaHex).find("JOB=4711"), std::string::npos);
+    EXPECT_EQ(w.windowTitle(), "Lumetra \u2014 traced shape");
+    EndSimulator();
+    QTest::mouseClick(w.traceButton(), Qt::LeftButton);
+    ASSERT_TRUE(finished.wait(30000));
+    EXPECT_FALSE(finished.at(1).at(0).toBool());
+    EXPECT_EQ(w.windowTitle(), "Lumetra \u2014 traced shape");
+}
+
 TEST_F(SimulatorTest, MissingDistanceIsAskedUntilAnAcceptedValue) {
     WriteSettings();
     MainWindow& w = Open();

@@ -264,6 +264,7 @@ TEST_F(WindowFeatures, DrawnShapeBecomesTheCurrentShapeAndIsDrawn) {
     const std::string web = QByteArray::fromHex(QByteArray::fromStdString(shape.webOmaHex)).toStdString();
     EXPECT_NE(web.find("DBL=17.00\r\n"), std::string::npos) << web.substr(0, 200);
     EXPECT_GT(LimePixels(w.shapeView()), 500) << "the drawn outline is shown";
+    EXPECT_EQ(w.windowTitle(), "Lumetra \u2014 digitized shape");
     EXPECT_NE(Log().find("OMA Digitizerdata: job ?, " + std::to_string(web.size()) + " bytes, A=52.00 B=38.50 DBL=17.00\r\n"),
               std::string::npos)
         << Log();
@@ -435,6 +436,7 @@ TEST_F(WindowFeatures, ImportRemembersItsFolder) {
             EXPECT_EQ(started, expected);
         }
         EXPECT_NE(Ini().find("LastImportFolder=" + sampleFolder.toStdString() + "\r\n"), std::string::npos) << Ini();
+        EXPECT_EQ(w.windowTitle(), "Lumetra \u2014 R360_3.oma");
     }
 }
 

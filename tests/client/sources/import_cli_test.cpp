@@ -155,5 +155,24 @@ TEST(CommandLine, ExitStatusOverTheSubcommands) {
     }
 }
 
+// Under a German locale the command's own words are German; the numbers
+// that scripts read keep their point.
+TEST(ImportCommand, SpeaksTheLocalesLanguage) {
+    ondex::test::ScopedTempDir dir;
+    LabExport();
+    WriteFile("x.txt", "");
+    WriteFile("x.dat", "HEADER\r\n");
+    const std::string german = "LANG=de_DE.UTF-8 LC_ALL= LC_MESSAGES= LANGUAGE= " LUMETRA_PROGRAM;
+    Outcome o = RunProgram(german, "import x.txt");
+    EXPECT_EQ(o.status, 1);
+    EXPECT_THAT(o.err, HasSubstr("lumetra import: x.txt: keine Dateiart, die der Import liest ("));
+    o = RunProgram(german, "import x.dat");
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.err, "lumetra import: x.dat: die Datei enth\u00e4lt keine Formen\n");
+    o = RunProgram(german, "import orders.dat --pick A7 --box");
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.out, "A=50.00 B=40.00 DBL=18.50\n");
+}
+
 }  // namespace
 }  // namespace lumetra

@@ -175,3 +175,49 @@ TEST_F(CommandLineTest, UploadAndAccountsAgainstTheReferenceService) {
     EXPECT_NE(r.err.find("onnect"), std::string::npos) << r.err;
     EXPECT_EQ(ReadFile(dir + "/Lumetra.LOG").find("clear-pw-1"), std::string::npos);
 }
+
+// The commands speak the language of the settings (Language=de) or of the
+// locale: the notice, what went wrong and what to do; the webshop's and the
+// network's own words stay behind it.
+TEST_F(CommandLineTest, UploadAndAccountsSpeakTheUsersLanguage) {
+    webshopsim::ReferenceWebshop shop;
+    ASSERT_NE(shop.Start(), 0);
+    const std::string accounts = "[USER0001]\r\nCompanyId=BOW\r\neMail=shop1@example.com\r\nPassword=clear-pw-1\r\n";
+    WriteFile(ini, "[MAIN]\r\nLanguage=de\r\n[WEBSHOP]\r\nB2BHost=" + shop.BaseUrl() + "\r\nCalcHost=" + shop.BaseUrl() + "\r\n" +
+                       accounts);
+    auto r = Lumetra({"accounts"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("Kein Passwortspeicher der Arbeitsumgebung (Secret Service) verf\u00fcgbar: "), std::string::npos)
+        << r.err;
+    r = Lumetra({"upload", "--account", "9", "--name", "n", kShapeFile});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("lumetra upload: es gibt kein Konto 9 (siehe lumetra accounts)\n"), std::string::npos) << r.err;
+    shop.SetRefuseUploads(true);
+    r = Lumetra({"upload", "--account", "1", "--name", "n", kShapeFile});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("lumetra upload: der Webshop hat das Konto shop1@example.com (BOW) abgelehnt; pr\u00fcfen Sie sein "
+                         "Passwort (lumetra accounts, Seite Einstellungen): ERROR: access denied for shop1@example.com\n"),
+              std::string::npos)
+        << r.err;
+    shop.SetRefuseUploads(false);
+    r = Lumetra({"upload", "--account", "1", "--name", "n", kShapeFile});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "Die Form wurde erfolgreich \u00fcbertragen: OK order 1\n");
+    shop.Stop();
+    r = Lumetra({"upload", "--account", "1", "--name", "n", kShapeFile});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("lumetra upload: der Webshop war nicht erreichbar; pr\u00fcfen Sie das Netzwerk"), std::string::npos)
+        << r.err;
+
+    // Without the setting, the locale decides.
+    WriteFile(ini, accounts);
+    auto env = kNoKeyring;
+    env["LANG"] = "de_DE.UTF-8";
+    env["LC_ALL"] = std::nullopt;
+    env["LC_MESSAGES"] = std::nullopt;
+    env["LANGUAGE"] = std::nullopt;
+    r = RunProgram({LUMETRA_PROGRAM, "upload", "--account", "9", "--name", "n", "--settings", ini, kShapeFile}, env);
+    EXPECT_NE(r.err.find("es gibt kein Konto 9"), std::string::npos) << r.err;
+    r = RunProgram({LUMETRA_PROGRAM, "upload", "--account", "9", "--name", "n", "--settings", ini, kShapeFile}, kNoKeyring);
+    EXPECT_NE(r.err.find("there is no account 9"), std::string::npos) << r.err;
+}

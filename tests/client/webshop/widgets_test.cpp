@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProgressBar>
@@ -261,6 +262,34 @@ TEST_F(WidgetTest, UploadDialogChoosesTheOnlyOrTheLastAccount) {
     dialog.show();
     EXPECT_EQ(dialog.accountBox()->currentText(), "zwei@example.com (SLVN)");
     EXPECT_EQ(dialog.accountEntry(), "zwei@example.com (SLVN) |0002");
+}
+
+// "Add an account first" is for a list without accounts: once one is added
+// on the Config page, the dialog shown again no longer says it. A hint that
+// wraps onto more lines makes the dialog tall enough to show it whole.
+TEST_F(WidgetTest, UploadHintFollowsTheAccountsAndIsNotCutOff) {
+    UploadDialog dialog(settings, book, QString::fromStdString(dir.path + "/Lumetra.LOG"));
+    dialog.resize(260, 10);
+    dialog.show();
+    QTest::mouseClick(dialog.uploadButton(), Qt::LeftButton);
+    EXPECT_EQ(dialog.hint(), "Enter a name for the shape. Add a webshop account on the Config page first.");
+    QLabel* hint = nullptr;
+    for (QLabel* label : dialog.findChildren<QLabel*>()) {
+        if (label->text() == dialog.hint()) hint = label;
+    }
+    ASSERT_NE(hint, nullptr);
+    QApplication::processEvents();
+    EXPECT_GT(hint->heightForWidth(hint->width()), hint->fontMetrics().height()) << "the hint wraps at this width";
+    EXPECT_GE(hint->height(), hint->heightForWidth(hint->width())) << "the hint is cut off";
+    dialog.hide();
+
+    book.Edit(1, {1, "BOW", "optik@example.com", "pw"});
+    dialog.show();
+    EXPECT_EQ(dialog.hint().toStdString(), "");
+    dialog.nameEdit()->setText("Frame 1");
+    dialog.accountBox()->setEditText({});
+    QTest::mouseClick(dialog.uploadButton(), Qt::LeftButton);
+    EXPECT_EQ(dialog.hint(), "Choose an account.");
 }
 
 // A webshop that answers after 4 s: Cancel ends the request within a
