@@ -49,7 +49,5 @@ constexpr Entries kEntries{kModuleLevel, sizeof(Entries), BRELOONDEX_VERSION_STR
 }  // namespace lumetra::gui
 
 // The one symbol the module exports.
-extern "C" __attribute__((visibility("default"))) const lumetra::gui::Entries* lumetra_gui_entries() {
-    return &lumetra::gui::kEntries;
-}
+extern "C" LUMETRA_GUI_EXPORT const lumetra::gui::Entries* lumetra_gui_entries() { return &lumetra::gui::kEntries; }
 static_assert(std::is_same_v<decltype(&lumetra_gui_entries), LumetraGuiEntriesFunction>);

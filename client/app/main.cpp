@@ -1,11 +1,15 @@
 #include "app/commands.h"
+#include "app/utf8_arguments.h"
 #include "app/webshop_commands.h"
 #include "breloondex_version.h"
 #include "core/release.h"
 
 #include <string>
 
-int main(int argc, char** argv) {
+int main(int narrowArgc, char** narrowArgv) {
+    lumetra::cli::Utf8Arguments arguments(narrowArgc, narrowArgv);
+    int& argc = arguments.argc();
+    char** argv = arguments.argv();
     CLI::App app{
         "Lumetra, the desktop client for frame tracers and the webshop.\n"
         "Without a subcommand it opens the main window, showing FILE.oma when one is given.\n"

@@ -1,0 +1,47 @@
+# The client for Windows (included from cmake/windows.cmake): lumetra.exe and
+# its module lumetra-gui.dll from the same sources as on Linux, against the
+# libraries in ONDEX_WINDOWS_DEPS, with every DLL they need copied beside them.
+
+if(NOT EXISTS ${ONDEX_WINDOWS_DEPS}/toolchain.cmake)
+  message(FATAL_ERROR "ONDEX_WINDOWS_DEPS=${ONDEX_WINDOWS_DEPS} is not a Windows libraries' cache "
+                      "(bash scripts/windows-deps.sh --path names it; scripts/windows-deps.sh builds it)")
+endif()
+execute_process(COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/windows-deps.sh --check
+  RESULT_VARIABLE ondex_deps_incomplete OUTPUT_VARIABLE ondex_deps_check ERROR_VARIABLE ondex_deps_check)
+if(ondex_deps_incomplete)
+  message(WARNING "The Windows libraries' cache is not complete; the client may not configure:\n${ondex_deps_check}")
+endif()
+
+# What the cache's own toolchain file adds: its prefix for packages,
+# libraries and headers, and pkg-config seeing only its files.
+list(APPEND CMAKE_FIND_ROOT_PATH ${ONDEX_WINDOWS_DEPS})
+list(PREPEND CMAKE_PREFIX_PATH ${ONDEX_WINDOWS_DEPS})
+set(ENV{PKG_CONFIG_LIBDIR} "${ONDEX_WINDOWS_DEPS}/lib/pkgconfig:${ONDEX_WINDOWS_DEPS}/share/pkgconfig")
+unset(ENV{PKG_CONFIG_PATH})
+# Qt's tools (moc, rcc, lrelease) are the build machine's, of the same version.
+set(QT_HOST_PATH /usr CACHE PATH "")
+set(QT_HOST_PATH_CMAKE_DIR /usr/lib/x86_64-linux-gnu/cmake CACHE PATH "")
+
+include(GNUInstallDirs)
+set(ONDEX_UPDATER ON)
+add_subdirectory(client)
+
+# Every DLL lumetra.exe and lumetra-gui.dll load, listed once: copied beside
+# the build's programs here, and read by the installer. Paths relative to the
+# cache; nothing comes from PATH.
+set(LUMETRA_WINDOWS_DLLS
+  bin/Qt6Core.dll bin/Qt6Gui.dll bin/Qt6Widgets.dll
+  bin/libcurl.dll bin/libsqlite3.dll bin/libpugixml.dll bin/libsodium-23.dll bin/libdxflib.dll bin/libshp.dll
+  bin/libarchive.dll)
+set(LUMETRA_WINDOWS_PLUGINS plugins/platforms/qwindows.dll plugins/styles/qwindowsvistastyle.dll)
+set(lumetra_deployed "")
+foreach(file ${LUMETRA_WINDOWS_DLLS} ${LUMETRA_WINDOWS_PLUGINS})
+  string(REGEX REPLACE "^(bin|plugins)/?" "" below ${file})
+  set(target_file ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/${below})
+  add_custom_command(OUTPUT ${target_file}
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${ONDEX_WINDOWS_DEPS}/${file} ${target_file}
+    DEPENDS ${ONDEX_WINDOWS_DEPS}/${file} VERBATIM)
+  list(APPEND lumetra_deployed ${target_file})
+endforeach()
+add_custom_target(lumetra_deploy ALL DEPENDS ${lumetra_deployed})
+add_dependencies(lumetra lumetra_deploy)
