@@ -3,7 +3,9 @@
 #include "app/webshop_commands.h"
 #include "breloondex_version.h"
 #include "core/release.h"
+#include "shape/utf8_path.h"
 
+#include <filesystem>
 #include <string>
 
 int main(int narrowArgc, char** narrowArgv) {
@@ -18,8 +20,17 @@ int main(int narrowArgc, char** narrowArgv) {
     app.set_version_flag("--version",
                          std::string("lumetra ") + BRELOONDEX_VERSION_STRING + " (release " + lumetra::kReleaseDate + ")");
     std::string shapeFile;
-    // Only an existing file: a mistyped subcommand stays a usage error.
-    app.add_option("FILE", shapeFile, "OMA shape file to show in the main window")->check(CLI::ExistingFile);
+    // Only an existing file: a mistyped subcommand stays a usage error. The name
+    // is UTF-8 (CLI::ExistingFile would read it in the ANSI code page on Windows).
+    const CLI::Validator existingFile(
+        [](std::string& name) {
+            std::error_code ec;
+            const std::filesystem::file_status status = std::filesystem::status(lumetra::PathFromUtf8(name), ec);
+            if (std::filesystem::is_directory(status)) return "File is actually a directory: " + name;
+            return std::filesystem::exists(status) ? std::string() : "File does not exist: " + name;
+        },
+        "FILE");
+    app.add_option("FILE", shapeFile, "OMA shape file to show in the main window")->check(existingFile);
     lumetra::cli::Commands commands(app);
     lumetra::cli::AddImportCommand(commands);
     lumetra::cli::AddTraceCommand(commands);
