@@ -1,9 +1,11 @@
 // The client's platform code on Windows: names with umlauts at the wide
 // interface, outputs that never replace a file, the settings file and its
-// lock, the folders the client chooses, and the readers on such names.
+// lock, the folders the client chooses, the readers on such names, and the
+// password store.
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <wincred.h>
 
 #include <filesystem>
 #include <fstream>
@@ -23,6 +25,7 @@
 #include "sources/sqlite_orders.h"
 #include "source_fixtures.h"
 #include "support/temp_dir.h"
+#include "webshop/keychain_secret_store.h"
 
 namespace lumetra {
 namespace {
@@ -264,6 +267,33 @@ TEST(Win32Sources, OmaFileAndDbfTablesAreReadFromAFolderWithUmlauts) {
     ASSERT_EQ(database.error, "");
     ASSERT_EQ(database.entries.size(), 1u);
     EXPECT_EQ(database.entries[0].shapeData, test::EllipseHex(25, 20));
+}
+
+// The account passwords: generic credentials "<service>/<account section>".
+TEST(Win32SecretStore, PasswordsLiveInTheCredentialStore) {
+    using Status = webshop::SecretStore::Status;
+    webshop::KeychainSecretStore store(QStringLiteral("LumetraTest"));
+    const std::string secret = "p\xC3\xA4ss word";
+    ASSERT_EQ(store.Remove("USER0001").status, Status::Ok) << "removing a missing entry counts as done";
+    EXPECT_EQ(store.Read("USER0001").status, Status::NotFound);
+    ASSERT_EQ(store.Write("USER0001", secret).status, Status::Ok);
+    ASSERT_EQ(store.Write("USER0002", "other").status, Status::Ok);
+
+    CREDENTIALW* credential = nullptr;
+    ASSERT_TRUE(CredReadW(L"LumetraTest/USER0001", CRED_TYPE_GENERIC, 0, &credential));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(credential->CredentialBlob), credential->CredentialBlobSize), secret);
+    EXPECT_EQ(std::wstring(credential->UserName), L"USER0001");
+    CredFree(credential);
+
+    const webshop::SecretStore::Result read = webshop::KeychainSecretStore(QStringLiteral("LumetraTest")).Read("USER0001");
+    EXPECT_EQ(read.status, Status::Ok);
+    EXPECT_EQ(read.value, secret);
+    ASSERT_EQ(store.Write("USER0001", "changed").status, Status::Ok);
+    EXPECT_EQ(store.Read("USER0001").value, "changed");
+    EXPECT_EQ(store.Remove("USER0001").status, Status::Ok);
+    EXPECT_EQ(store.Read("USER0001").status, Status::NotFound);
+    EXPECT_EQ(store.Read("USER0002").value, "other") << "another account's entry stays";
+    store.Remove("USER0002");
 }
 
 }  // namespace
