@@ -26,7 +26,7 @@ include(GNUInstallDirs)
 set(ONDEX_UPDATER ON)
 add_subdirectory(client)
 
-# Every DLL lumetra.exe and lumetra-gui.dll load, listed once: copied beside
+# Every DLL lumetra.exe loads, listed once: copied beside
 # the build's programs here, and read by the installer. Paths relative to the
 # cache; nothing comes from PATH.
 set(LUMETRA_WINDOWS_DLLS
@@ -34,13 +34,33 @@ set(LUMETRA_WINDOWS_DLLS
   bin/libcurl.dll bin/libsqlite3.dll bin/libpugixml.dll bin/libsodium-23.dll bin/libdxflib.dll bin/libshp.dll
   bin/libarchive.dll)
 set(LUMETRA_WINDOWS_PLUGINS plugins/platforms/qwindows.dll plugins/styles/qwindowsvistastyle.dll)
+# The cache's Qt plugins link the compiler's C++ runtime as DLLs (everything
+# of ours links it statically): its three DLLs, from the compiler's folder.
+set(LUMETRA_WINDOWS_RUNTIME "")
+foreach(name libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll)
+  execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${name} OUTPUT_VARIABLE found
+    OUTPUT_STRIP_TRAILING_WHITESPACE)
+  get_filename_component(found ${found} REALPATH)
+  if(NOT EXISTS ${found})
+    message(FATAL_ERROR "the compiler's ${name} was not found (${CMAKE_CXX_COMPILER} -print-file-name)")
+  endif()
+  list(APPEND LUMETRA_WINDOWS_RUNTIME ${found})
+endforeach()
 set(lumetra_deployed "")
-foreach(file ${LUMETRA_WINDOWS_DLLS} ${LUMETRA_WINDOWS_PLUGINS})
-  string(REGEX REPLACE "^(bin|plugins)/?" "" below ${file})
+foreach(file ${LUMETRA_WINDOWS_DLLS} ${LUMETRA_WINDOWS_PLUGINS} ${LUMETRA_WINDOWS_RUNTIME})
+  if(IS_ABSOLUTE ${file})
+    set(source ${file})
+    get_filename_component(below ${file} NAME)
+  else()
+    set(source ${ONDEX_WINDOWS_DEPS}/${file})
+    string(REGEX REPLACE "^(bin|plugins)/?" "" below ${file})
+  endif()
   set(target_file ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/${below})
+  get_filename_component(target_dir ${target_file} DIRECTORY)
   add_custom_command(OUTPUT ${target_file}
-    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${ONDEX_WINDOWS_DEPS}/${file} ${target_file}
-    DEPENDS ${ONDEX_WINDOWS_DEPS}/${file} VERBATIM)
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${target_dir}
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${source} ${target_file}
+    DEPENDS ${source} VERBATIM)
   list(APPEND lumetra_deployed ${target_file})
 endforeach()
 add_custom_target(lumetra_deploy ALL DEPENDS ${lumetra_deployed})

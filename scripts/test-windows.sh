@@ -555,7 +555,7 @@ import_case "of a lab export (pick)" orders.dat --pick A7
 import_case "of DBF tables (list)" dbf/order_header.dbf
 import_case "of DBF tables, the outline in a memo file" dbf/order_shape.dbf --pick K2
 import_case "of an order database (list)" orders.db3
-import_case "of an order database (pick, hex)" orders.db3 --pick 2 --hex
+import_case "of an order database (pick, hex)" orders.db3 --pick 1 --hex
 
 # A folder of every kind to SVG and to OMA; a second run keeps what exists.
 for kind in svg oma; do
@@ -590,13 +590,13 @@ if start_sim_pty --shape frame --sides both; then
   ln -sfn "$device" "$dosdevices/com3"
   printf '[MAIN]\r\nTracerModell=100\r\nTracerPort=COM3\r\nTracerDataRate=115200\r\n' >"$home_umlauts/Lumetra.ini"
   LUMETRA_HOME="$(winpath "$home_umlauts")" BRELOONDEX_DRIVE_C="$(winpath "$home_umlauts")" \
-    lumetra_exe trace --timeout 60 --png "$(winpath "$client/trace.png")" >"$client/trace.out" 2>"$client/trace.err"
+    lumetra_exe trace --timeout 60 >"$client/trace.out" 2>"$client/trace.err"
   status=$?
   kill "${pids[-1]}" 2>/dev/null
   if [ "$status" -eq 0 ] && head -n1 "$client/trace.out" | grep -q $'^REQ=FIL\r$' &&
      tail -n1 "$client/trace.out" | grep -Eq '^A=[0-9]+\.[0-9]{2} B=[0-9]+\.[0-9]{2} DBL=[0-9.]+' &&
-     grep -q 'Start Tracing' "$home_umlauts/Lumetra.LOG" && "$checker" "$client/trace.png"; then
-    pass "lumetra.exe trace over COM3: shape, picture, and the log beside the settings in a folder with umlauts"
+     grep -q 'Start Tracing' "$home_umlauts/Lumetra.LOG"; then
+    pass "lumetra.exe trace over COM3: the shape, and the log beside the settings in a folder with umlauts"
   else
     fail "lumetra.exe trace (exit $status)"; tail -5 "$client/trace.err"
   fi

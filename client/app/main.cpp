@@ -1,4 +1,5 @@
 #include "app/commands.h"
+#include "app/standard_streams.h"
 #include "app/utf8_arguments.h"
 #include "app/webshop_commands.h"
 #include "breloondex_version.h"
@@ -9,6 +10,7 @@
 #include <string>
 
 int main(int narrowArgc, char** narrowArgv) {
+    lumetra::cli::UseBinaryStandardStreams();
     lumetra::cli::Utf8Arguments arguments(narrowArgc, narrowArgv);
     int& argc = arguments.argc();
     char** argv = arguments.argv();
