@@ -25,6 +25,19 @@ set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
 
 add_subdirectory(driver)
 add_subdirectory(tools)
+
+# The client, lumetra.exe, 64-bit only, against the Windows libraries' cache
+# that scripts/windows-deps.sh builds once per machine.
+set(ONDEX_WINDOWS_DEPS "" CACHE PATH
+  "The Windows libraries' cache (bash scripts/windows-deps.sh --path); the client is built when it is given")
+set(ondex_windows_client OFF)
+if(CMAKE_SIZEOF_VOID_P EQUAL 8 AND ONDEX_WINDOWS_DEPS)
+  include(cmake/windows_client.cmake)
+  set(ondex_windows_client ON)
+elseif(CMAKE_SIZEOF_VOID_P EQUAL 8)
+  message(STATUS "Lumetra (lumetra.exe) is not built: the driver alone. For the client give the Windows libraries' "
+                 "cache: -DONDEX_WINDOWS_DEPS=$(bash scripts/windows-deps.sh --path) (built by scripts/windows-deps.sh)")
+endif()
 if(CMAKE_SIZEOF_VOID_P EQUAL 8)
   add_subdirectory(packaging/windows)
 endif()

@@ -21,7 +21,16 @@
 #      installed control, the installed ondex.exe runs; silent uninstall
 #      leaves no file or key of ours, only the shop's files and the users'
 #      settings; an uninstaller planted where users may write is not run; /D
-#      of such a folder is refused, a new folder is used.
+#      of such a folder is refused, a new folder is used;
+#   5. the client, lumetra.exe (64-bit, built against the Windows libraries'
+#      cache of scripts/windows-deps.sh, which is built first when missing):
+#      --version; render to PNG with the Linux build's outline pixels; import
+#      of an OMA file, a lab export, DBF tables and an order database, and
+#      convert of a folder to SVG and OMA, byte for byte as the Linux build;
+#      settings in a folder whose name has umlauts; trace from tracersim on
+#      COM3; upload to webshopsim on loopback.
+# WINDOWS_SECTIONS picks sections (default "1 2 3 4 5"; "5" runs the
+# client's alone and builds only the 64-bit tree).
 # Prints one closing line "windows: N passed, N failed" and exits non-zero on
 # any failure. BUILD_DIR (default build) holds the Linux tracersim and ondex;
 # WINDOWS_BUILD_DIR (default build-windows) and WINDOWS32_BUILD_DIR (default
@@ -30,6 +39,8 @@
 set -uo pipefail
 build_only=0
 [ "${1:-}" = "--build-only" ] && build_only=1
+sections=" ${WINDOWS_SECTIONS:-1 2 3 4 5} "
+want() { [[ "$sections" == *" $1 "* ]]; }
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
 bash scripts/install-deps.sh || { echo "windows: 0 passed, 1 failed"; exit 1; }
@@ -59,7 +70,9 @@ note "Linux tracersim and ondex ($host_build)"
 if [ ! -f "$host_build/build.ninja" ]; then
   cmake -S . -B "$host_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" >/dev/null || { fail "configure $host_build"; finish; }
 fi
-ninja -C "$host_build" -j "$jobs" tracersim ondex gt3_fake >/dev/null || { fail "build tracersim, ondex, gt3_fake"; finish; }
+host_targets=(tracersim ondex gt3_fake)
+want 5 && host_targets+=(lumetra webshopsim lumetra_sample_sources outline_box_check_tool)
+ninja -C "$host_build" -j "$jobs" "${host_targets[@]}" >/dev/null || { fail "build ${host_targets[*]}"; finish; }
 sim="$host_build/sims/tracersim/tracersim"
 linux_ondex="$host_build/tools/ondex/ondex"
 linux_gt3="$host_build/tests/driver/links/usb/libgt3_fake.so"
@@ -70,12 +83,26 @@ wine64=/usr/lib/wine/wine64
 wine32=/usr/lib/wine/wine
 [ -x "$wine64" ] && [ -x "$wine32" ] || { fail "Wine's loaders $wine64 and $wine32 (packages wine64, wine32:i386)"; finish; }
 
+# The client's libraries, built once per machine (nothing to do when the
+# cache is complete).
+client_args=()
+if want 5; then
+  note "Windows libraries' cache (scripts/windows-deps.sh)"
+  if bash scripts/windows-deps.sh --check >/dev/null 2>&1 || bash scripts/windows-deps.sh; then
+    client_args=(-DONDEX_WINDOWS_DEPS="$(bash scripts/windows-deps.sh --path)")
+  else
+    fail "the Windows libraries' cache (scripts/windows-deps.sh) could not be built: no lumetra.exe"
+  fi
+fi
+
 # The configure presets windows and windows32; the 64-bit build makes the
-# installer, with the 32-bit build's control.
-for preset in windows windows32; do
-  if [ "$preset" = windows ]; then dir="$win_build"; else dir="$win32_build"; fi
+# installer, with the 32-bit build's control, and lumetra.exe.
+presets=(windows)
+{ want 1 || want 2 || want 3 || want 4; } && presets+=(windows32)
+for preset in "${presets[@]}"; do
+  if [ "$preset" = windows ]; then dir="$win_build"; args=("${client_args[@]}"); else dir="$win32_build"; args=(); fi
   note "Windows build, preset $preset ($dir)"
-  cmake --preset "$preset" -B "$dir" "${launcher[@]}" -DONDEX_WINDOWS32_BUILD_DIR="$win32_build" >/dev/null ||
+  cmake --preset "$preset" -B "$dir" "${launcher[@]}" -DONDEX_WINDOWS32_BUILD_DIR="$win32_build" "${args[@]}" >/dev/null ||
     { fail "configure $dir"; finish; }
   if ninja -C "$dir" -j "$jobs"; then pass "build $preset: BreloOndex.dll, ondex.exe and the tests"; else fail "Windows build $preset"; finish; fi
 done
@@ -118,6 +145,7 @@ start_sim_pty() {
 }
 
 # 1. The test suites. The serial tests get COM5 and COM6, joined by socat.
+if want 1; then
 socat pty,raw,echo=0,link="$work/com5" pty,raw,echo=0,link="$work/com6" &
 pids+=($!)
 for _ in $(seq 50); do [ -e "$work/com5" ] && [ -e "$work/com6" ] && break; sleep 0.1; done
@@ -137,8 +165,11 @@ for bits in 64 32; do
   grep -q "tests passed" "$ctest_log" || fail "ctest $bits-bit did not finish"
 done
 
+fi
+
 # 2. End to end through the Win32 serial port, TCP and the GT3000's USB library.
 cd "$work"
+if want 2; then
 note "end to end: tracersim on COM3, Linux ondex for the shape to compare with"
 if start_sim_pty --shape frame --sides both; then
   BRELOONDEX_COM3="$device" timeout 120 "$linux_ondex" --type 13 --port 3 --rate 115200 trace --get 0 --get 101 \
@@ -266,8 +297,9 @@ for app in app_bare app_mixed; do
   fi
 done
 
-# 3. The COM control, both DLLs side by side.
-note "COM control: registration of both bitnesses, cscript, C++ hosts"
+fi
+
+# 3. The COM control, both DLLs side by side (its helpers serve section 4 too).
 # Each view as the programs of its bitness see it: through the reg.exe of that
 # bitness. 64-bit Windows (and Wine) keeps the class and interface keys per
 # view and shares the ProgIDs and the type library key, whose entries per
@@ -318,6 +350,8 @@ regsvr() {  # view, arguments
   local loader=$(loader_of "$1"); shift
   timeout 60 "$loader" regsvr32 /s "$@"
 }
+if want 3; then
+note "COM control: registration of both bitnesses, cscript, C++ hosts"
 if regsvr 64 "$bin/BreloOndex.dll" && regsvr 64 "$bin/BreloOndex.dll" &&
    regsvr 32 "$bin32/BreloOndex.dll" && regsvr 32 "$bin32/BreloOndex.dll" &&
    registered_in 64 "$dll64" && registered_in 32 "$dll32"; then
@@ -372,7 +406,10 @@ else
   fail "regsvr32 /u, 64-bit first"
 fi
 
+fi
+
 # 4. The setup program, in the same prefix (the steps above left no registration).
+if want 4; then
 note "installer: build, upgrades over the controls-only setup and an older Lumetra, planted uninstallers, /D, uninstall"
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$win_build/CMakeCache.txt")
 built_setup="$win_build/Lumetra-$version-setup.exe"
@@ -675,6 +712,150 @@ if uninstall_quietly && left=$(left_of_ours) && [ -z "$left" ] && [ -s "$setting
   pass "silent uninstall from the /D folder: nothing of ours left; the configuration and the user's settings stay"
 else
   fail "silent uninstall from the /D folder: left $left"
+fi
+
+fi
+
+
+# 5. The client, lumetra.exe, beside the Linux build's lumetra on the same inputs.
+if want 5 && [ "${#client_args[@]}" -gt 0 ]; then
+note "lumetra.exe: version, render, import, convert, settings, trace, upload"
+linux_lumetra="$host_build/client/app/lumetra"
+exe="$bin/lumetra.exe"
+lumetra_exe() { timeout 120 "$wine64" "$exe" "$@"; }
+# Wine shows the build machine's root as drive Z:.
+winpath() { echo "Z:$1" | tr / '\\'; }
+cd "$work"
+client="$work/client"
+mkdir -p "$client"
+export LUMETRA_HOME="$client/home"  # no settings of the build machine's user
+mkdir -p "$LUMETRA_HOME"
+
+if [ "$(lumetra_exe --version 2>&1 | tr -d '\r')" = "$("$linux_lumetra" --version)" ]; then
+  pass "lumetra.exe --version says what the Linux build says"
+else
+  fail "lumetra.exe --version: $(lumetra_exe --version 2>&1 | head -3)"
+fi
+
+# The shape view's picture: text may be drawn with other fonts, the outline
+# pixels are the same.
+sample="$root/tests/data/oma-public/lens_protocol/R360_3.oma"
+checker="$host_build/tests/client/core/outline_box_check_tool"
+QT_QPA_PLATFORM=offscreen "$linux_lumetra" render "$sample" --png "$client/linux.png" --size 800x450 2>/dev/null
+lumetra_exe render "$(winpath "$sample")" --png "$(winpath "$client/win.png")" --size 800x450 >"$client/render.err" 2>&1
+if [ -s "$client/win.png" ] && "$checker" "$client/win.png" && "$checker" --same-outline "$client/linux.png" "$client/win.png"; then
+  pass "lumetra.exe render: a PNG with the Linux build's outline pixels, inside the box"
+else
+  fail "lumetra.exe render"; tail -3 "$client/render.err"
+fi
+
+# Every kind of input, in a folder whose name has umlauts.
+inputs="$client/Eingänge Müller"
+"$host_build/tests/client/sources/lumetra_sample_sources" "$inputs" || fail "lumetra_sample_sources"
+cp "$sample" "$inputs/R360_3.oma"
+import_case() {  # what, arguments relative to the inputs folder...
+  local what=$1; shift
+  local linux_args=() win_args=() a
+  for a in "$@"; do
+    if [ -e "$inputs/$a" ]; then linux_args+=("$inputs/$a"); win_args+=("$(winpath "$inputs/$a")"); else linux_args+=("$a"); win_args+=("$a"); fi
+  done
+  "$linux_lumetra" import "${linux_args[@]}" >"$client/linux.out" 2>&1
+  local linux_status=$?
+  lumetra_exe import "${win_args[@]}" >"$client/win.out" 2>"$client/win.err"
+  local status=$?
+  if [ "$status" -eq 0 ] && [ "$linux_status" -eq 0 ] && [ -s "$client/win.out" ] && cmp -s "$client/win.out" "$client/linux.out"; then
+    pass "lumetra.exe import $what: output byte for byte as Linux"
+  else
+    fail "lumetra.exe import $what (exit $status, Linux $linux_status)"; tail -3 "$client/win.err"
+    differ "$client/win.out" "$client/linux.out"
+  fi
+}
+import_case "of an OMA file" R360_3.oma
+import_case "of a lab export (list)" orders.dat
+import_case "of a lab export (pick)" orders.dat --pick A7
+import_case "of DBF tables (list)" dbf/order_header.dbf
+import_case "of DBF tables, the outline in a memo file" dbf/order_shape.dbf --pick K2
+import_case "of an order database (list)" orders.db3
+import_case "of an order database (pick, hex)" orders.db3 --pick 1 --hex
+
+# A folder of every kind to SVG and to OMA; a second run keeps what exists.
+for kind in svg oma; do
+  rm -rf "$client/linux-$kind" "$client/win-$kind"
+  "$linux_lumetra" convert "$inputs" --to "$kind" --out "$client/linux-$kind" >/dev/null 2>&1
+  lumetra_exe convert "$(winpath "$inputs")" --to "$kind" --out "$(winpath "$client/win-$kind")" >"$client/convert.out" 2>&1
+  status=$?
+  if [ "$status" -eq 0 ] && [ -n "$(ls -A "$client/win-$kind" 2>/dev/null)" ] &&
+     diff -r "$client/linux-$kind" "$client/win-$kind" >/dev/null; then
+    pass "lumetra.exe convert to $kind: $(find "$client/win-$kind" -type f | wc -l) files byte for byte as Linux"
+  else
+    fail "lumetra.exe convert to $kind (exit $status)"; tail -3 "$client/convert.out"
+    diff -rq "$client/linux-$kind" "$client/win-$kind" | head -5
+  fi
+done
+first=$(find "$client/win-svg" -type f | head -1)
+echo changed >>"$first"
+lumetra_exe convert "$(winpath "$inputs")" --to svg --out "$(winpath "$client/win-svg")" >"$client/convert.out" 2>&1
+status=$?
+if [ "$(tail -1 "$first")" = changed ] && grep -q "exists (--force replaces it)" "$client/convert.out" &&
+   [ -z "$(find "$client/win-svg" -name '.*tmp-*')" ]; then
+  pass "lumetra.exe convert without --force keeps an existing output and leaves no temporary file"
+else
+  fail "lumetra.exe convert over existing outputs (exit $status)"; tail -3 "$client/convert.out"
+fi
+
+# Settings and log in a folder whose name has umlauts (LUMETRA_HOME), the
+# tracer on COM3: the Linux tracersim on a pseudo-terminal.
+home_umlauts="$client/Einstellungen Jürgen"
+mkdir -p "$home_umlauts"
+if start_sim_pty --shape frame --sides both; then
+  ln -sfn "$device" "$dosdevices/com3"
+  printf '[MAIN]\r\nTracerModell=100\r\nTracerPort=COM3\r\nTracerDataRate=115200\r\n' >"$home_umlauts/Lumetra.ini"
+  LUMETRA_HOME="$(winpath "$home_umlauts")" BRELOONDEX_DRIVE_C="$(winpath "$home_umlauts")" \
+    lumetra_exe trace --timeout 60 >"$client/trace.out" 2>"$client/trace.err"
+  status=$?
+  kill "${pids[-1]}" 2>/dev/null
+  if [ "$status" -eq 0 ] && head -n1 "$client/trace.out" | grep -q $'^REQ=FIL\r$' &&
+     tail -n1 "$client/trace.out" | grep -Eq '^A=[0-9]+\.[0-9]{2} B=[0-9]+\.[0-9]{2} DBL=[0-9.]+' &&
+     grep -q 'Start Tracing' "$home_umlauts/Lumetra.LOG"; then
+    pass "lumetra.exe trace over COM3: the shape, and the log beside the settings in a folder with umlauts"
+  else
+    fail "lumetra.exe trace (exit $status)"; tail -5 "$client/trace.err"
+  fi
+else
+  fail "tracersim pty (lumetra.exe)"
+fi
+
+# An upload to webshopsim on loopback, as the Linux build's.
+upload_to_sim() {  # program..., prints what webshopsim received
+  local fifo="$work/shop.$RANDOM" url
+  mkfifo "$fifo"
+  "$host_build/sims/webshopsim/webshopsim" >"$fifo" 2>/dev/null &
+  local shop=$!
+  exec 4<"$fifo"
+  read -r -t 20 url <&4
+  printf '[WEBSHOP]\r\nB2BHost=%s\r\nCalcHost=%s\r\n[USER0001]\r\nCompanyId=BOW\r\neMail=shop@example.com\r\nPassword=secret\r\n' \
+    "$url" "$url" >"$client/shop/Lumetra.ini"
+  "$@" >"$client/upload.out" 2>"$client/upload.err"
+  local status=$?
+  kill "$shop" 2>/dev/null
+  wait "$shop" 2>/dev/null
+  cat <&4 | tr -d '\r'
+  exec 4<&-
+  rm -f "$fifo"
+  return "$status"
+}
+mkdir -p "$client/shop"
+DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/bus upload_to_sim "$linux_lumetra" upload --account 1 --name "shape" \
+  --settings "$client/shop/Lumetra.ini" "$sample" >"$client/linux-shop.txt"
+upload_to_sim timeout 120 "$wine64" "$exe" upload --account 1 --name "shape" --settings "$(winpath "$client/shop/Lumetra.ini")" \
+  "$(winpath "$sample")" >"$client/win-shop.txt"
+status=$?
+if [ "$status" -eq 0 ] && [ -s "$client/win-shop.txt" ] && cmp -s "$client/win-shop.txt" "$client/linux-shop.txt"; then
+  pass "lumetra.exe upload to webshopsim over loopback: received as from the Linux build"
+else
+  fail "lumetra.exe upload (exit $status)"; tail -3 "$client/upload.err"; differ "$client/win-shop.txt" "$client/linux-shop.txt"
+fi
+unset LUMETRA_HOME
 fi
 
 finish

@@ -1,5 +1,6 @@
 #include "app/command_text.h"
 #include "app/commands.h"
+#include "shape/utf8_path.h"
 #include "app/gui_module.h"
 #include "core/client_state.h"
 #include "core/config_form.h"
@@ -54,7 +55,7 @@ int RunTrace(const TraceOptions& o, int argc, char** argv) {
         paths = PrepareClientPaths(notice);
     } else {
         // The log lives beside a settings file given by name.
-        const std::string dir = std::filesystem::path(o.settingsPath).parent_path().string();
+        const std::string dir = Utf8FromPath(PathFromUtf8(o.settingsPath).parent_path());
         paths = ClientPaths::InOneFolder(dir.empty() ? "." : dir);
     }
     ClientState state(paths, o.settingsPath.empty() ? paths.settingsFile() : o.settingsPath);

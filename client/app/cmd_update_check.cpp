@@ -1,5 +1,6 @@
 // lumetra update-check: the software update check, once, now.
 #include "app/webshop_commands.h"
+#include "shape/utf8_path.h"
 #include "app/webshop_session.h"
 #include "shape/file_tools.h"
 #include "webshop/update_check.h"
@@ -53,7 +54,7 @@ int RunUpdateCheck(const UpdateCheckOptions& o) {
         download = webshop::DownloadUpdater(s, access, dir);
     if (!download.verified) {
         std::error_code ec;
-        if (!dir.empty()) std::filesystem::remove_all(dir, ec);
+        if (!dir.empty()) std::filesystem::remove_all(PathFromUtf8(dir), ec);
         std::cout << "update " << date << " refused: signature check failed\n";
         std::cerr << download.error << "\n";
         AppendLogLine(log, "Software update check : update " + date + " refused: " + download.error);
@@ -62,7 +63,7 @@ int RunUpdateCheck(const UpdateCheckOptions& o) {
     std::cout << "update " << date << " available, signature verified" << std::endl;
     if (!o.yes) {
         std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
+        std::filesystem::remove_all(PathFromUtf8(dir), ec);
         return 0;
     }
     if (!webshop::StartUpdater(download.path, ProgramDirectory(), &why)) {

@@ -1,11 +1,9 @@
 #include "app/gui_loader.h"
 #include "breloondex_version.h"
 
-#include <dlfcn.h>
-#include <unistd.h>
+#include "app/module_file.h"
+#include "shape/utf8_path.h"
 
-#include <array>
-#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -17,22 +15,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Where the module may be: beside the program in the build tree, and the
-// program's library folder relative to its bin/ in an installation.
-std::vector<fs::path> Candidates() {
-    std::array<char, 4096> buffer{};
-    const ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
-    if (n <= 0) return {};
-    const fs::path dir = fs::path(std::string(buffer.data(), static_cast<std::size_t>(n))).parent_path();
-    return {dir / kModuleFile, (dir / LUMETRA_GUI_MODULE_DIR / kModuleFile).lexically_normal()};
-}
-
 const Entries* Load(std::string& error) {
-    const std::vector<fs::path> candidates = Candidates();
-    if (candidates.empty()) {
-        error = std::string("the program's own path could not be read from /proc/self/exe: ") + std::strerror(errno);
-        return nullptr;
-    }
+    const std::vector<fs::path> candidates = ModuleCandidates(error);
+    if (candidates.empty()) return nullptr;
     const fs::path* found = nullptr;
     for (const fs::path& candidate : candidates) {
         std::error_code ec;
@@ -42,26 +27,19 @@ const Entries* Load(std::string& error) {
         }
     }
     if (!found) {
-        error = "the part of lumetra that draws pictures and windows is missing: neither " + candidates[0].string() + " nor " +
-                candidates[1].string() + " exists; reinstall lumetra";
+        error = "the part of lumetra that draws pictures and windows is missing: ";
+        for (std::size_t i = 0; i < candidates.size(); ++i)
+            error += (i == 0 ? candidates.size() > 1 ? "neither " : "" : " nor ") + Utf8FromPath(candidates[i]);
+        error += (candidates.size() > 1 ? " exists" : " does not exist") + std::string("; reinstall lumetra");
         return nullptr;
     }
-    // Never closed: the application and windows it makes live until exit.
-    void* handle = ::dlopen(found->c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!handle) {
-        error = found->string() + " could not be loaded: " + ::dlerror();
-        return nullptr;
-    }
-    const auto entriesOf = reinterpret_cast<LumetraGuiEntriesFunction>(::dlsym(handle, kEntriesSymbol));
-    if (!entriesOf) {
-        error = found->string() + " is not a module of lumetra (" + ::dlerror() + "); reinstall lumetra";
-        return nullptr;
-    }
+    const LumetraGuiEntriesFunction entriesOf = OpenModule(*found, error);
+    if (!entriesOf) return nullptr;
     // The first three fields keep their places in every build.
     const Entries* entries = entriesOf();
     if (entries->level != kModuleLevel || entries->tableSize != sizeof(Entries) ||
         std::strcmp(entries->version, BRELOONDEX_VERSION_STRING) != 0) {
-        error = found->string() + " belongs to another build of lumetra (version " + entries->version + ", level " +
+        error = Utf8FromPath(*found) + " belongs to another build of lumetra (version " + entries->version + ", level " +
                 std::to_string(entries->level) + "; this program " + BRELOONDEX_VERSION_STRING + ", level " +
                 std::to_string(kModuleLevel) + "); reinstall lumetra";
         return nullptr;

@@ -17,7 +17,11 @@ namespace {
 
 QCoreApplication* MakeApplication(int& argc, char** argv) {
     // Commands that draw need a Qt platform even without a display; a
-    // platform the user chose in the environment stays.
+    // platform the user chose in the environment stays. Windows always has
+    // one: its own platform draws pictures without showing a window.
+#ifdef _WIN32
+    return new QGuiApplication(argc, argv);
+#else
     if (std::getenv("QT_QPA_PLATFORM")) return new QGuiApplication(argc, argv);
     // The application keeps its arguments for its lifetime, and there is one
     // application in a process.
@@ -31,6 +35,7 @@ QCoreApplication* MakeApplication(int& argc, char** argv) {
     count = static_cast<int>(args.size());
     args.push_back(nullptr);
     return new QGuiApplication(count, args.data());
+#endif
 }
 
 bool SaveShapeView(const CurrentShape& shape, int width, int height, const std::string& path) {
@@ -49,7 +54,5 @@ constexpr Entries kEntries{kModuleLevel, sizeof(Entries), BRELOONDEX_VERSION_STR
 }  // namespace lumetra::gui
 
 // The one symbol the module exports.
-extern "C" __attribute__((visibility("default"))) const lumetra::gui::Entries* lumetra_gui_entries() {
-    return &lumetra::gui::kEntries;
-}
+extern "C" LUMETRA_GUI_EXPORT const lumetra::gui::Entries* lumetra_gui_entries() { return &lumetra::gui::kEntries; }
 static_assert(std::is_same_v<decltype(&lumetra_gui_entries), LumetraGuiEntriesFunction>);

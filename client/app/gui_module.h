@@ -9,14 +9,14 @@
 class QCoreApplication;
 
 // The part of the client that needs Qt Gui and Widgets lives in a module
-// (lumetra-gui.so) that the program loads only for the commands that draw or
-// open the window; the others start without the GUI libraries.
+// (lumetra-gui.so, on Windows lumetra-gui.dll) that the program loads only for
+// the commands that draw or open the window; the others start without the GUI
+// libraries.
 namespace lumetra::gui {
 
 // Raised whenever an entry is added or the types passed through the entries
 // change; the program refuses a module of another level or version.
 inline constexpr std::uint32_t kModuleLevel = 1;
-inline constexpr const char* kModuleFile = "lumetra-gui.so";
 inline constexpr const char* kEntriesSymbol = "lumetra_gui_entries";
 
 struct Entries {
@@ -35,6 +35,14 @@ struct Entries {
 };
 
 }  // namespace lumetra::gui
+
+// Exported from the module: a DLL names its exports, a shared object shows
+// what has default visibility.
+#ifdef _WIN32
+#define LUMETRA_GUI_EXPORT __declspec(dllexport)
+#else
+#define LUMETRA_GUI_EXPORT __attribute__((visibility("default")))
+#endif
 
 extern "C" {
 using LumetraGuiEntriesFunction = const lumetra::gui::Entries* (*)();

@@ -1,4 +1,5 @@
 #include "app/webshop_session.h"
+#include "shape/utf8_path.h"
 
 #include "app/command_text.h"
 
@@ -25,7 +26,7 @@ std::string SettingsPathFor(const std::string& option) { return option.empty() ?
 
 std::string LogPathFor(const std::string& option) {
     if (option.empty()) return WindowPaths().logFile();
-    const std::string dir = std::filesystem::path(option).parent_path().string();
+    const std::string dir = Utf8FromPath(PathFromUtf8(option).parent_path());
     return ClientPaths::InOneFolder(dir.empty() ? "." : dir).logFile();
 }
 

@@ -3,6 +3,7 @@
 #include "convert/dxf_drawing.h"
 #include "convert/output_file.h"
 #include "convert/svg_drawing.h"
+#include "shape/utf8_path.h"
 #include "sources/oma_file.h"
 
 #include <filesystem>
@@ -177,14 +178,16 @@ void BatchConversion::RunEntries(const Task& task) {
 
 void BatchConversion::ConvertShape(const ConvertInput& input, const std::string& what, const std::string& stem,
                                    const ImportedShape& shape) {
-    fs::path dir = settings_.outDir.empty() ? fs::path(input.path).parent_path() : fs::path(settings_.outDir);
-    if (!settings_.outDir.empty() && !input.relativeDir.empty()) dir /= input.relativeDir;
-    const fs::path out = dir / (stem + "." + settings_.target.extension);
+    fs::path dir = PathFromUtf8(settings_.outDir.empty() ? input.path : settings_.outDir);
+    if (settings_.outDir.empty()) dir = dir.parent_path();
+    if (!settings_.outDir.empty() && !input.relativeDir.empty()) dir /= PathFromUtf8(input.relativeDir);
+    const fs::path out = dir / PathFromUtf8(stem + "." + settings_.target.extension);
+    const std::string outName = Utf8FromPath(out);
     const auto replacesInput = [&] {
         std::error_code ec;
-        return fs::exists(out, ec) && fs::equivalent(out, input.path, ec);
+        return fs::exists(out, ec) && fs::equivalent(out, PathFromUtf8(input.path), ec);
     };
-    const auto failReplacingInput = [&] { Fail(what, "the output " + out.string() + " would replace the input; give --out"); };
+    const auto failReplacingInput = [&] { Fail(what, "the output " + outName + " would replace the input; give --out"); };
     // Without --force an existing output is never written, which the write
     // itself finds out.
     if (settings_.replace && replacesInput()) {
@@ -192,8 +195,8 @@ void BatchConversion::ConvertShape(const ConvertInput& input, const std::string&
         return;
     }
     if (const fs::path full = (out.is_absolute() ? out : workingDir_ / out).lexically_normal();
-        !Claim(full.parent_path().string(), full.filename().string())) {
-        Fail(what, "the output " + out.string() + " is that of another input of this run");
+        !Claim(Utf8FromPath(full.parent_path()), Utf8FromPath(full.filename()))) {
+        Fail(what, "the output " + outName + " is that of another input of this run");
         return;
     }
     if (std::string why; !MakeFolder(dir, why)) {
@@ -202,7 +205,7 @@ void BatchConversion::ConvertShape(const ConvertInput& input, const std::string&
     }
     std::string error;
     const OutputResult result = WriteOutputFile(
-        out.string(), settings_.replace,
+        outName, settings_.replace,
         [&](TemporaryFile& file, std::string& why) { return settings_.target.write(shape, settings_.side, file, why); }, error);
     switch (result) {
         case OutputResult::Written: {
@@ -214,11 +217,11 @@ void BatchConversion::ConvertShape(const ConvertInput& input, const std::string&
             if (replacesInput()) {
                 failReplacingInput();
             } else {
-                Skip(what, out.string() + " exists (--force replaces it)");
+                Skip(what, outName + " exists (--force replaces it)");
             }
             break;
         case OutputResult::Failed:
-            Fail(what, out.string() + ": " + error);
+            Fail(what, outName + ": " + error);
             break;
     }
 }
@@ -242,18 +245,18 @@ bool BatchConversion::MakeFolder(const fs::path& dir, std::string& error) {
     if (dir.empty()) return true;
     {
         std::lock_guard lock(mutex_);
-        if (folders_.count(dir.string()) != 0) return true;
+        if (folders_.count(Utf8FromPath(dir)) != 0) return true;
     }
     std::error_code ec;
     if (!fs::is_directory(dir, ec)) {
         fs::create_directories(dir, ec);
         if (!fs::is_directory(dir)) {
-            error = "cannot create the folder " + dir.string() + (ec ? ": " + ec.message() : "");
+            error = "cannot create the folder " + Utf8FromPath(dir) + (ec ? ": " + ec.message() : "");
             return false;
         }
     }
     std::lock_guard lock(mutex_);
-    folders_.insert(dir.string());
+    folders_.insert(Utf8FromPath(dir));
     return true;
 }
 

@@ -1,5 +1,7 @@
 #include "convert/convert_inputs.h"
 
+#include "shape/utf8_path.h"
+
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
@@ -23,15 +25,16 @@ void CollectFolder(const fs::path& root, std::vector<ConvertInput>& inputs, std:
         std::error_code kindError;
         if (!it->is_regular_file(kindError)) continue;
         const fs::path& path = it->path();
-        const SourceKind kind = SourceKindOf(path.string());
+        const std::string name = Utf8FromPath(path);
+        const SourceKind kind = SourceKindOf(name);
         if (kind == SourceKind::Unknown) continue;
         // The DBF reader reads both tables of a folder from either name.
-        if (kind == SourceKind::Dbf && Lower(path.filename().string()) != "order_header.dbf") continue;
-        std::string relative = path.parent_path().lexically_relative(root).string();
+        if (kind == SourceKind::Dbf && Lower(Utf8FromPath(path.filename())) != "order_header.dbf") continue;
+        std::string relative = Utf8FromPath(path.parent_path().lexically_relative(root));
         if (relative == ".") relative.clear();
-        found.push_back({path.string(), kind, relative});
+        found.push_back({name, kind, relative});
     }
-    if (ec) problems.push_back({root.string(), "the folder could not be read to the end: " + ec.message()});
+    if (ec) problems.push_back({Utf8FromPath(root), "the folder could not be read to the end: " + ec.message()});
     std::sort(found.begin(), found.end(), [](const ConvertInput& a, const ConvertInput& b) { return a.path < b.path; });
     inputs.insert(inputs.end(), std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
 }
@@ -42,9 +45,9 @@ void CollectInputs(const std::vector<std::string>& paths, std::vector<ConvertInp
                    std::vector<ConvertProblem>& problems) {
     for (const std::string& path : paths) {
         std::error_code ec;
-        const fs::file_status status = fs::status(path, ec);
+        const fs::file_status status = fs::status(PathFromUtf8(path), ec);
         if (fs::is_directory(status)) {
-            CollectFolder(path, inputs, problems);
+            CollectFolder(PathFromUtf8(path), inputs, problems);
         } else if (!fs::exists(status)) {
             problems.push_back({path, "no such file or folder"});
         } else if (const SourceKind kind = SourceKindOf(path); kind == SourceKind::Unknown) {
@@ -56,13 +59,13 @@ void CollectInputs(const std::vector<std::string>& paths, std::vector<ConvertInp
 }
 
 std::string OutputStem(const ConvertInput& input, const std::string& key) {
-    if (input.kind == SourceKind::Oma) return fs::path(input.path).stem().string();
+    if (input.kind == SourceKind::Oma) return Utf8FromPath(PathFromUtf8(input.path).stem());
     std::string safe = key.substr(0, kMaxKeyInName);
     for (char& c : safe) {
         const unsigned char u = static_cast<unsigned char>(c);
         if (!std::isalnum(u) && c != '-' && c != '.' && c != '_') c = '_';
     }
-    const std::string source = input.kind == SourceKind::Dbf ? "orders" : fs::path(input.path).stem().string();
+    const std::string source = input.kind == SourceKind::Dbf ? "orders" : Utf8FromPath(PathFromUtf8(input.path).stem());
     return source + "_" + safe;
 }
 

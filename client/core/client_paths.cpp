@@ -1,10 +1,8 @@
 #include "core/client_paths.h"
 
-#include <pwd.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "core/client_paths_platform.h"
+#include "shape/utf8_path.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
@@ -20,33 +18,17 @@ std::string WithoutTrailingSlash(std::string dir) {
     return dir;
 }
 
-// $VARIABLE/Lumetra, else ~/BELOW_HOME/Lumetra.
-std::string XdgFolder(const char* variable, const char* home, const char* belowHome) {
-    if (Set(variable)) return WithoutTrailingSlash(variable) + "/Lumetra";
-    return std::string(Set(home) ? home : ".") + "/" + belowHome + "/Lumetra";
-}
-
-// A folder made here holds passwords and logs: the owner's alone. One that
-// exists (a portable installation, a shared one) keeps its permissions. One
-// that cannot be made shows up as a failed read or write.
-void MakePrivateFolder(const std::string& dir) {
-    std::error_code ec;
-    if (fs::exists(dir, ec)) return;
-    fs::create_directories(fs::path(dir).parent_path(), ec);
-    ::mkdir(dir.c_str(), 0700);
-}
-
 }  // namespace
 
 ClientPaths ResolveClientPaths(const PathEnvironment& env) {
     ClientPaths paths;
+    std::error_code ec;
     if (Set(env.lumetraHome)) {
         paths = ClientPaths::InOneFolder(WithoutTrailingSlash(env.lumetraHome));
-    } else if (!env.programDir.empty() && fs::is_regular_file(env.programDir + "/" + kPortableMarker)) {
+    } else if (!env.programDir.empty() && fs::is_regular_file(PathFromUtf8(env.programDir + "/" + kPortableMarker), ec)) {
         paths = ClientPaths::InOneFolder(env.programDir);
     } else {
-        paths.settingsDir = XdgFolder(env.xdgConfigHome, env.home, ".config");
-        paths.stateDir = XdgFolder(env.xdgStateHome, env.home, ".local/state");
+        paths = DefaultClientFolders(env);
     }
     MakePrivateFolder(paths.settingsDir);
     MakePrivateFolder(paths.stateDir);
@@ -54,33 +36,21 @@ ClientPaths ResolveClientPaths(const PathEnvironment& env) {
 }
 
 std::string AdoptOldSettings(const ClientPaths& paths, const std::string& programDir) {
-    const fs::path old = fs::path(programDir) / "Lumetra.ini";
-    const fs::path target = paths.settingsFile();
+    const fs::path old = PathFromUtf8(programDir) / "Lumetra.ini";
+    const fs::path target = PathFromUtf8(paths.settingsFile());
     std::error_code ec;
     if (programDir.empty() || fs::equivalent(old.parent_path(), target.parent_path(), ec)) return {};
     if (!fs::is_regular_file(old, ec) || fs::exists(target, ec)) return {};
+    const std::string oldName = Utf8FromPath(old), targetName = Utf8FromPath(target);
     if (!fs::copy_file(old, target, ec)) {
-        return "The settings file " + old.string() + " of an older version could not be copied to " + target.string() + ": " +
-               ec.message();
+        return "The settings file " + oldName + " of an older version could not be copied to " + targetName + ": " + ec.message();
     }
-    return "The settings of an older version were copied from " + old.string() + " to " + target.string() +
+    return "The settings of an older version were copied from " + oldName + " to " + targetName +
            ", where they are kept from now on.";
 }
 
-std::string ProgramDirectory() {
-    std::error_code ec;
-    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    return ec ? std::string(".") : exe.parent_path().string();
-}
-
 ClientPaths PrepareClientPaths(std::string& notice) {
-    // Without HOME the home folder is the user's entry in the password
-    // database, not the current directory.
-    const char* home = std::getenv("HOME");
-    const passwd* user = Set(home) ? nullptr : getpwuid(getuid());
-    if (user && user->pw_dir && user->pw_dir[0] == '/') home = user->pw_dir;
-    PathEnvironment env{std::getenv("LUMETRA_HOME"), std::getenv("XDG_CONFIG_HOME"), std::getenv("XDG_STATE_HOME"), home,
-                        ProgramDirectory()};
+    const PathEnvironment env = ProcessPathEnvironment();
     ClientPaths paths = ResolveClientPaths(env);
     // LUMETRA_HOME names its folder on purpose: nothing is brought into it.
     notice = Set(env.lumetraHome) ? std::string() : AdoptOldSettings(paths, env.programDir);

@@ -21,18 +21,24 @@ struct ClientPaths {
 };
 
 // What the choice depends on; null pointers count as unset, as do empty texts.
+// The XDG variables and HOME are Linux's, APPDATA and LOCALAPPDATA Windows'.
 struct PathEnvironment {
     const char* lumetraHome = nullptr;
     const char* xdgConfigHome = nullptr;
     const char* xdgStateHome = nullptr;
     const char* home = nullptr;
     std::string programDir;
+    const char* appData = nullptr;
+    const char* localAppData = nullptr;
 };
 
 // LUMETRA_HOME when set; else the program's folder when the portable marker
-// lies beside the program; else the settings in $XDG_CONFIG_HOME/Lumetra
-// (~/.config/Lumetra) and the log in $XDG_STATE_HOME/Lumetra
-// (~/.local/state/Lumetra). The folders are created when missing (mode 0700).
+// lies beside the program; else, on Linux, the settings in
+// $XDG_CONFIG_HOME/Lumetra (~/.config/Lumetra) and the log in
+// $XDG_STATE_HOME/Lumetra (~/.local/state/Lumetra); on Windows the settings
+// in %APPDATA%\Lumetra and the log in %LOCALAPPDATA%\Lumetra. The folders are
+// created when missing (on Linux mode 0700; on Windows they inherit the
+// user profile's permissions, which are the user's own).
 ClientPaths ResolveClientPaths(const PathEnvironment& env);
 
 // Older versions kept "Lumetra.ini" beside the program. When the settings
@@ -46,7 +52,7 @@ std::string AdoptOldSettings(const ClientPaths& paths, const std::string& progra
 // `notice` receives what to tell the user (empty when there is nothing).
 ClientPaths PrepareClientPaths(std::string& notice);
 
-// Directory of the running program, without trailing slash.
+// Directory of the running program (UTF-8), without trailing slash.
 std::string ProgramDirectory();
 
 }  // namespace lumetra

@@ -1,18 +1,13 @@
 #include "core/ondex_host.h"
 
 #include "breloondex.h"
-
-#include <QSocketNotifier>
+#include "core/event_notifier.h"
 
 namespace lumetra {
 
 OndexHost::OndexHost(QObject* parent) : TraceControl(parent), control_(ondex_create()) {
     ondex_on_event(control_, &OndexHost::onEvent, this);
-    const int fd = ondex_event_fd(control_);
-    if (fd >= 0) {
-        notifier_ = new QSocketNotifier(fd, QSocketNotifier::Read, this);
-        connect(notifier_, &QSocketNotifier::activated, this, [this] { dispatchPending(); });
-    }
+    notifier_ = WatchControlEvents(control_, this, [this] { dispatchPending(); });
 }
 
 OndexHost::~OndexHost() {

@@ -1,14 +1,13 @@
 #pragma once
 #include "core/trace_control.h"
 
-class QSocketNotifier;
 struct OndexControl;
 
 namespace lumetra {
 
-// Hosts the driver control in-process. The control's event descriptor sits
-// in the Qt event loop, so the trace job's events arrive on this object's
-// thread without polling.
+// Hosts the driver control in-process. The control's wake-up (a descriptor
+// on Linux, an event object on Windows) sits in the Qt event loop, so the
+// trace job's events arrive on this object's thread without polling.
 class OndexHost final : public TraceControl {
     Q_OBJECT
 public:
@@ -29,7 +28,7 @@ private:
     static void onEvent(void* user, int code, const char* text);
 
     OndexControl* control_;
-    QSocketNotifier* notifier_ = nullptr;
+    QObject* notifier_ = nullptr;
 };
 
 }  // namespace lumetra

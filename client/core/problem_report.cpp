@@ -4,9 +4,11 @@
 #include "core/client_paths.h"
 #include "core/kept_sessions.h"
 #include "core/release.h"
+#include "core/report_files.h"
 #include "core/settings_file.h"
 #include "core/tracer_models.h"
 #include "shape/local_time.h"
+#include "shape/utf8_path.h"
 
 #include <QString>
 #include <QSysInfo>
@@ -66,26 +68,10 @@ std::vector<fs::path> FilesStartingWith(const fs::path& dir, const std::string& 
     std::vector<fs::path> out;
     std::error_code ec;
     for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-        if (it->is_regular_file(ec) && it->path().filename().string().starts_with(prefix)) out.push_back(it->path());
+        if (it->is_regular_file(ec) && Utf8FromPath(it->path().filename()).starts_with(prefix)) out.push_back(it->path());
     }
     std::sort(out.begin(), out.end());
     return out;
-}
-
-// The driver keeps its logs in its own state folder (and "drive C" logs below it).
-fs::path DriverStateFolder() {
-    const auto env = [](const char* name) {
-        const char* v = std::getenv(name);
-        return std::string(v ? v : "");
-    };
-    if (const std::string home = env("BRELOONDEX_HOME"); !home.empty()) return home;
-#ifdef _WIN32
-    return {};
-#else
-    if (const std::string xdg = env("XDG_STATE_HOME"); !xdg.empty()) return fs::path(xdg) / "BreloOndex";
-    if (const std::string home = env("HOME"); !home.empty()) return fs::path(home) / ".local/state/BreloOndex";
-    return {};
-#endif
 }
 
 std::string ModelRow(SettingsFile& settings, const TracerModels& models) {
@@ -141,12 +127,13 @@ std::string RedactedSettings(const std::string& iniText) {
 std::vector<ReportItem> CollectProblemReport(const ClientPaths& paths, SettingsFile& settings, const TracerModels& models) {
     std::vector<ReportItem> items;
     for (const std::string& file : KeptSessions(paths.sessionsDir()).files()) {
-        items.push_back({"sessions/" + fs::path(file).filename().string(),
+        items.push_back({"sessions/" + Utf8FromPath(PathFromUtf8(file).filename()),
                          QT_TRANSLATE_NOOP("lumetra::ProblemReport", "the recorded session of a finished trace"),
-                         ReadTail(file, KeptSessions::kMaxBytes)});
+                         ReadTail(PathFromUtf8(file), KeptSessions::kMaxBytes)});
     }
-    for (const fs::path& log : FilesStartingWith(paths.stateDir, fs::path(paths.logFile()).filename().string())) {
-        items.push_back({"logs/client/" + log.filename().string(),
+    for (const fs::path& log :
+         FilesStartingWith(PathFromUtf8(paths.stateDir), Utf8FromPath(PathFromUtf8(paths.logFile()).filename()))) {
+        items.push_back({"logs/client/" + Utf8FromPath(log.filename()),
                          QT_TRANSLATE_NOOP("lumetra::ProblemReport", "the client's log"), ReadTail(log, kLogTail)});
     }
     if (const fs::path driver = DriverStateFolder(); !driver.empty()) {
@@ -156,8 +143,9 @@ std::vector<ReportItem> CollectProblemReport(const ClientPaths& paths, SettingsF
                 // A folder shared with the client (BRELOONDEX_HOME set to it) holds the client's
                 // files too: they are in the report already, the settings only without secrets.
                 std::error_code ec;
-                if (log.filename().string().starts_with("Lumetra") || fs::equivalent(log, settings.path(), ec)) continue;
-                items.push_back({"logs/driver/" + below + log.filename().string(),
+                if (Utf8FromPath(log.filename()).starts_with("Lumetra") || fs::equivalent(log, PathFromUtf8(settings.path()), ec))
+                    continue;
+                items.push_back({"logs/driver/" + below + Utf8FromPath(log.filename()),
                                  QT_TRANSLATE_NOOP("lumetra::ProblemReport", "a file the tracer driver wrote"),
                                  ReadTail(log, kLogTail)});
             }
@@ -165,7 +153,7 @@ std::vector<ReportItem> CollectProblemReport(const ClientPaths& paths, SettingsF
     }
     items.push_back({"settings/Lumetra.ini",
                      QT_TRANSLATE_NOOP("lumetra::ProblemReport", "the settings, every password, key and account field removed"),
-                     RedactedSettings(ReadTail(settings.path(), kLogTail))});
+                     RedactedSettings(ReadTail(PathFromUtf8(settings.path()), kLogTail))});
     const std::string versions = std::string("lumetra ") + BRELOONDEX_VERSION_STRING + " (release " + kReleaseDate + ")\nondex " +
                                  BRELOONDEX_VERSION_STRING + " (library " + ondex_version() + ")\n";
     items.push_back(
@@ -187,10 +175,9 @@ std::vector<ReportItem> CollectProblemReport(const ClientPaths& paths, SettingsF
 bool WriteProblemReport(const std::string& path, const std::vector<ReportItem>& items, std::string& error) {
     const std::unique_ptr<archive, decltype(&archive_write_free)> a(archive_write_new(), archive_write_free);
     const std::unique_ptr<archive_entry, decltype(&archive_entry_free)> entry(archive_entry_new(), archive_entry_free);
-    bool ok = a && entry && archive_write_set_format_zip(a.get()) == ARCHIVE_OK &&
-              archive_write_open_filename(a.get(), path.c_str()) == ARCHIVE_OK;
+    bool ok = a && entry && archive_write_set_format_zip(a.get()) == ARCHIVE_OK && OpenArchiveFile(a.get(), path);
     std::error_code ec;
-    if (ok) fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace, ec);
+    if (ok) fs::permissions(PathFromUtf8(path), fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace, ec);
     const std::time_t now = std::time(nullptr);
     for (const ReportItem& item : items) {
         if (!ok) break;
@@ -208,7 +195,7 @@ bool WriteProblemReport(const std::string& path, const std::vector<ReportItem>& 
     ok = a && archive_write_close(a.get()) == ARCHIVE_OK && ok;
     if (!ok) {
         if (error.empty()) error = "the archive could not be written";
-        fs::remove(path, ec);
+        fs::remove(PathFromUtf8(path), ec);
     }
     return ok;
 }

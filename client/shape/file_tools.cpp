@@ -1,10 +1,8 @@
 #include "shape/file_tools.h"
 
 #include "shape/local_time.h"
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "shape/own_file.h"
+#include "shape/utf8_path.h"
 
 #include <chrono>
 #include <cstdio>
@@ -24,12 +22,19 @@ void RotateLogIfFull(const std::string& path) {
     constexpr std::uintmax_t kRotateBytes = 1024 * 1024;
     constexpr int kKept = 3;
     std::error_code ec;
-    if (std::filesystem::file_size(path, ec) < kRotateBytes || ec) return;
-    std::filesystem::remove(path + "." + std::to_string(kKept), ec);
-    for (int n = kKept - 1; n >= 1; --n) {
-        std::filesystem::rename(path + "." + std::to_string(n), path + "." + std::to_string(n + 1), ec);
+    const auto numbered = [&](int n) { return PathFromUtf8(path + "." + std::to_string(n)); };
+    if (std::filesystem::file_size(PathFromUtf8(path), ec) < kRotateBytes || ec) return;
+    std::filesystem::remove(numbered(kKept), ec);
+    for (int n = kKept - 1; n >= 1; --n) std::filesystem::rename(numbered(n), numbered(n + 1), ec);
+    std::filesystem::rename(PathFromUtf8(path), numbered(1), ec);
+}
+
+// The last LF among the first n bytes.
+const char* LastLineFeed(const char* begin, std::size_t n) {
+    for (const char* p = begin + n; p != begin;) {
+        if (*--p == '\n') return p;
     }
-    std::filesystem::rename(path, path + ".1", ec);
+    return nullptr;
 }
 
 }  // namespace
@@ -42,27 +47,16 @@ void AppendLogLine(const std::string& path, std::string_view text) {
     char stamp[64];
     std::snprintf(stamp, sizeof stamp, "%02d.%02d.%04d %02d:%02d:%02d.%03d ", local.tm_mday, local.tm_mon + 1,
                   local.tm_year + 1900, local.tm_hour, local.tm_min, local.tm_sec, MillisecondOf(now));
-    // The log is the user's alone (0600), and no link or second hard link
-    // planted at its name leads the line into another file.
-    const int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
-    if (fd < 0) return;
-    struct stat st {};
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink > 1) {
-        close(fd);
-        return;
-    }
     std::string line = stamp;
     // Texts from services and files end up here: a line end or other control
     // character in them must not start a line of its own.
     for (const char c : text) line.push_back(static_cast<unsigned char>(c) < 0x20 || c == 0x7F ? ' ' : c);
     line.append("\r\n");
-    // One write: O_APPEND keeps the line whole beside another writer.
-    [[maybe_unused]] const ssize_t written = write(fd, line.data(), line.size());
-    close(fd);
+    AppendToOwnFile(path, line);
 }
 
 std::string ReadTextFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(PathFromUtf8(path), std::ios::binary);
     if (!in) return {};
     const std::string raw{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     return LinesWithCrLf(raw);
@@ -114,7 +108,7 @@ void MakeLinesCrLf(std::string& text) {
     if (!anyCr) {
         // LF only (files from Unix tools): the lines move as blocks.
         for (std::size_t i = size;;) {
-            const char* lf = static_cast<const char*>(memrchr(d, '\n', i));
+            const char* lf = LastLineFeed(d, i);
             const std::size_t start = lf ? static_cast<std::size_t>(lf - d) + 1 : 0;
             to -= i - start;
             std::memmove(d + to, d + start, i - start);
@@ -139,12 +133,11 @@ void MakeLinesCrLf(std::string& text) {
 bool DeleteFileIfPresent(const std::string& path) {
     namespace fs = std::filesystem;
     std::error_code ec;
-    if (!fs::is_regular_file(path, ec)) return false;
-    fs::permissions(path, fs::perms::owner_write, fs::perm_options::add, ec);
-    std::FILE* probe = std::fopen(path.c_str(), "rb");
-    if (!probe) return false;
-    std::fclose(probe);
-    return fs::remove(path, ec);
+    const fs::path file = PathFromUtf8(path);
+    if (!fs::is_regular_file(file, ec)) return false;
+    fs::permissions(file, fs::perms::owner_write, fs::perm_options::add, ec);
+    if (!std::ifstream(file, std::ios::binary)) return false;
+    return fs::remove(file, ec);
 }
 
 }  // namespace lumetra

@@ -2,7 +2,9 @@
 
 #include "shape/numbers.h"
 #include "shape/text_tools.h"
+#include "shape/utf8_path.h"
 #include "sources/dbf_layout.h"
+#include "sources/shapelib_hooks.h"
 #include "sources/source_file.h"
 
 #include <shapefil.h>
@@ -43,25 +45,25 @@ public:
     }
 
     bool Open(const std::string& path, std::string& error) {
-        name_ = fs::path(path).filename().string();
+        name_ = Utf8FromPath(PathFromUtf8(path).filename());
         error = CheckSourceFile(path, kMaxDbfTableBytes);
         if (!error.empty()) return Fail(error, error);
         std::string head(kMaxDbfHeaderBytes, '\0');
         {
-            std::ifstream in(path, std::ios::binary);
+            std::ifstream in(PathFromUtf8(path), std::ios::binary);
             in.read(head.data(), static_cast<std::streamsize>(head.size()));
             head.resize(static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
         }
         if (!ParseDbfLayout(head, layout_, error)) return Fail(error, error);
         std::error_code ec;
-        const std::uintmax_t size = fs::file_size(path, ec);
+        const std::uintmax_t size = fs::file_size(PathFromUtf8(path), ec);
         const std::uintmax_t needed = layout_.headerLength + std::uintmax_t{layout_.recordCount} * layout_.recordLength;
         if (ec || size < needed) {
             return Fail(error, "the table announces " + std::to_string(layout_.recordCount) +
                                    " records but the file ends before them (truncated)");
         }
         SAHooks hooks;
-        SASetupDefaultHooks(&hooks);
+        SetupFileHooks(&hooks);
         hooks.Error = KeepShapelibMessage;
         g_shapelibMessage.clear();
         handle_ = DBFOpenLL(path.c_str(), "rb", &hooks);
@@ -146,13 +148,14 @@ private:
 
     bool OpenMemo(std::string& error) {
         const bool foxPro = layout_.FoxProMemo();
-        const std::string memoName = fs::path(path_).stem().string() + (foxPro ? ".fpt" : ".dbt");
-        const std::string memoPath = FindInDirectory(fs::path(path_).parent_path().string(), memoName);
+        const fs::path table = PathFromUtf8(path_);
+        const std::string memoName = Utf8FromPath(table.stem()) + (foxPro ? ".fpt" : ".dbt");
+        const std::string memoPath = FindInDirectory(Utf8FromPath(table.parent_path()), memoName);
         if (memoPath.empty()) return Fail(error, "its memo file " + memoName + " is missing");
         // A FIFO or device in its place would block the import for ever.
         if (const std::string why = CheckSourceFile(memoPath, std::numeric_limits<std::uintmax_t>::max()); !why.empty())
             return Fail(error, memoName + ": " + why);
-        memoStream_.open(memoPath, std::ios::binary);
+        memoStream_.open(PathFromUtf8(memoPath), std::ios::binary);
         if (!memoStream_) return Fail(error, "cannot open its memo file " + memoName);
         auto memo = std::make_unique<MemoFile>(memoStream_, foxPro ? MemoKind::FoxPro : MemoKind::Dbase);
         std::string why;
@@ -178,7 +181,7 @@ ShapeList Failed(std::string error) { return {{}, false, std::move(error)}; }
 ShapeList ReadDbfOrders(const std::string& chosenFile) {
     std::string error = CheckSourceFile(chosenFile, std::numeric_limits<std::uintmax_t>::max());
     if (!error.empty()) return Failed(error);
-    const std::string dir = fs::path(chosenFile).parent_path().string();
+    const std::string dir = Utf8FromPath(PathFromUtf8(chosenFile).parent_path());
     OrderTable header;
     OrderTable shapes;
     for (auto [table, name] : {std::pair{&header, "order_header.dbf"}, std::pair{&shapes, "order_shape.dbf"}}) {

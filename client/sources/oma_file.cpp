@@ -3,14 +3,11 @@
 #include "shape/file_tools.h"
 #include "shape/oma_shape.h"
 #include "shape/text_tools.h"
+#include "sources/input_file.h"
 #include "sources/source_file.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <optional>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace lumetra {
 namespace {
@@ -54,37 +51,6 @@ bool ImportFromStart(std::string_view start, std::optional<ImportedOma>& importe
     imported = std::move(result);
     return true;
 }
-
-// Closes the file when the import ends.
-class InputFile {
-public:
-    explicit InputFile(const std::string& path) : fd_(open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
-    ~InputFile() {
-        if (fd_ >= 0) close(fd_);
-    }
-    InputFile(const InputFile&) = delete;
-    InputFile& operator=(const InputFile&) = delete;
-
-    bool ok() const { return fd_ >= 0; }
-    // Appends up to want bytes in all; false on a read error.
-    bool ReadUpTo(std::string& bytes, std::size_t want, bool& atEnd) const {
-        char buffer[65536];
-        while (bytes.size() < want) {
-            const ssize_t n = read(fd_, buffer, std::min(sizeof buffer, want - bytes.size()));
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) return false;
-            if (n == 0) {
-                atEnd = true;
-                return true;
-            }
-            bytes.append(buffer, static_cast<std::size_t>(n));
-        }
-        return true;
-    }
-
-private:
-    int fd_;
-};
 
 }  // namespace
 

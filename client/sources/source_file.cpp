@@ -5,16 +5,19 @@
 #include <filesystem>
 #include <fstream>
 
-#include <sys/stat.h>
+#include "shape/utf8_path.h"
 
 namespace lumetra {
 namespace fs = std::filesystem;
 
 std::string CheckSourceFile(const std::string& path, std::uintmax_t maxBytes, std::uintmax_t* size) {
-    struct stat status {};
-    if (stat(path.c_str(), &status) != 0) return "no such file";
-    if (!S_ISREG(status.st_mode)) return "not a regular file";
-    const auto bytes = static_cast<std::uintmax_t>(status.st_size);
+    const fs::path file = PathFromUtf8(path);
+    std::error_code ec;
+    const fs::file_status status = fs::status(file, ec);
+    if (!fs::exists(status)) return "no such file";
+    if (!fs::is_regular_file(status)) return "not a regular file";
+    const std::uintmax_t bytes = fs::file_size(file, ec);
+    if (ec) return "no such file";
     if (bytes > maxBytes) {
         return "the file has " + std::to_string(bytes) + " bytes; at most " + std::to_string(maxBytes) + " bytes (" +
                std::to_string(maxBytes / (1024 * 1024)) + " MB) are read";
@@ -29,7 +32,7 @@ bool ReadWholeFile(const std::string& path, std::uintmax_t maxBytes, std::string
     error = CheckSourceFile(path, maxBytes, &size);
     if (!error.empty()) return false;
     bytes.reserve(static_cast<std::size_t>(size + std::min(size / 8 + 2, spare)));
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(PathFromUtf8(path), std::ios::binary);
     if (!in) {
         error = "cannot open the file";
         return false;
@@ -54,16 +57,17 @@ bool ReadWholeFile(const std::string& path, std::uintmax_t maxBytes, std::string
 }
 
 std::string FindInDirectory(const std::string& dir, const std::string& name) {
-    const fs::path exact = fs::path(dir) / name;
+    const fs::path folder = dir.empty() ? fs::path(".") : PathFromUtf8(dir);
+    const fs::path exact = PathFromUtf8(dir) / PathFromUtf8(name);
     std::error_code ec;
-    if (fs::exists(exact, ec)) return exact.string();
+    if (fs::exists(exact, ec)) return Utf8FromPath(exact);
     auto lower = [](std::string s) {
         std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
         return s;
     };
     const std::string wanted = lower(name);
-    for (fs::directory_iterator it(dir.empty() ? "." : dir, ec), end; !ec && it != end; it.increment(ec)) {
-        if (lower(it->path().filename().string()) == wanted) return it->path().string();
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        if (lower(Utf8FromPath(it->path().filename())) == wanted) return Utf8FromPath(it->path());
     }
     return {};
 }

@@ -1,5 +1,6 @@
 #include "sources/source_kinds.h"
 
+#include "shape/utf8_path.h"
 #include "sources/dbf_orders.h"
 #include "sources/lab_export.h"
 #include "sources/sqlite_orders.h"
@@ -36,7 +37,7 @@ std::string Lower(std::string s) {
 std::span<const SourceKindInfo> SourceKinds() { return kKinds; }
 
 const SourceKindInfo* SourceKindInfoOf(const std::string& path) {
-    std::string ext = std::filesystem::path(path).extension().string();
+    std::string ext = Utf8FromPath(PathFromUtf8(path).extension());
     std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::toupper(c); });
     for (const SourceKindInfo& k : kKinds) {
         if (ext == k.extension) return &k;

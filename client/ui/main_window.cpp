@@ -1,4 +1,5 @@
 #include "ui/main_window.h"
+#include "shape/utf8_path.h"
 
 #include "breloondex.h"
 #include "core/config_form.h"
@@ -435,7 +436,7 @@ void MainWindow::setFieldText(ConfigField field, const QString& text) {
 }
 
 std::string MainWindow::settingsOnDisk() const {
-    std::ifstream in(state_.settings.path(), std::ios::binary);
+    std::ifstream in(PathFromUtf8(state_.settings.path()), std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 

@@ -5,9 +5,10 @@
 
 namespace lumetra::webshop {
 
-// The desktop's secret store (Secret Service on Linux) through QtKeychain.
-// Each call waits for its job in a local event loop, so it needs a
-// QCoreApplication and must run on its thread.
+// The desktop's secret store: on Linux the Secret Service through
+// QtKeychain, where each call waits for its job in a local event loop (so it
+// needs a QCoreApplication and must run on its thread); on Windows the
+// user's credential store, a generic credential named "<service>/<key>".
 class KeychainSecretStore : public SecretStore {
 public:
     explicit KeychainSecretStore(QString service = QStringLiteral("Lumetra")) : service_(std::move(service)) {}

@@ -3,6 +3,8 @@
 #include "webshop/cancel_flag.h"
 
 #include "shape/text_tools.h"
+#include "shape/utf8_path.h"
+#include "webshop/updater_files.h"
 #include "webshop/http_client.h"
 #include "webshop/webshop_error.h"
 
@@ -17,14 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
 #include <thread>
-#include <unistd.h>
-
-extern char** environ;
 
 namespace lumetra::webshop {
 namespace {
@@ -315,13 +310,14 @@ UpdaterDownload DownloadUpdater(const UpdateSettings& s, const FtpAccess& access
     const std::string path = directory + "/" + kUpdater;
     const std::string sigPath = path + ".sig";
     auto refuse = [&](std::string why) {
-        std::remove(path.c_str());
-        std::remove(sigPath.c_str());
+        std::error_code ec;
+        std::filesystem::remove(PathFromUtf8(path), ec);
+        std::filesystem::remove(PathFromUtf8(sigPath), ec);
         result.error = std::move(why);
         return result;
     };
     {
-        std::unique_ptr<std::FILE, decltype(&std::fclose)> file(std::fopen(path.c_str(), "wb"), std::fclose);
+        std::unique_ptr<std::FILE, decltype(&std::fclose)> file(OpenForWriting(path), std::fclose);
         if (!file) return refuse(path + ": cannot be written: " + std::strerror(errno));
         Sink sink{nullptr, file.get(), kMaxUpdater, 0};
         std::string error = FetchFile(s, access, kUpdater, sink);
@@ -334,63 +330,16 @@ UpdaterDownload DownloadUpdater(const UpdateSettings& s, const FtpAccess& access
     // The updater is checked where it lies, mapped rather than read into
     // memory: it may be hundreds of megabytes.
     std::string why;
-    {
-        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        struct stat st {};
-        if (fd < 0 || ::fstat(fd, &st) != 0) {
-            if (fd >= 0) ::close(fd);
-            return refuse(path + ": cannot be read: " + std::strerror(errno));
-        }
-        const auto size = static_cast<std::size_t>(st.st_size);
-        void* mapped = size > 0 ? ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0) : nullptr;
-        ::close(fd);
-        if (mapped == MAP_FAILED) return refuse(path + ": cannot be mapped: " + std::strerror(errno));
-        const bool good = VerifyUpdateSignature(std::string_view(static_cast<const char*>(mapped), mapped ? size : 0), signature,
-                                                s.updateKeyHex, &why);
-        if (mapped) ::munmap(mapped, size);
-        if (!good) return refuse(why);
-    }
-    std::ofstream(sigPath, std::ios::binary) << signature;
-    if (::chmod(path.c_str(), 0700) != 0) return refuse(path + ": " + std::strerror(errno));
+    const bool good = WithFileBytes(
+        path, [&](std::string_view bytes) { return VerifyUpdateSignature(bytes, signature, s.updateKeyHex, &why); }, why);
+    if (!good) return refuse(why);
+    std::ofstream(PathFromUtf8(sigPath), std::ios::binary) << signature;
+    if (!MakeOwnerProgram(path, why)) return refuse(path + ": " + why);
     result.verified = true;
     result.path = path;
     return result;
 }
 
-std::string MakePrivateDirectory(std::string* why) {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "lumetra-update-XXXXXX").string();
-    if (!mkdtemp(tmpl.data())) {
-        if (why) *why = std::string("no private temporary directory: ") + std::strerror(errno);
-        return {};
-    }
-    return tmpl;
-}
-
 std::vector<std::string> UpdaterArguments(const std::string& programDir) { return {programDir, "/WCLIP"}; }
-
-bool StartUpdater(const std::string& updaterPath, const std::string& programDir, std::string* why) {
-    if (::chmod(updaterPath.c_str(), 0700) != 0) {
-        if (why) *why = updaterPath + ": " + std::strerror(errno);
-        return false;
-    }
-    std::vector<std::string> args = UpdaterArguments(programDir);
-    args.insert(args.begin(), updaterPath);
-    std::vector<char*> argv;
-    argv.reserve(args.size() + 1);
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    const std::string dir = std::filesystem::path(updaterPath).parent_path().string();
-    posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
-    pid_t pid = 0;
-    const int rc = posix_spawn(&pid, updaterPath.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) {
-        if (why) *why = updaterPath + ": cannot be started: " + std::strerror(rc);
-        return false;
-    }
-    return true;
-}
 
 }  // namespace lumetra::webshop

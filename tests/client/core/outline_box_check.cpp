@@ -39,4 +39,24 @@ QString OutlineOutsideBox(const QImage& image) {
     return problems;
 }
 
+QString OutlineDifference(const QImage& a, const QImage& b) {
+    if (a.size() != b.size()) return QStringLiteral("the pictures differ in size");
+    int outline = 0;
+    int differing = 0;
+    QRect where;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const bool inA = Lime(a.pixel(x, y));
+            outline += inA ? 1 : 0;
+            if (inA != Lime(b.pixel(x, y))) {
+                ++differing;
+                where |= QRect(x, y, 1, 1);
+            }
+        }
+    }
+    if (outline == 0) return QStringLiteral("no outline");
+    if (differing == 0) return {};
+    return QStringLiteral("%1 of %2 outline pixels differ, within %3").arg(differing).arg(outline).arg(Describe(where));
+}
+
 }  // namespace lumetra::test

@@ -9,5 +9,10 @@ namespace lumetra::test {
 // what is wrong, or an empty text. A picture without outline or box on a
 // half is wrong too, so that an empty picture cannot pass.
 QString OutlineOutsideBox(const QImage& image);
+// Compares the outline (strongly lime) pixels of two pictures of the same
+// size, as the same shape drawn by two builds: empty when they are the same
+// pixels and there are some, else what differs. The text may be drawn with
+// other fonts; the outline may not move.
+QString OutlineDifference(const QImage& a, const QImage& b);
 
 }  // namespace lumetra::test

@@ -2,7 +2,6 @@
 
 #include <shapefil.h>
 #include <sqlite3.h>
-#include <sys/wait.h>
 
 #include <cmath>
 #include <cstdio>
@@ -193,16 +192,6 @@ void WriteFile(const std::string& path, const std::string& bytes) {
 std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-Outcome RunProgram(const std::string& program, const std::string& args) {
-    const std::string command = program + " " + args + " >out.txt 2>err.txt";
-    const int raw = std::system(command.c_str());
-    Outcome o;
-    o.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    o.out = ReadFile("out.txt");
-    o.err = ReadFile("err.txt");
-    return o;
 }
 
 }  // namespace lumetra::test
