@@ -36,8 +36,7 @@ set(LUMETRA_WINDOWS_DLLS
 set(LUMETRA_WINDOWS_PLUGINS plugins/platforms/qwindows.dll plugins/styles/qwindowsvistastyle.dll)
 # The cache's Qt plugins link the compiler's C++ runtime as DLLs (everything
 # of ours links it statically): its three DLLs, from the compiler's folder,
-# beside each plugin, since Windows looks for a plugin's DLLs in the
-# plugin's own folder, not the program's.
+# beside the program, where Qt's plugin loading finds them.
 set(LUMETRA_WINDOWS_RUNTIME "")
 foreach(name libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll)
   execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${name} OUTPUT_VARIABLE found
@@ -54,17 +53,9 @@ foreach(file ${LUMETRA_WINDOWS_DLLS} ${LUMETRA_WINDOWS_PLUGINS})
   string(REGEX REPLACE "^(bin|plugins)/?" "" below ${file})
   list(APPEND lumetra_deploy_pairs "${ONDEX_WINDOWS_DEPS}/${file}|${below}")
 endforeach()
-set(lumetra_plugin_dirs "")
-foreach(plugin ${LUMETRA_WINDOWS_PLUGINS})
-  string(REGEX REPLACE "^plugins/([^/]+)/.*" "\\1" dir ${plugin})
-  list(APPEND lumetra_plugin_dirs ${dir})
-endforeach()
-list(REMOVE_DUPLICATES lumetra_plugin_dirs)
 foreach(runtime ${LUMETRA_WINDOWS_RUNTIME})
   get_filename_component(name ${runtime} NAME)
-  foreach(dir ${lumetra_plugin_dirs})
-    list(APPEND lumetra_deploy_pairs "${runtime}|${dir}/${name}")
-  endforeach()
+  list(APPEND lumetra_deploy_pairs "${runtime}|${name}")
 endforeach()
 set(lumetra_deployed "")
 set(lumetra_files lumetra.exe)
