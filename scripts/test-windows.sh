@@ -72,6 +72,7 @@ if [ ! -f "$host_build/build.ninja" ]; then
 fi
 host_targets=(tracersim ondex gt3_fake)
 want 5 && host_targets+=(lumetra webshopsim lumetra_sample_sources outline_box_check_tool)
+want 4 && host_targets+=(outline_box_check_tool)
 ninja -C "$host_build" -j "$jobs" "${host_targets[@]}" >/dev/null || { fail "build ${host_targets[*]}"; finish; }
 sim="$host_build/sims/tracersim/tracersim"
 linux_ondex="$host_build/tools/ondex/ondex"
@@ -604,9 +605,22 @@ if [ "$client_real" = 0 ]; then
   fi
   rm -rf "$WINEPREFIX/drive_c/users/Public/Shapes" "$opened_marker"
 fi
-# With the build's client (client_real=1), the tests of the installed
-# lumetra.exe (render from the install folder, 'C:\Program Files\BreloOndex')
-# belong here, while this version is installed.
+# The installed client draws a shape: every DLL and plugin it needs came
+# with the setup program. Its settings go to a folder outside the prefix, so
+# that the uninstall check below sees only what the setup program wrote.
+if [ "$client_real" = 1 ]; then
+  installed_png="$WINEPREFIX/drive_c/installed-render.png"
+  sample_oma="Z:$(tr / '\\' <<<"$root/tests/data/oma-public/lens_protocol/R360_3.oma")"
+  mkdir -p "$work/installed-home"
+  LUMETRA_HOME="$work/installed-home" timeout 120 "$wine64" "$program_dir/lumetra.exe" render "$sample_oma" \
+    --png 'C:\installed-render.png' >"$work/installed-render.log" 2>&1
+  if [ -s "$installed_png" ] && "$host_build/tests/client/core/outline_box_check_tool" "$installed_png"; then
+    pass "the installed lumetra.exe renders a shape from the install folder"
+  else
+    fail "the installed lumetra.exe render: $(tail -2 "$work/installed-render.log")"
+  fi
+  rm -f "$installed_png"
+fi
 # Installing again keeps the configuration in place: a C:\BreloOndex.cfg
 # that turned up since is neither moved over it nor read.
 echo "99,99,9600,8,0,0,0,0,," >"$old_cfg"
