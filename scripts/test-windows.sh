@@ -527,9 +527,12 @@ cfg="$config_dir/BreloOndex.cfg"
 cfg_line="13,3,115200,8,0,0,0,0,,"
 planted="$WINEPREFIX/drive_c/users/Public/Planted"
 planted_marker="$WINEPREFIX/drive_c/users/Public/planted-ran.txt"
+# The uninstaller runs as a copy of itself in the temporary folder
+# (~nsuN.tmp\Un.exe), which Windows deletes at the next restart.
 files_of_ours() {
   find "$WINEPREFIX/drive_c" -newer "$work/before_install" -type f |
-    grep -vxF -e "$gt3" -e "$cfg" -e "$old_cfg" -e "$settings" | grep -v "^$planted/"
+    grep -vxF -e "$gt3" -e "$cfg" -e "$old_cfg" -e "$settings" | grep -v "^$planted/" |
+    grep -vE '/Temp/~nsu[0-9]+\.tmp/Un\.exe$'
 }
 touch "$work/before_install"
 sleep 1
