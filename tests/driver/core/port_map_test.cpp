@@ -78,7 +78,9 @@ TEST(PortMapTest, SetsReplacesAndRemovesWhatTheCatalogTakesWithinTheRange) {
 }
 
 TEST(PortMapTest, ACatalogWithoutLinksTakesNoText) {
-    CatalogScope scope(Catalog{});
+    // The installed catalog is kept by reference: it must outlive the scope.
+    static const Catalog noLinks{};
+    CatalogScope scope(noLinks);
     PortMap map;
     std::string error;
     EXPECT_FALSE(PortMap::Check("serial:/dev/ttyUSB0", &error));
