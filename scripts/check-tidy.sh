@@ -6,7 +6,9 @@
 #
 #   scripts/check-tidy.sh [BUILD_DIR]     default: build (the plain preset)
 #
-# The client's generated headers (moc, uic) must exist: build first.
+# The client's generated headers (moc, uic) must exist: build first. A source
+# that passed before is not checked again until it or anything it includes
+# changes (scripts/tidy-files.py says how).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -19,10 +21,7 @@ fi
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 status=0
-# The database holds GCC's flags: clang-tidy is told to let the warning
-# options it does not know pass.
-run-clang-tidy-14 -p "$build" -j "$(nproc)" -quiet -extra-arg=-Wno-unknown-warning-option \
-  "^$PWD/(driver|client|tools|sims)/" >"$log" 2>&1 || status=$?
+python3 scripts/tidy-files.py "$build" "^$PWD/(driver|client|tools|sims)/" >"$log" || status=$?
 
 # Findings are "file:line:col: warning|error: text [check]"; colour codes go.
 findings=$(sed 's/\x1b\[[0-9;]*m//g' "$log" | grep -E '^[^ ]+:[0-9]+:[0-9]+: (warning|error): ' | sort -u || true)
