@@ -1,5 +1,5 @@
 #include "app/command_text.h"
-#include "app/commands.h"
+#include "app/command_options.h"
 #include "app/gui_module.h"
 #include "convert/batch_convert.h"
 
@@ -20,16 +20,6 @@ namespace lumetra::cli {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-struct ConvertOptions {
-    std::vector<std::string> inputs;
-    std::string to;
-    std::string out;
-    int jobs = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
-    std::string side = "both";
-    std::string size = "615x353";
-    bool force = false;
-};
 
 // "-" stands for the paths on standard input, one a line.
 std::vector<std::string> ExpandStandardInput(const std::vector<std::string>& inputs) {
@@ -102,6 +92,8 @@ std::optional<SideChoice> SideOf(const std::string& text) {
     return std::nullopt;
 }
 
+}  // namespace
+
 int RunConvert(const ConvertOptions& o, int argc, char** argv) {
     // Pictures need the GUI module's application; the others Qt Core's alone,
     // for the messages in the user's language.
@@ -171,31 +163,6 @@ int RunConvert(const ConvertOptions& o, int argc, char** argv) {
                           .arg(QString::fromLatin1(time), QString::fromLatin1(rate)))
               << std::endl;
     return summary.failed.empty() ? 0 : 1;
-}
-
-}  // namespace
-
-void AddConvertCommand(Commands& commands) {
-    auto o = std::make_shared<ConvertOptions>();
-    CLI::App* convert = commands.app().add_subcommand("convert", "Convert shape files and order sources in a batch");
-    convert->footer(
-        "Inputs: OMA files (*.oma), lab exports (*.dat), DBF order tables (*.dbf) and SQLite\n"
-        "order databases (*.db3) with every shape inside, folders (searched recursively)\n"
-        "and - for a list of paths on standard input, one a line.\n"
-        "Outputs: oma (the web OMA text that the webshop receives), svg and dxf (true-scale\n"
-        "drawings in mm), png (the shape view's picture). Each output is named after its\n"
-        "input and, for listed shapes, the shape's key; it is written beside its input or\n"
-        "below --out (keeping the folders below a named folder). An existing output is\n"
-        "skipped unless --force is given; outputs appear whole or not at all.\n"
-        "A bad input fails alone with its reason; exit status 1 when any input failed.");
-    convert->add_option("INPUT", o->inputs, "Files, folders, or - for paths on standard input")->required();
-    convert->add_option("--to", o->to, "Output kind")->required()->check(CLI::IsMember({"oma", "svg", "dxf", "png"}));
-    convert->add_option("--out", o->out, "Folder for the outputs (made when missing)");
-    convert->add_option("--jobs", o->jobs, "Worker threads (default: the number of cores)")->check(CLI::Range(1, 256));
-    convert->add_option("--side", o->side, "Sides to write: R, L or both (default both)");
-    convert->add_option("--size", o->size, "Size of PNG pictures, WxH (default 615x353)");
-    convert->add_flag("--force", o->force, "Replace existing outputs");
-    commands.add(convert, [o](int argc, char** argv) { return RunConvert(*o, argc, argv); });
 }
 
 }  // namespace lumetra::cli

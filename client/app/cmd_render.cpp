@@ -1,4 +1,4 @@
-#include "app/commands.h"
+#include "app/command_options.h"
 #include "app/gui_module.h"
 #include "core/current_shape.h"
 #include "sources/oma_file.h"
@@ -6,18 +6,9 @@
 #include <QCoreApplication>
 
 #include <iostream>
-#include <memory>
 #include <string>
 
 namespace lumetra::cli {
-namespace {
-
-struct RenderOptions {
-    std::string file;
-    std::string png;
-    std::string size = "615x353";
-    int zoom = 46;
-};
 
 int RunRender(const RenderOptions& o, int argc, char** argv) {
     int width = 0, height = 0;
@@ -48,18 +39,6 @@ int RunRender(const RenderOptions& o, int argc, char** argv) {
         return 1;
     }
     return 0;
-}
-
-}  // namespace
-
-void AddRenderCommand(Commands& commands) {
-    auto o = std::make_shared<RenderOptions>();
-    CLI::App* render = commands.app().add_subcommand("render", "Draw an OMA file as the shape view shows it");
-    render->add_option("FILE", o->file, "OMA file")->required();
-    render->add_option("--png", o->png, "PNG picture to write")->required();
-    render->add_option("--size", o->size, "Size of the picture, WxH (default 615x353)")->check(ImageSizeValidator());
-    render->add_option("--zoom", o->zoom, "Position of the zoom bar, 12 (1 pixel per mm) to 108 (9)")->check(CLI::Range(12, 108));
-    commands.add(render, [o](int argc, char** argv) { return RunRender(*o, argc, argv); });
 }
 
 }  // namespace lumetra::cli

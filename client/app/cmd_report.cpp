@@ -1,15 +1,13 @@
-#include "app/commands.h"
+#include "app/command_options.h"
 #include "core/client_state.h"
 #include "core/problem_report.h"
 
 #include <QCoreApplication>
 
 #include <iostream>
-#include <memory>
 #include <string>
 
 namespace lumetra::cli {
-namespace {
 
 int RunReport(const std::string& out, int argc, char** argv) {
     QCoreApplication app(argc, argv);
@@ -26,18 +24,6 @@ int RunReport(const std::string& out, int argc, char** argv) {
     std::cout << path << "\n";
     for (const ReportItem& item : items) std::cerr << "  " << item.name << "  -  " << item.what << "\n";
     return 0;
-}
-
-}  // namespace
-
-void AddReportCommand(Commands& commands) {
-    auto out = std::make_shared<std::string>();
-    CLI::App* report = commands.app().add_subcommand(
-        "report",
-        "Write one problem report for the supplier: the last traces' sessions, the logs, the settings "
-        "without passwords or accounts, the versions");
-    report->add_option("--out", *out, "The .zip file to write (default: lumetra-report-DATE-TIME.zip here)");
-    commands.add(report, [out](int argc, char** argv) { return RunReport(*out, argc, argv); });
 }
 
 }  // namespace lumetra::cli

@@ -1,5 +1,5 @@
 #include "app/command_text.h"
-#include "app/commands.h"
+#include "app/command_options.h"
 #include "shape/utf8_path.h"
 #include "app/gui_module.h"
 #include "core/client_state.h"
@@ -22,13 +22,6 @@
 namespace lumetra::cli {
 namespace {
 
-struct TraceOptions {
-    std::string png;
-    std::string size = "615x353";
-    std::string settingsPath;  // empty: where the window keeps it
-    int timeoutSeconds = 0;  // 0: the settings' time-out
-};
-
 // Nobody to ask on the command line: messages go to standard error, and a
 // missing distance between lenses ends the trace.
 class ConsolePrompts : public TracePrompts {
@@ -38,6 +31,8 @@ public:
     }
     std::optional<QString> askDistance(const QString&) override { return std::nullopt; }
 };
+
+}  // namespace
 
 int RunTrace(const TraceOptions& o, int argc, char** argv) {
     int width = 0, height = 0;
@@ -95,22 +90,6 @@ int RunTrace(const TraceOptions& o, int argc, char** argv) {
     QTimer::singleShot(0, [&] { workflow.start(); });
     QCoreApplication::exec();
     return status;
-}
-
-}  // namespace
-
-void AddTraceCommand(Commands& commands) {
-    auto o = std::make_shared<TraceOptions>();
-    CLI::App* trace = commands.app().add_subcommand(
-        "trace", "Trace one shape with the tracer of the settings file; print its web OMA text and box line");
-    trace->add_option("--png", o->png, "Save the shape view as a PNG picture");
-    trace->add_option("--size", o->size, "Size of the picture, WxH (default 615x353)")->check(ImageSizeValidator());
-    trace->add_option("--settings", o->settingsPath, "Settings file (default: Lumetra.ini where the window keeps it)");
-    trace
-        ->add_option("--timeout", o->timeoutSeconds,
-                     "Stop when the tracer has not delivered within SECONDS (default: TraceTimeout of the settings, else 120)")
-        ->check(CLI::Range(1, 86400));
-    commands.add(trace, [o](int argc, char** argv) { return RunTrace(*o, argc, argv); });
 }
 
 }  // namespace lumetra::cli

@@ -1,5 +1,5 @@
 // lumetra update-check: the software update check, once, now.
-#include "app/webshop_commands.h"
+#include "app/command_options.h"
 #include "shape/utf8_path.h"
 #include "app/webshop_session.h"
 #include "shape/file_tools.h"
@@ -10,12 +10,6 @@
 #include <memory>
 
 namespace lumetra::app {
-namespace {
-
-struct UpdateCheckOptions {
-    std::string settingsPath;  // empty: where the window keeps it
-    bool yes = false;
-};
 
 int RunUpdateCheck(const UpdateCheckOptions& o) {
     using webshop::UpdateOffer;
@@ -72,16 +66,6 @@ int RunUpdateCheck(const UpdateCheckOptions& o) {
     }
     AppendLogLine(log, "Software update check : updater started for " + date);
     return 0;
-}
-
-}  // namespace
-
-void AddUpdateCheckCommand(cli::Commands& commands) {
-    auto o = std::make_shared<UpdateCheckOptions>();
-    CLI::App* cmd = commands.app().add_subcommand("update-check", "Look for a newer release now and say what was found");
-    cmd->add_flag("--yes", o->yes, "Start the verified updater of a newer release");
-    cmd->add_option("--settings", o->settingsPath, "Settings file (default: Lumetra.ini where the window keeps it)");
-    commands.add(cmd, [o](int, char**) { return RunUpdateCheck(*o); });
 }
 
 }  // namespace lumetra::app

@@ -1,6 +1,6 @@
 // lumetra upload: sends a shape to the webshop under one account.
 #include "app/command_text.h"
-#include "app/webshop_commands.h"
+#include "app/command_options.h"
 #include "app/webshop_session.h"
 #include "sources/oma_file.h"
 #include "sources/source_file.h"
@@ -17,12 +17,7 @@ namespace {
 using cli::CommandText;
 using cli::Text;
 
-struct UploadOptions {
-    std::string settingsPath;  // empty: where the window keeps it
-    int account = 0;
-    std::string name;
-    std::string file;
-};
+}  // namespace
 
 int RunUpload(const UploadOptions& o) {
     const std::string settingsPath = SettingsPathFor(o.settingsPath);
@@ -93,18 +88,6 @@ int RunUpload(const UploadOptions& o) {
                                       "settings"))
               << ": " << (outcome.error.empty() ? outcome.answer : outcome.error) << "\n";
     return 1;
-}
-
-}  // namespace
-
-void AddUploadCommand(cli::Commands& commands) {
-    auto o = std::make_shared<UploadOptions>();
-    CLI::App* cmd = commands.app().add_subcommand("upload", "Upload a shape to the webshop under one account");
-    cmd->add_option("--account", o->account, "Account number, as lumetra accounts lists it")->required();
-    cmd->add_option("--name", o->name, "Name of the shape in the webshop")->required();
-    cmd->add_option("FILE", o->file, "OMA file (default: OMA text on standard input)");
-    cmd->add_option("--settings", o->settingsPath, "Settings file (default: Lumetra.ini where the window keeps it)");
-    commands.add(cmd, [o](int, char**) { return RunUpload(*o); });
 }
 
 }  // namespace lumetra::app
