@@ -8,7 +8,7 @@ PKGS=(
   libcli11-dev libcurl4-openssl-dev libpugixml-dev libsqlite3-dev libshp-dev libsimpleini-dev
   libsodium-dev libusb-1.0-0-dev libcpp-httplib-dev libssl-dev libdxflib-dev libarchive-dev
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qtkeychain-qt6-dev qt6-l10n-tools qt6-tools-dev qt6-translations-l10n
-  xvfb xauth fonts-dejavu-core socat curl python3-pyftpdlib
+  xvfb xauth fonts-dejavu-core socat curl python3-pyftpdlib xdotool x11-apps netpbm
   dbus gnome-keyring libsecret-1-0 libsecret-tools
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix mingw-w64-tools wine64 wine googletest libwine-dev
   wine32:i386 nsis

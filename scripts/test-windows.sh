@@ -28,7 +28,9 @@
 #      of an OMA file, a lab export, DBF tables and an order database, and
 #      convert of a folder to SVG and OMA, byte for byte as the Linux build;
 #      settings in a folder whose name has umlauts; trace from tracersim on
-#      COM3; upload to webshopsim on loopback.
+#      COM3; upload to webshopsim on loopback; the main window on Xvfb traced
+#      with F5 (xdotool), its picture (LUMETRA_SCREENSHOT=path keeps a copy)
+#      showing the lime outline, closed with Alt+F4.
 # WINDOWS_SECTIONS picks sections (default "1 2 3 4 5"; "5" runs the
 # client's alone and builds only the 64-bit tree).
 # Prints one closing line "windows: N passed, N failed" and exits non-zero on
@@ -736,7 +738,7 @@ fi
 
 # 5. The client, lumetra.exe, beside the Linux build's lumetra on the same inputs.
 if want 5 && [ "${#client_args[@]}" -gt 0 ]; then
-note "lumetra.exe: version, render, import, convert, settings, trace, upload"
+note "lumetra.exe: version, render, import, convert, settings, trace, window, upload"
 linux_lumetra="$host_build/client/app/lumetra"
 exe="$bin/lumetra.exe"
 lumetra_exe() { timeout 120 "$wine64" "$exe" "$@"; }
@@ -840,6 +842,55 @@ if start_sim_pty --shape frame --sides both; then
   fi
 else
   fail "tracersim pty (lumetra.exe)"
+fi
+
+# The main window as a shop sees it: F5 (Start Tracing) traces from
+# tracersim on COM3, the window shows the shape; the picture of the window,
+# taken here from the X server, has the outline drawn lime; Alt+F4 closes it
+# as the close box does (its size saved, exit status 0).
+window_check() {
+  local home="$client/window" wid="" status title="" lime
+  mkdir -p "$home"
+  printf '[MAIN]\r\nTracerModell=100\r\nTracerPort=COM3\r\nTracerDataRate=115200\r\nNOUPDATECHECK=1\r\n' >"$home/Lumetra.ini"
+  LUMETRA_HOME="$(winpath "$home")" BRELOONDEX_DRIVE_C="$(winpath "$home")" \
+    timeout 120 "$wine64" "$exe" >"$client/window.out" 2>&1 &
+  local app=$!
+  wid=$(timeout 60 xdotool search --sync --onlyvisible --name '^Lumetra$' 2>/dev/null | head -1)
+  if [ -z "$wid" ]; then
+    kill "$app" 2>/dev/null; wait "$app"
+    echo "no window"; return 1
+  fi
+  # Top left, so that the whole window is on the screen when it grows with the shape.
+  timeout 20 xdotool windowmove --sync "$wid" 0 0 windowsize --sync "$wid" 960 720 2>/dev/null
+  timeout 20 xdotool windowfocus --sync "$wid" key F5
+  for _ in $(seq 300); do
+    title=$(xdotool getwindowname "$wid" 2>/dev/null)
+    [[ "$title" == *"traced shape"* ]] && break
+    sleep 0.2
+  done
+  sleep 0.5  # the view's repaint after the title
+  xwd -silent -id "$wid" | xwdtopnm 2>/dev/null | pnmtopng >"$work/lumetra-window.png"
+  # Lime as the window tests count it; both sides' outlines make about 1000.
+  lime=$(pngtopnm "$work/lumetra-window.png" | ppmhist -noheader | awk '$2 > 150 && $1 < 130 && $3 < 130 { n += $NF } END { print n + 0 }')
+  timeout 20 xdotool windowfocus --sync "$wid" key alt+F4
+  wait "$app"
+  status=$?
+  if [ -n "${LUMETRA_SCREENSHOT:-}" ]; then cp "$work/lumetra-window.png" "$LUMETRA_SCREENSHOT"; fi
+  echo "title '$title', $lime lime pixels, exit $status"
+  [[ "$title" == *"traced shape"* ]] && [ "$lime" -gt 800 ] && [ "$status" -eq 0 ] &&
+    grep -q '^WindowGeometry=' "$home/Lumetra.ini"
+}
+if start_sim_pty --shape frame --sides both; then
+  ln -sfn "$device" "$dosdevices/com3"
+  window_started=$(date +%s)
+  if outcome=$(window_check); then
+    pass "lumetra.exe window: F5 traces over COM3, the picture shows the lime outline, Alt+F4 closes it ($outcome, $(($(date +%s) - window_started)) s)"
+  else
+    fail "lumetra.exe window: $outcome"; tail -5 "$client/window.out"
+  fi
+  kill "${pids[-1]}" 2>/dev/null
+else
+  fail "tracersim pty (lumetra.exe window)"
 fi
 
 # An upload to webshopsim on loopback, as the Linux build's.

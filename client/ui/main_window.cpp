@@ -37,6 +37,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QInputDialog>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -231,6 +232,11 @@ QWidget* MainWindow::buildTracePage() {
     measures_->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
     traceButton_ = new QPushButton(tr("Start Tracing"));
+    // The key a shop presses with the frame already in the tracer, without
+    // reaching for the mouse.
+    traceButton_->setShortcut(QKeySequence(Qt::Key_F5));
+    traceButton_->setToolTip(tr("Start Tracing") + QStringLiteral(" (") +
+                             traceButton_->shortcut().toString(QKeySequence::NativeText) + QLatin1Char(')'));
     stopButton_ = new QPushButton(tr("Stop"));
     stopButton_->setEnabled(false);
     importButton_ = new QPushButton(tr("Import shapes"));

@@ -404,6 +404,7 @@ public:
     std::vector<std::pair<int, long long>> properties;
     std::vector<std::pair<int, std::string>> portPaths;
     bool refusesPortPaths = false;
+    bool runsUntilStopped = false;  // the tracer sends nothing after the events
 
     void put(int dispid, long long value) override { properties.emplace_back(dispid, value); }
     bool setPortPath(int port, const std::string& connection) override {
@@ -414,7 +415,7 @@ public:
         running_ = true;
         QTimer::singleShot(10, this, [this] {
             for (const auto& [code, text] : events) emit traceEvent(code, text);
-            running_ = false;
+            running_ = runsUntilStopped;
         });
     }
     void stop() override { running_ = false; }
@@ -575,6 +576,44 @@ TEST_F(WindowTest, RefusedPortsEntryStartsNoJob) {
     EXPECT_TRUE(control->properties.empty()) << "the job was set up";
     EXPECT_TRUE(w.traceWorkflow().failure().contains("tcp:nowhere")) << w.traceWorkflow().failure().toStdString();
     EXPECT_TRUE(MemoLines().contains(w.traceWorkflow().failure()));
+}
+
+// F5 presses Start Tracing: on the Trace page, and only while the button may
+// be pressed (not on the Config page, not during a trace).
+TEST_F(WindowTest, F5StartsATraceLikeTheButton) {
+    dir_.Write("Lumetra.ini", "[MAIN]\r\nNOUPDATECHECK=1\r\nTracerPort=COM1\r\n");
+    auto* control = new ScriptedControl;
+    control->events = {{8, "Please press <START> on tracer."}};
+    control->runsUntilStopped = true;
+    MainWindow& w = Open(control);
+    QApplication::setActiveWindow(&w);
+    EXPECT_TRUE(w.traceButton()->toolTip().contains("F5")) << w.traceButton()->toolTip().toStdString();
+    QSignalSpy finished(&w.traceWorkflow(), &TraceWorkflow::finished);
+    const auto starts = [&] {
+        const std::string log = dir_.Exists("Lumetra.LOG") ? dir_.Read("Lumetra.LOG") : std::string();
+        int n = 0;
+        for (auto at = log.find("Start Tracing"); at != std::string::npos; at = log.find("Start Tracing", at + 1)) ++n;
+        return n;
+    };
+    // A button's key presses it after a short animation.
+    const auto pressF5 = [&] {
+        QTest::keyClick(&w, Qt::Key_F5);
+        QTest::qWait(300);
+    };
+
+    w.pages()->setCurrentIndex(1);
+    pressF5();
+    EXPECT_EQ(starts(), 0) << "a trace started from the Config page";
+
+    w.pages()->setCurrentIndex(0);
+    pressF5();
+    EXPECT_EQ(starts(), 1);
+    ASSERT_TRUE(w.stopButton()->isEnabled()) << "F5 started no trace";
+    pressF5();
+    EXPECT_EQ(starts(), 1) << "a second trace started during the first";
+    QTest::mouseClick(w.stopButton(), Qt::LeftButton);
+    ASSERT_TRUE(finished.count() == 1 || finished.wait(5000));
+    EXPECT_EQ(finished.count(), 1);
 }
 
 // The real driver against the simulated tracer on a pseudo-terminal that the
