@@ -2,6 +2,7 @@
 #include "app/command_text.h"
 #include "app/commands.h"
 
+#include "core/translated_reason.h"
 #include "sources/oma_file.h"
 #include "sources/shape_list.h"
 #include "sources/source_file.h"
@@ -21,8 +22,8 @@ namespace {
 using cli::CommandText;
 using cli::Text;
 
-int Fail(const std::string& file, const std::string& why) {
-    std::cerr << "lumetra import: " << file << ": " << why << "\n";
+int Fail(const std::string& file, const Reason& why) {
+    std::cerr << "lumetra import: " << file << ": " << Text(TranslatedReason(why)) << "\n";
     return 1;
 }
 
@@ -37,7 +38,7 @@ int PrintShape(const ImportedShape& shape, bool box, bool hex) {
 }
 
 // Standard input up to the bound of an OMA file.
-bool ReadStandardInput(std::string& bytes, std::string& error) {
+bool ReadStandardInput(std::string& bytes, Reason& error) {
     char buffer[65536];
     while (std::cin.read(buffer, sizeof buffer) || std::cin.gcount() > 0) {
         bytes.append(buffer, static_cast<std::size_t>(std::cin.gcount()));
@@ -80,7 +81,7 @@ bool ImportCommand::Parsed() const { return command_->parsed(); }
 
 int ImportCommand::Run() const {
     ImportedShape shape;
-    std::string error;
+    Reason error;
     if (file_ == "-") {
         const std::string input = Text(CommandText::tr("standard input"));
         if (!pick_.empty()) return Fail(input, Text(CommandText::tr("OMA text holds one shape; --pick is for the listed kinds")));
@@ -104,7 +105,7 @@ int ImportCommand::Run() const {
     }
     const ShapeList list = ReadShapeList(file_);
     if (!list.error.empty()) return Fail(file_, list.error);
-    if (list.cut) std::cerr << "lumetra import: " << file_ << ": " << CutNotice() << "\n";
+    if (list.cut) std::cerr << "lumetra import: " << file_ << ": " << Text(TranslatedReason(CutNotice())) << "\n";
     if (pick_.empty()) {
         if (list.entries.empty()) return Fail(file_, Text(CommandText::tr("the file holds no shapes")));
         for (const ShapeEntry& entry : list.entries) std::cout << entry.listLine << "\n";
