@@ -316,6 +316,23 @@ TEST(Language, EveryWindowAndDialogIsGerman) {
             QTest::mouseClick(w.uploadDialog()->uploadButton(), Qt::LeftButton);
             shown << w.uploadDialog()->hint();
         }
+        if (window == w.importDialog()) {
+            // Why a file cannot be taken: the readers' reasons, one inside another.
+            ImportShapeDialog* import = w.importDialog();
+            const QString folder = QString::fromStdString(dir.path());
+            names += {folder, "order_header.dbf"};
+            dir.Write("order_header.dbf", "garbage");
+            QSignalSpy read(import, &ImportShapeDialog::listRead);
+            import->importFile(folder + "/order_header.dbf");
+            ASSERT_TRUE(read.wait(20000));
+            EXPECT_EQ(import->message(),
+                      folder + "/order_header.dbf: order_header.dbf: keine DBF-Tabelle: k\u00fcrzer als ein Tabellenkopf");
+            shown << import->message();
+            dir.Write("bad.oma", "REQ=FIL\r\nJOB=1\r\n");
+            import->importFile(folder + "/bad.oma");
+            EXPECT_EQ(import->message(), folder + "/bad.oma: keine Kontur lesbar (kein TRCFMT-Satz in den ersten 1000 Zeilen)");
+            shown << import->message();
+        }
         for (const QString& text : CutLabels(window)) {
             ADD_FAILURE() << window->metaObject()->className() << ": cut off: " << text.toStdString();
         }
