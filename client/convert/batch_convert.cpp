@@ -115,7 +115,8 @@ void BatchConversion::RunInput(const ConvertInput& input, std::size_t index) {
     }
     ShapeList list = ReadShapeList(input.path);
     if (!list.error.empty() || list.entries.empty()) {
-        Fail(input.path, list.error.empty() ? Reason(LUMETRA_REASON("lumetra::ConvertReason", "the file holds no shapes")) : list.error);
+        Fail(input.path,
+             list.error.empty() ? Reason(LUMETRA_REASON("lumetra::ConvertReason", "the file holds no shapes")) : list.error);
         ++done_;
         return;
     }
@@ -129,7 +130,8 @@ void BatchConversion::RunInput(const ConvertInput& input, std::size_t index) {
         if (last[list.entries[i].shapeNr] == i) {
             entries->push_back(std::move(list.entries[i]));
         } else {
-            Skip(input.path + " [" + list.entries[i].shapeNr + "]", LUMETRA_REASON("lumetra::ConvertReason", "a later entry has the same key"));
+            Skip(input.path + " [" + list.entries[i].shapeNr + "]",
+                 LUMETRA_REASON("lumetra::ConvertReason", "a later entry has the same key"));
         }
     }
     // Output names in the list's order: a name an earlier entry has gets the
@@ -143,9 +145,10 @@ void BatchConversion::RunInput(const ConvertInput& input, std::size_t index) {
         const int use = ++uses[stem];
         stems->push_back(use == 1 ? stem : stem + "~" + std::to_string(use));
         if (use > 1) {
-            renamed.push_back({input.path + " [" + entry.shapeNr + "]",
-                               {LUMETRA_REASON("lumetra::ConvertReason", "written as %1: an earlier shape of the input has the name %2"),
-                                {stems->back() + "." + settings_.target.extension, stem}}});
+            renamed.push_back(
+                {input.path + " [" + entry.shapeNr + "]",
+                 {LUMETRA_REASON("lumetra::ConvertReason", "written as %1: an earlier shape of the input has the name %2"),
+                  {stems->back() + "." + settings_.target.extension, stem}}});
         }
     }
     // The input counted as one; now it counts as its entries.
@@ -253,7 +256,8 @@ bool BatchConversion::MakeFolder(const fs::path& dir, Reason& error) {
     if (!fs::is_directory(dir, ec)) {
         fs::create_directories(dir, ec);
         if (!fs::is_directory(dir)) {
-            error = ec ? Reason(LUMETRA_REASON("lumetra::ConvertReason", "cannot create the folder %1: %2"), {Utf8FromPath(dir), ec.message()})
+            error = ec ? Reason(LUMETRA_REASON("lumetra::ConvertReason", "cannot create the folder %1: %2"),
+                                {Utf8FromPath(dir), ec.message()})
                        : Reason(LUMETRA_REASON("lumetra::ConvertReason", "cannot create the folder %1"), {Utf8FromPath(dir)});
             return false;
         }

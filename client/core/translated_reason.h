@@ -10,8 +10,8 @@ namespace lumetra {
 // installed: each template through QCoreApplication::translate, the values
 // as they are. Inline: the webshop's Qt part uses it without the driver host.
 inline QString TranslatedReason(const Reason& reason) {
-    return QString::fromStdString(reason.Render(
-        [](const ReasonText& t) { return QCoreApplication::translate(t.context, t.text).toStdString(); }));
+    return QString::fromStdString(
+        reason.Render([](const ReasonText& t) { return QCoreApplication::translate(t.context, t.text).toStdString(); }));
 }
 
 }  // namespace lumetra

@@ -13,7 +13,7 @@ struct ReasonText {
     const char* context;
     const char* text;
 };
-#define LUMETRA_REASON(context, text) (::lumetra::ReasonText{context, text})
+#define LUMETRA_REASON(context, text) (::lumetra::ReasonText{(context), (text)})
 
 // Why something failed, as the layers without Qt say it: a template and its
 // values, so that the windows and the commands can show it in the user's
@@ -24,7 +24,7 @@ public:
     Reason() = default;
     Reason(ReasonText text, std::vector<Reason> values = {});
     // A value shown as it is, never translated.
-    Reason(std::string value);  // NOLINT(google-explicit-constructor): values mix with reasons
+    Reason(std::string value);  // implicit: values and reasons mix in one list
 
     bool empty() const { return text_.text == nullptr && value_.empty(); }
     // The sentence with every template as given (English).

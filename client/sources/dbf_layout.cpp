@@ -137,7 +137,8 @@ bool MemoFile::Read(std::string_view fieldBytes, std::string& text, Reason& erro
     if (block == 0) return true;  // no memo
     const std::uint64_t offset = block * blockSize_;
     if (offset < kMemoHeaderBytes) {
-        error = {LUMETRA_REASON("lumetra::SourceReason", "memo block %1 lies inside the memo file's header"), {std::to_string(block)}};
+        error = {LUMETRA_REASON("lumetra::SourceReason", "memo block %1 lies inside the memo file's header"),
+                 {std::to_string(block)}};
         return false;
     }
     const auto truncated = [&] {

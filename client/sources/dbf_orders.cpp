@@ -58,7 +58,8 @@ public:
         const std::uintmax_t size = fs::file_size(PathFromUtf8(path), ec);
         const std::uintmax_t needed = layout_.headerLength + std::uintmax_t{layout_.recordCount} * layout_.recordLength;
         if (ec || size < needed) {
-            return Fail(error, {LUMETRA_REASON("lumetra::SourceReason", "the table announces %1 records but the file ends before them (truncated)"),
+            return Fail(error, {LUMETRA_REASON("lumetra::SourceReason",
+                                               "the table announces %1 records but the file ends before them (truncated)"),
                                 {std::to_string(layout_.recordCount)}});
         }
         SAHooks hooks;
@@ -66,7 +67,9 @@ public:
         hooks.Error = KeepShapelibMessage;
         g_shapelibMessage.clear();
         handle_ = DBFOpenLL(path.c_str(), "rb", &hooks);
-        if (!handle_) return Fail(error, {LUMETRA_REASON("lumetra::SourceReason", "shapelib cannot open the table: %1"), {g_shapelibMessage}});
+        if (!handle_)
+            return Fail(error,
+                        {LUMETRA_REASON("lumetra::SourceReason", "shapelib cannot open the table: %1"), {g_shapelibMessage}});
         path_ = path;
         return true;
     }
@@ -74,7 +77,8 @@ public:
     // The field, or a message naming the table and the field.
     const DbfField* Require(std::string_view name, Reason& error) {
         const DbfField* field = layout_.Find(name);
-        if (!field) error = {LUMETRA_REASON("lumetra::SourceReason", "%1: the table has no field %2"), {name_, std::string(name)}};
+        if (!field)
+            error = {LUMETRA_REASON("lumetra::SourceReason", "%1: the table has no field %2"), {name_, std::string(name)}};
         if (field && field->type == 'M' && !memo_ && !OpenMemo(error)) return nullptr;
         return field;
     }
@@ -97,7 +101,8 @@ public:
                 return Memo(record, raw, error);
             }
         }
-        error = {LUMETRA_REASON("lumetra::SourceReason", "%1: cannot read record %2 %3"), {name_, std::to_string(record + 1), g_shapelibMessage}};
+        error = {LUMETRA_REASON("lumetra::SourceReason", "%1: cannot read record %2 %3"),
+                 {name_, std::to_string(record + 1), g_shapelibMessage}};
         return std::nullopt;
     }
 
@@ -113,7 +118,8 @@ private:
         if (cached != memoTexts_.end()) return cached->second;
         std::string text;
         if (Reason why; !memo_->Read(reference, text, why)) {
-            error = {LUMETRA_REASON("lumetra::SourceReason", "%1 record %2: %3"), {name_, std::to_string(record + 1), std::move(why)}};
+            error = {LUMETRA_REASON("lumetra::SourceReason", "%1 record %2: %3"),
+                     {name_, std::to_string(record + 1), std::move(why)}};
             return std::nullopt;
         }
         if (memo_->bytesRead() > kMaxMemoBytesRead) {
@@ -150,14 +156,17 @@ private:
         const fs::path table = PathFromUtf8(path_);
         const std::string memoName = Utf8FromPath(table.stem()) + (foxPro ? ".fpt" : ".dbt");
         const std::string memoPath = FindInDirectory(Utf8FromPath(table.parent_path()), memoName);
-        if (memoPath.empty()) return Fail(error, {LUMETRA_REASON("lumetra::SourceReason", "its memo file %1 is missing"), {memoName}});
+        if (memoPath.empty())
+            return Fail(error, {LUMETRA_REASON("lumetra::SourceReason", "its memo file %1 is missing"), {memoName}});
         // A FIFO or device in its place would block the import for ever.
         if (Reason why = CheckSourceFile(memoPath, std::numeric_limits<std::uintmax_t>::max()); !why.empty())
             return Fail(error, {LUMETRA_REASON("lumetra::SourceReason", "%1: %2"), {memoName, std::move(why)}});
         memoStream_.open(PathFromUtf8(memoPath), std::ios::binary);
-        if (!memoStream_) return Fail(error, {LUMETRA_REASON("lumetra::SourceReason", "cannot open its memo file %1"), {memoName}});
+        if (!memoStream_)
+            return Fail(error, {LUMETRA_REASON("lumetra::SourceReason", "cannot open its memo file %1"), {memoName}});
         auto memo = std::make_unique<MemoFile>(memoStream_, foxPro ? MemoKind::FoxPro : MemoKind::Dbase);
-        if (Reason why; !memo->Open(why)) return Fail(error, {LUMETRA_REASON("lumetra::SourceReason", "%1: %2"), {memoName, std::move(why)}});
+        if (Reason why; !memo->Open(why))
+            return Fail(error, {LUMETRA_REASON("lumetra::SourceReason", "%1: %2"), {memoName, std::move(why)}});
         memo_ = std::move(memo);
         return true;
     }
@@ -184,7 +193,8 @@ ShapeList ReadDbfOrders(const std::string& chosenFile) {
     OrderTable shapes;
     for (auto [table, name] : {std::pair{&header, "order_header.dbf"}, std::pair{&shapes, "order_shape.dbf"}}) {
         const std::string path = FindInDirectory(dir, name);
-        if (path.empty()) return Failed({LUMETRA_REASON("lumetra::SourceReason", "%1 is missing beside the chosen file"), {std::string(name)}});
+        if (path.empty())
+            return Failed({LUMETRA_REASON("lumetra::SourceReason", "%1 is missing beside the chosen file"), {std::string(name)}});
         if (!table->Open(path, error)) return Failed(error);
     }
     const DbfField* headerNumber = header.Require("ORDNUMB", error);

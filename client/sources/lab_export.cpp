@@ -64,7 +64,10 @@ ShapeList ParseLabExport(std::string_view text) {
         }
         ShapeEntry entry = ParseRecord(line);
         if (TrimText(entry.shapeNr).empty()) {
-            return {{}, false, {LUMETRA_REASON("lumetra::SourceReason", "line %1: an order record without ORDNUMBER="), {std::to_string(lineNumber)}}};
+            return {{},
+                    false,
+                    {LUMETRA_REASON("lumetra::SourceReason", "line %1: an order record without ORDNUMBER="),
+                     {std::to_string(lineNumber)}}};
         }
         list.entries.push_back(std::move(entry));
     }

@@ -75,8 +75,7 @@ bool ImportShapeEntry(const ShapeEntry& entry, ImportedShape& shape, Reason& err
     MirrorShape(left, 1000);
     ImportedShape done = ShapeFromFineSides(std::span(right).first(1000), std::span(left).first(1000), chosen->stegbreite, forms);
     if (!SidePresent(done.shapeR)) {
-        error = {LUMETRA_REASON("lumetra::SourceReason", "shape %1: its first radius lies outside 10-100 mm"),
-                 {chosen->shapeNr}};
+        error = {LUMETRA_REASON("lumetra::SourceReason", "shape %1: its first radius lies outside 10-100 mm"), {chosen->shapeNr}};
         return false;
     }
     shape = std::move(done);

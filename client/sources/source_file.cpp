@@ -26,8 +26,7 @@ Reason CheckSourceFile(const std::string& path, std::uintmax_t maxBytes, std::ui
     return {};
 }
 
-bool ReadWholeFile(const std::string& path, std::uintmax_t maxBytes, std::string& bytes, Reason& error,
-                   std::uintmax_t spare) {
+bool ReadWholeFile(const std::string& path, std::uintmax_t maxBytes, std::string& bytes, Reason& error, std::uintmax_t spare) {
     std::uintmax_t size = 0;
     error = CheckSourceFile(path, maxBytes, &size);
     if (!error.empty()) return false;

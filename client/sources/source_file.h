@@ -22,8 +22,7 @@ Reason CheckSourceFile(const std::string& path, std::uintmax_t maxBytes, std::ui
 // stops at maxBytes even when the file grows meanwhile. bytes is allocated
 // once, for the file's size plus at most spare bytes (for a caller that
 // makes the text longer in place).
-bool ReadWholeFile(const std::string& path, std::uintmax_t maxBytes, std::string& bytes, Reason& error,
-                   std::uintmax_t spare = 0);
+bool ReadWholeFile(const std::string& path, std::uintmax_t maxBytes, std::string& bytes, Reason& error, std::uintmax_t spare = 0);
 
 // name inside dir: the exact name when it exists, else the first entry whose
 // name equals it without regard to case (tables copied from other systems

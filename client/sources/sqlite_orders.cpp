@@ -62,12 +62,17 @@ Reason CheckOrderTable(sqlite3* db) {
     }
     const std::unique_ptr<sqlite3_stmt, FinalizeStatement> statement(raw);
     const int step = sqlite3_step(statement.get());
-    if (step == SQLITE_DONE) return {LUMETRA_REASON("lumetra::SourceReason", "cannot read the orders: %1"), {std::string("no such table: ClientOrder")}};
-    if (step != SQLITE_ROW) return {LUMETRA_REASON("lumetra::SourceReason", "cannot read the orders: %1"), {std::string(sqlite3_errmsg(db))}};
+    if (step == SQLITE_DONE)
+        return {LUMETRA_REASON("lumetra::SourceReason", "cannot read the orders: %1"),
+                {std::string("no such table: ClientOrder")}};
+    if (step != SQLITE_ROW)
+        return {LUMETRA_REASON("lumetra::SourceReason", "cannot read the orders: %1"), {std::string(sqlite3_errmsg(db))}};
     const std::string type = ColumnText(statement.get(), 0);
     const std::string sql = ColumnText(statement.get(), 1);
-    if (type != "table") return {LUMETRA_REASON("lumetra::SourceReason", "ClientOrder is a %1, not a table; it is not read"), {type}};
-    if (strncasecmp(sql.c_str(), "CREATE VIRTUAL", 14) == 0) return LUMETRA_REASON("lumetra::SourceReason", "ClientOrder is a virtual table; it is not read");
+    if (type != "table")
+        return {LUMETRA_REASON("lumetra::SourceReason", "ClientOrder is a %1, not a table; it is not read"), {type}};
+    if (strncasecmp(sql.c_str(), "CREATE VIRTUAL", 14) == 0)
+        return LUMETRA_REASON("lumetra::SourceReason", "ClientOrder is a virtual table; it is not read");
     return {};
 }
 
@@ -112,7 +117,9 @@ ShapeList ReadSqliteOrders(const std::string& path, const SqliteBounds& bounds, 
         return Failed({what, {std::string(sqlite3_errmsg(db.get()))}});
     };
     if (error = CheckOrderTable(db.get()); !error.empty()) {
-        return watch.cancelled || watch.timedOut ? interrupted(LUMETRA_REASON("lumetra::SourceReason", "cannot read the orders: %1")) : Failed(error);
+        return watch.cancelled || watch.timedOut
+                   ? interrupted(LUMETRA_REASON("lumetra::SourceReason", "cannot read the orders: %1"))
+                   : Failed(error);
     }
     sqlite3_stmt* rawStatement = nullptr;
     const int prepared = sqlite3_prepare_v2(db.get(), "SELECT * FROM ClientOrder ORDER BY OID DESC", -1, &rawStatement, nullptr);

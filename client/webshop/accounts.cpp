@@ -36,7 +36,8 @@ Account AccountBook::Load(int n) {
         // Not migrated yet because no lasting store was there.
         account.password = settings_.Get(section, kClearPassword);
     } else if (r.status != SecretStore::Status::NotFound) {
-        lastError_ = {LUMETRA_REASON("lumetra::webshop::AccountReason", "The password of %1 cannot be read: %2"), {section, r.error}};
+        lastError_ = {LUMETRA_REASON("lumetra::webshop::AccountReason", "The password of %1 cannot be read: %2"),
+                      {section, r.error}};
     }
     return account;
 }
@@ -45,7 +46,8 @@ bool AccountBook::StorePassword(int n, const std::string& password) {
     const std::string section = SectionName(n);
     SecretStore::Result r = password.empty() ? secrets_.Remove(section) : secrets_.Write(section, password);
     if (r.status != SecretStore::Status::Ok) {
-        lastError_ = {LUMETRA_REASON("lumetra::webshop::AccountReason", "The password of %1 cannot be stored: %2"), {section, r.error}};
+        lastError_ = {LUMETRA_REASON("lumetra::webshop::AccountReason", "The password of %1 cannot be stored: %2"),
+                      {section, r.error}};
         return false;
     }
     if (secrets_.Persistent()) settings_.DeleteKey(section, kClearPassword);
@@ -86,7 +88,8 @@ void AccountBook::MoveAccount(int from, int to) {
     if (r.status != SecretStore::Status::Ok && r.status != SecretStore::Status::NotFound)
         lastError_ = {LUMETRA_REASON("lumetra::webshop::AccountReason", "The password of %1 cannot be read: %2"), {src, r.error}};
     else if (w.status != SecretStore::Status::Ok)
-        lastError_ = {LUMETRA_REASON("lumetra::webshop::AccountReason", "The password of %1 cannot be stored: %2"), {dst, w.error}};
+        lastError_ = {LUMETRA_REASON("lumetra::webshop::AccountReason", "The password of %1 cannot be stored: %2"),
+                      {dst, w.error}};
     secrets_.Remove(src);
     settings_.EraseSection(src);
 }
@@ -115,8 +118,9 @@ int AccountBook::MigrateClearPasswords() {
         SecretStore::Result r = secrets_.Write(section, password);
         if (!secrets_.Persistent()) return moved;
         if (r.status != SecretStore::Status::Ok) {
-            lastError_ = {LUMETRA_REASON("lumetra::webshop::AccountReason", "The password of %1 cannot be moved to the secret store: %2"),
-                          {section, r.error}};
+            lastError_ = {
+                LUMETRA_REASON("lumetra::webshop::AccountReason", "The password of %1 cannot be moved to the secret store: %2"),
+                {section, r.error}};
             continue;
         }
         settings_.DeleteKey(section, kClearPassword);
