@@ -896,6 +896,17 @@ Umfang L: %5 mm</translation>
     </message>
 </context>
 <context>
+    <name>lumetra::ShapeReason</name>
+    <message>
+        <source>radius %1 (1/100 mm) outside 0 to %2</source>
+        <translation>Radius %1 (1/100 mm) außerhalb von 0 bis %2</translation>
+    </message>
+    <message>
+        <source>TRCFMT announces %1 radii, outside %2 to %3</source>
+        <translation>TRCFMT kündigt %1 Radien an, außerhalb von %2 bis %3</translation>
+    </message>
+</context>
+<context>
     <name>lumetra::SourceKinds</name>
     <message>
         <source>OMA file</source>

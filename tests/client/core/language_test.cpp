@@ -40,6 +40,7 @@
 #include <QStatusBar>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -219,6 +220,12 @@ QStringList EnglishIn(const QStringList& shown, const TranslationTexts& t, const
     return found;
 }
 
+void WriteText(const QString& path, const QByteArray& text) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text);
+}
+
 // A trace as the driver reports it, without a distance between lenses.
 class ScriptedTrace : public TraceControl {
 public:
@@ -318,17 +325,20 @@ TEST(Language, EveryWindowAndDialogIsGerman) {
         }
         if (window == w.importDialog()) {
             // Why a file cannot be taken: the readers' reasons, one inside another.
+            // Outside the settings folder, whose files the problem report lists.
             ImportShapeDialog* import = w.importDialog();
-            const QString folder = QString::fromStdString(dir.path());
+            QTemporaryDir files;
+            ASSERT_TRUE(files.isValid());
+            const QString folder = files.path();
             names += {folder, "order_header.dbf"};
-            dir.Write("order_header.dbf", "garbage");
+            WriteText(folder + "/order_header.dbf", "garbage");
             QSignalSpy read(import, &ImportShapeDialog::listRead);
             import->importFile(folder + "/order_header.dbf");
             ASSERT_TRUE(read.wait(20000));
             EXPECT_EQ(import->message(),
                       folder + "/order_header.dbf: order_header.dbf: keine DBF-Tabelle: k\u00fcrzer als ein Tabellenkopf");
             shown << import->message();
-            dir.Write("bad.oma", "REQ=FIL\r\nJOB=1\r\n");
+            WriteText(folder + "/bad.oma", "REQ=FIL\r\nJOB=1\r\n");
             import->importFile(folder + "/bad.oma");
             EXPECT_EQ(import->message(), folder + "/bad.oma: keine Kontur lesbar (kein TRCFMT-Satz in den ersten 1000 Zeilen)");
             shown << import->message();

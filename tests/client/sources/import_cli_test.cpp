@@ -181,6 +181,7 @@ TEST(ShapeCommands, ReasonsFollowTheLocale) {
     ondex::test::ScopedTempDir dir;
     LabExport();
     WriteFile("bad.oma", "REQ=FIL\r\nJOB=1\r\n");
+    WriteFile("few.oma", "REQ=FIL\r\nDBL=18.00\r\nTRCFMT=1;1;E;R;F\r\nR=2500\r\n");
     fs::create_directories("dbf");
     WriteFile("dbf/order_header.dbf", "garbage");
     fs::create_directories("folder");
@@ -194,6 +195,9 @@ TEST(ShapeCommands, ReasonsFollowTheLocale) {
         {"import bad.oma", false,
          "lumetra import: bad.oma: no outline could be read (no TRCFMT record in its first 1000 lines)\n",
          "lumetra import: bad.oma: keine Kontur lesbar (kein TRCFMT-Satz in den ersten 1000 Zeilen)\n"},
+        {"import few.oma", false,
+         "lumetra import: few.oma: no outline could be read: TRCFMT announces 1 radii, outside 3 to 4096\n",
+         "lumetra import: few.oma: keine Kontur lesbar: TRCFMT k\u00fcndigt 1 Radien an, au\u00dferhalb von 3 bis 4096\n"},
         {"import dbf/order_header.dbf", false,
          "lumetra import: dbf/order_header.dbf: order_header.dbf: not a DBF table: shorter than a table header\n",
          "lumetra import: dbf/order_header.dbf: order_header.dbf: keine DBF-Tabelle: k\u00fcrzer als ein Tabellenkopf\n"},
