@@ -242,6 +242,18 @@ BreloOndex-Tracertreiber %3</translation>
         <source>Trace the lens outline on the tablet in one stroke, choose the side, enter the box width, height and the distance between lenses, then press Confirm.</source>
         <translation>Fahren Sie die Glasform auf dem Tablett in einem Zug nach, wählen Sie die Seite, geben Sie Formbreite, Formhöhe und Stegbreite ein und drücken Sie dann Übernehmen.</translation>
     </message>
+    <message>
+        <source>The drawing has no width or no height. Please draw the whole outline.</source>
+        <translation>Die Zeichnung hat keine Breite oder keine Höhe. Bitte zeichnen Sie die ganze Kontur.</translation>
+    </message>
+    <message>
+        <source>The drawing has no outline around its centre. Please draw it again.</source>
+        <translation>Die Zeichnung hat keine Kontur um ihre Mitte. Bitte zeichnen Sie sie noch einmal.</translation>
+    </message>
+    <message>
+        <source>The drawing cannot be turned into an outline. Please draw it again.</source>
+        <translation>Aus der Zeichnung lässt sich keine Kontur machen. Bitte zeichnen Sie sie noch einmal.</translation>
+    </message>
 </context>
 <context>
     <name>lumetra::EventSentence</name>

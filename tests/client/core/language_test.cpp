@@ -12,6 +12,7 @@
 #include "webshop/keychain_secret_store.h"
 #include "webshop/secret_store.h"
 #include "ui/add_user_dialog.h"
+#include "ui/digitize_canvas.h"
 #include "ui/digitize_dialog.h"
 #include "ui/import_shape_dialog.h"
 #include "ui/upload_dialog.h"
@@ -27,6 +28,7 @@
 #include <QGroupBox>
 #include <QInputDialog>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QTimer>
 #include <QRegularExpression>
@@ -108,6 +110,20 @@ TEST(Language, EnglishByDefaultGermanByLocaleOrSetting) {
     EXPECT_EQ(digitize.boxWidthEdit()->text(), "0,0");
     QTest::mouseClick(digitize.confirmButton(), Qt::LeftButton);
     EXPECT_EQ(digitize.message(), "Formbreite, Formhöhe und Stegbreite werden benötigt.");
+    // The drawing rule's reasons too: a flat stroke has no height.
+    digitize.boxWidthEdit()->setText("50");
+    digitize.boxHeightEdit()->setText("40");
+    digitize.distanceEdit()->setText("18");
+    for (int x = 200; x <= 600; x += 10) {
+        const bool first = x == 200, last = x == 600;
+        const QEvent::Type type = first ? QEvent::MouseButtonPress : last ? QEvent::MouseButtonRelease : QEvent::MouseMove;
+        QMouseEvent event(type, QPointF(x, 300), digitize.canvas()->mapToGlobal(QPointF(x, 300)),
+                          type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, last ? Qt::NoButton : Qt::LeftButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(digitize.canvas(), &event);
+    }
+    QTest::mouseClick(digitize.confirmButton(), Qt::LeftButton);
+    EXPECT_EQ(digitize.message(), "Die Zeichnung hat keine Breite oder keine Höhe. Bitte zeichnen Sie die ganze Kontur.");
     // Qt's own texts (standard buttons, file dialogs) are German too.
     QMessageBox box(QMessageBox::Warning, "x", "y", QMessageBox::Ok | QMessageBox::Cancel);
     EXPECT_EQ(box.button(QMessageBox::Cancel)->text(), "Abbrechen");
