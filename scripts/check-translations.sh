@@ -10,7 +10,8 @@ status=0
 for ts in "$root"/client/translations/lumetra_*.ts; do
   copy="$work/$(basename "$ts")"
   cp "$ts" "$copy"
-  "$lupdate" -silent -no-obsolete -locations none -source-language en -I "$root/client" "$root/client/ui" "$root/client/core" \
+  "$lupdate" -silent -no-obsolete -locations none -source-language en -tr-function-alias QT_TRANSLATE_NOOP+=LUMETRA_REASON \
+    -I "$root/client" "$root/client/ui" "$root/client/core" "$root/client/shape" "$root/client/sources" "$root/client/convert" \
     "$root/client/app" "$root/client/webshop" -ts "$copy"
   open=$(grep -c 'type="unfinished"' "$copy" || true)
   if [ "$open" -ne 0 ]; then

@@ -63,7 +63,7 @@ void Convert(benchmark::State& state, ConvertTarget (*target)()) {
         batch.Start();
         const ConvertSummary summary = batch.Finish();
         converted = summary.converted;
-        if (!summary.failed.empty()) state.SkipWithError(summary.failed[0].reason.c_str());
+        if (!summary.failed.empty()) state.SkipWithError(summary.failed[0].reason.English().c_str());
     }
     state.counters["shapes_per_s"] =
         benchmark::Counter(static_cast<double>(state.iterations() * converted), benchmark::Counter::kIsRate);
@@ -97,11 +97,12 @@ void BM_CopyArchiveWithoutConverting(benchmark::State& state) {
         for (int job = 0; job < state.range(1); ++job) {
             workers.emplace_back([&, job] {
                 std::string bytes, error;
+                Reason why;
                 for (std::size_t i = static_cast<std::size_t>(job); i < inputs.size();
                      i += static_cast<std::size_t>(state.range(1))) {
                     const ConvertInput& input = inputs[i];
                     const fs::path out = dir / "out" / input.relativeDir / (OutputStem(input, "") + ".oma");
-                    if (!ReadWholeFile(input.path, kMaxOmaFileBytes, bytes, error) ||
+                    if (!ReadWholeFile(input.path, kMaxOmaFileBytes, bytes, why) ||
                         WriteOutputBytes(out.string(), false, bytes, error) != OutputResult::Written) {
                         failed = true;
                     }

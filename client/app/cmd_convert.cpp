@@ -2,6 +2,7 @@
 #include "app/command_options.h"
 #include "app/gui_module.h"
 #include "convert/batch_convert.h"
+#include "core/translated_reason.h"
 
 #include <QCoreApplication>
 
@@ -147,7 +148,7 @@ int RunConvert(const ConvertOptions& o, int argc, char** argv) {
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
 
     const auto say = [](const QString& what, const ConvertProblem& p) {
-        std::cout << Text(what.arg(QString::fromStdString(p.what), QString::fromStdString(p.reason))) << "\n";
+        std::cout << Text(what.arg(QString::fromStdString(p.what), TranslatedReason(p.reason))) << "\n";
     };
     for (const ConvertProblem& p : summary.renamed) say(CommandText::tr("renamed %1: %2"), p);
     for (const ConvertProblem& p : summary.skipped) say(CommandText::tr("skipped %1: %2"), p);

@@ -1,6 +1,7 @@
 #include "app/command_options.h"
 #include "app/command_text.h"
 
+#include "core/translated_reason.h"
 #include "sources/oma_file.h"
 #include "sources/shape_list.h"
 #include "sources/source_file.h"
@@ -13,8 +14,8 @@
 namespace lumetra::cli {
 namespace {
 
-int Fail(const std::string& file, const std::string& why) {
-    std::cerr << "lumetra import: " << file << ": " << why << "\n";
+int Fail(const std::string& file, const Reason& why) {
+    std::cerr << "lumetra import: " << file << ": " << Text(TranslatedReason(why)) << "\n";
     return 1;
 }
 
@@ -29,7 +30,7 @@ int PrintShape(const ImportedShape& shape, bool box, bool hex) {
 }
 
 // Standard input up to the bound of an OMA file.
-bool ReadStandardInput(std::string& bytes, std::string& error) {
+bool ReadStandardInput(std::string& bytes, Reason& error) {
     char buffer[65536];
     while (std::cin.read(buffer, sizeof buffer) || std::cin.gcount() > 0) {
         bytes.append(buffer, static_cast<std::size_t>(std::cin.gcount()));
@@ -51,7 +52,7 @@ int RunImport(const ImportOptions& o, int argc, char** argv) {
     QCoreApplication app(argc, argv);
     InstallCommandLanguage(app, {});
     ImportedShape shape;
-    std::string error;
+    Reason error;
     if (o.file == "-") {
         const std::string input = Text(CommandText::tr("standard input"));
         if (!o.pick.empty())
@@ -76,7 +77,7 @@ int RunImport(const ImportOptions& o, int argc, char** argv) {
     }
     const ShapeList list = ReadShapeList(o.file);
     if (!list.error.empty()) return Fail(o.file, list.error);
-    if (list.cut) std::cerr << "lumetra import: " << o.file << ": " << CutNotice() << "\n";
+    if (list.cut) std::cerr << "lumetra import: " << o.file << ": " << Text(TranslatedReason(CutNotice())) << "\n";
     if (o.pick.empty()) {
         if (list.entries.empty()) return Fail(o.file, Text(CommandText::tr("the file holds no shapes")));
         for (const ShapeEntry& entry : list.entries) std::cout << entry.listLine << "\n";

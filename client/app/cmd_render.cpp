@@ -17,8 +17,8 @@ int RunRender(const RenderOptions& o, int argc, char** argv) {
         return 2;
     }
     ImportedShape imported;
-    if (std::string error; !ImportOmaFileAt(o.file, imported, error)) {
-        std::cerr << "lumetra render: " << o.file << ": " << error << "\n";
+    if (Reason error; !ImportOmaFileAt(o.file, imported, error)) {
+        std::cerr << "lumetra render: " << o.file << ": " << error.English() << "\n";
         return 1;
     }
     CurrentShape shape;

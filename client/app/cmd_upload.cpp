@@ -2,6 +2,7 @@
 #include "app/command_text.h"
 #include "app/command_options.h"
 #include "app/webshop_session.h"
+#include "core/translated_reason.h"
 #include "sources/oma_file.h"
 #include "sources/source_file.h"
 #include "webshop/upload.h"
@@ -33,14 +34,14 @@ int RunUpload(const UploadOptions& o) {
                       << "\n";
             return 1;
         }
-        if (std::string error; !ImportOmaBytes(std::move(text), shape, error) || shape.webOmaHex.empty()) {
+        if (Reason error; !ImportOmaBytes(std::move(text), shape, error) || shape.webOmaHex.empty()) {
             std::cerr << "lumetra upload: " << Text(CommandText::tr("standard input")) << ": "
-                      << (error.empty() ? Text(CommandText::tr("holds no shape")) : error) << "\n";
+                      << Text(error.empty() ? CommandText::tr("holds no shape") : TranslatedReason(error)) << "\n";
             return 1;
         }
-    } else if (std::string error; !ImportOmaFileAt(o.file, shape, error) || shape.webOmaHex.empty()) {
-        std::cerr << "lumetra upload: " << o.file << ": " << (error.empty() ? Text(CommandText::tr("holds no shape")) : error)
-                  << "\n";
+    } else if (Reason error; !ImportOmaFileAt(o.file, shape, error) || shape.webOmaHex.empty()) {
+        std::cerr << "lumetra upload: " << o.file << ": "
+                  << Text(error.empty() ? CommandText::tr("holds no shape") : TranslatedReason(error)) << "\n";
         return 1;
     }
     if (const std::string notes = session.notices(); !notes.empty()) std::cerr << notes << "\n";
@@ -60,7 +61,7 @@ int RunUpload(const UploadOptions& o) {
         std::cerr << "lumetra upload: " << Text(CommandText::tr("the name must not be empty")) << "\n";
         return 2;
     }
-    if (!session.accounts().lastError().empty()) std::cerr << session.accounts().lastError() << "\n";
+    if (!session.accounts().lastError().empty()) std::cerr << Text(TranslatedReason(session.accounts().lastError())) << "\n";
     const webshop::UploadOutcome outcome = prepared->Send(webshop::ServiceConfig::Read(session.settings()));
     // What happened and what to do, then the webshop's or the network's own words.
     const QString accountName = QString::fromStdString(webshop::AccountBook::ListEntry(*account));

@@ -105,7 +105,7 @@ void BatchConversion::Work() {
 void BatchConversion::RunInput(const ConvertInput& input, std::size_t index) {
     if (input.kind == SourceKind::Oma) {
         ImportedShape shape;
-        if (std::string error; !ImportOmaFileAt(input.path, shape, error, settings_.target.forms)) {
+        if (Reason error; !ImportOmaFileAt(input.path, shape, error, settings_.target.forms)) {
             Fail(input.path, error);
         } else {
             ConvertShape(input, input.path, OutputStem(input, ""), shape);
@@ -115,7 +115,8 @@ void BatchConversion::RunInput(const ConvertInput& input, std::size_t index) {
     }
     ShapeList list = ReadShapeList(input.path);
     if (!list.error.empty() || list.entries.empty()) {
-        Fail(input.path, list.error.empty() ? "the file holds no shapes" : list.error);
+        Fail(input.path,
+             list.error.empty() ? Reason(LUMETRA_REASON("lumetra::ConvertReason", "the file holds no shapes")) : list.error);
         ++done_;
         return;
     }
@@ -129,7 +130,8 @@ void BatchConversion::RunInput(const ConvertInput& input, std::size_t index) {
         if (last[list.entries[i].shapeNr] == i) {
             entries->push_back(std::move(list.entries[i]));
         } else {
-            Skip(input.path + " [" + list.entries[i].shapeNr + "]", "a later entry has the same key");
+            Skip(input.path + " [" + list.entries[i].shapeNr + "]",
+                 LUMETRA_REASON("lumetra::ConvertReason", "a later entry has the same key"));
         }
     }
     // Output names in the list's order: a name an earlier entry has gets the
@@ -144,8 +146,9 @@ void BatchConversion::RunInput(const ConvertInput& input, std::size_t index) {
         stems->push_back(use == 1 ? stem : stem + "~" + std::to_string(use));
         if (use > 1) {
             renamed.push_back(
-                {input.path + " [" + entry.shapeNr + "]", "written as " + stems->back() + "." + settings_.target.extension +
-                                                              ": an earlier shape of the input has the name " + stem});
+                {input.path + " [" + entry.shapeNr + "]",
+                 {LUMETRA_REASON("lumetra::ConvertReason", "written as %1: an earlier shape of the input has the name %2"),
+                  {stems->back() + "." + settings_.target.extension, stem}}});
         }
     }
     // The input counted as one; now it counts as its entries.
@@ -167,7 +170,7 @@ void BatchConversion::RunEntries(const Task& task) {
         const ShapeEntry& entry = (*task.entries)[i];
         const std::string what = input.path + " [" + entry.shapeNr + "]";
         ImportedShape shape;
-        if (std::string error; !ImportShapeEntry(entry, shape, error, settings_.target.forms)) {
+        if (Reason error; !ImportShapeEntry(entry, shape, error, settings_.target.forms)) {
             Fail(what, error);
         } else {
             ConvertShape(input, what, (*task.stems)[i], shape);
@@ -187,7 +190,9 @@ void BatchConversion::ConvertShape(const ConvertInput& input, const std::string&
         std::error_code ec;
         return fs::exists(out, ec) && fs::equivalent(out, PathFromUtf8(input.path), ec);
     };
-    const auto failReplacingInput = [&] { Fail(what, "the output " + outName + " would replace the input; give --out"); };
+    const auto failReplacingInput = [&] {
+        Fail(what, {LUMETRA_REASON("lumetra::ConvertReason", "the output %1 would replace the input; give --out"), {outName}});
+    };
     // Without --force an existing output is never written, which the write
     // itself finds out.
     if (settings_.replace && replacesInput()) {
@@ -196,10 +201,10 @@ void BatchConversion::ConvertShape(const ConvertInput& input, const std::string&
     }
     if (const fs::path full = (out.is_absolute() ? out : workingDir_ / out).lexically_normal();
         !Claim(Utf8FromPath(full.parent_path()), Utf8FromPath(full.filename()))) {
-        Fail(what, "the output " + outName + " is that of another input of this run");
+        Fail(what, {LUMETRA_REASON("lumetra::ConvertReason", "the output %1 is that of another input of this run"), {outName}});
         return;
     }
-    if (std::string why; !MakeFolder(dir, why)) {
+    if (Reason why; !MakeFolder(dir, why)) {
         Fail(what, why);
         return;
     }
@@ -217,23 +222,23 @@ void BatchConversion::ConvertShape(const ConvertInput& input, const std::string&
             if (replacesInput()) {
                 failReplacingInput();
             } else {
-                Skip(what, outName + " exists (--force replaces it)");
+                Skip(what, {LUMETRA_REASON("lumetra::ConvertReason", "%1 exists (--force replaces it)"), {outName}});
             }
             break;
         case OutputResult::Failed:
-            Fail(what, outName + ": " + error);
+            Fail(what, {LUMETRA_REASON("lumetra::ConvertReason", "%1: %2"), {outName, error}});
             break;
     }
 }
 
-void BatchConversion::Fail(const std::string& what, const std::string& reason) {
+void BatchConversion::Fail(const std::string& what, Reason reason) {
     std::lock_guard lock(mutex_);
-    summary_.failed.push_back({what, reason});
+    summary_.failed.push_back({what, std::move(reason)});
 }
 
-void BatchConversion::Skip(const std::string& what, const std::string& reason) {
+void BatchConversion::Skip(const std::string& what, Reason reason) {
     std::lock_guard lock(mutex_);
-    summary_.skipped.push_back({what, reason});
+    summary_.skipped.push_back({what, std::move(reason)});
 }
 
 bool BatchConversion::Claim(const std::string& folder, const std::string& name) {
@@ -241,7 +246,7 @@ bool BatchConversion::Claim(const std::string& folder, const std::string& name) 
     return claimed_[folder].insert(name).second;
 }
 
-bool BatchConversion::MakeFolder(const fs::path& dir, std::string& error) {
+bool BatchConversion::MakeFolder(const fs::path& dir, Reason& error) {
     if (dir.empty()) return true;
     {
         std::lock_guard lock(mutex_);
@@ -251,7 +256,9 @@ bool BatchConversion::MakeFolder(const fs::path& dir, std::string& error) {
     if (!fs::is_directory(dir, ec)) {
         fs::create_directories(dir, ec);
         if (!fs::is_directory(dir)) {
-            error = "cannot create the folder " + Utf8FromPath(dir) + (ec ? ": " + ec.message() : "");
+            error = ec ? Reason(LUMETRA_REASON("lumetra::ConvertReason", "cannot create the folder %1: %2"),
+                                {Utf8FromPath(dir), ec.message()})
+                       : Reason(LUMETRA_REASON("lumetra::ConvertReason", "cannot create the folder %1"), {Utf8FromPath(dir)});
             return false;
         }
     }

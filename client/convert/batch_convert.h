@@ -86,12 +86,12 @@ private:
     void RunInput(const ConvertInput& input, std::size_t index);
     void RunEntries(const Task& task);
     void ConvertShape(const ConvertInput& input, const std::string& what, const std::string& stem, const ImportedShape& shape);
-    void Fail(const std::string& what, const std::string& reason);
-    void Skip(const std::string& what, const std::string& reason);
+    void Fail(const std::string& what, Reason reason);
+    void Skip(const std::string& what, Reason reason);
     // False when another shape of the run has the output name already.
     bool Claim(const std::string& folder, const std::string& name);
     // dir exists (made when missing); each folder is looked at once a run.
-    bool MakeFolder(const std::filesystem::path& dir, std::string& error);
+    bool MakeFolder(const std::filesystem::path& dir, Reason& error);
 
     const std::vector<ConvertInput> inputs_;
     const ConvertSettings settings_;

@@ -34,7 +34,10 @@ void CollectFolder(const fs::path& root, std::vector<ConvertInput>& inputs, std:
         if (relative == ".") relative.clear();
         found.push_back({name, kind, relative});
     }
-    if (ec) problems.push_back({Utf8FromPath(root), "the folder could not be read to the end: " + ec.message()});
+    if (ec)
+        problems.push_back(
+            {Utf8FromPath(root),
+             {LUMETRA_REASON("lumetra::ConvertReason", "the folder could not be read to the end: %1"), {ec.message()}}});
     std::sort(found.begin(), found.end(), [](const ConvertInput& a, const ConvertInput& b) { return a.path < b.path; });
     inputs.insert(inputs.end(), std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
 }
@@ -49,9 +52,10 @@ void CollectInputs(const std::vector<std::string>& paths, std::vector<ConvertInp
         if (fs::is_directory(status)) {
             CollectFolder(PathFromUtf8(path), inputs, problems);
         } else if (!fs::exists(status)) {
-            problems.push_back({path, "no such file or folder"});
+            problems.push_back({path, LUMETRA_REASON("lumetra::ConvertReason", "no such file or folder")});
         } else if (const SourceKind kind = SourceKindOf(path); kind == SourceKind::Unknown) {
-            problems.push_back({path, "not a kind of file convert takes (*.oma, *.dat, *.dbf, *.db3, folders)"});
+            problems.push_back({path, LUMETRA_REASON("lumetra::ConvertReason",
+                                                     "not a kind of file convert takes (*.oma, *.dat, *.dbf, *.db3, folders)")});
         } else {
             inputs.push_back({path, kind, ""});
         }

@@ -1,4 +1,5 @@
 #pragma once
+#include "shape/reason.h"
 #include "sources/shape_list.h"
 
 #include <string>
@@ -18,7 +19,7 @@ struct ConvertInput {
 // Something of a batch that was not converted, and why.
 struct ConvertProblem {
     std::string what;  // input path, with the shape's key for a listed shape
-    std::string reason;
+    Reason reason;
 };
 
 // The files that paths name: files of a kind the import takes, and in folders

@@ -21,9 +21,10 @@ namespace {
 constexpr int kValuesPerLine = 4096;
 
 // Keeps the first radius (1/100 mm) outside a plausible lens as the problem.
-void CheckRadius(long long radius, std::string& problem) {
+void CheckRadius(long long radius, Reason& problem) {
     if (problem.empty() && (radius < 0 || radius > ondex::kShapeMaxRadius)) {
-        problem = "radius " + std::to_string(radius) + " (1/100 mm) outside 0 to " + std::to_string(ondex::kShapeMaxRadius);
+        problem = {LUMETRA_REASON("lumetra::ShapeReason", "radius %1 (1/100 mm) outside 0 to %2"),
+                   {std::to_string(radius), std::to_string(ondex::kShapeMaxRadius)}};
     }
 }
 
@@ -200,8 +201,8 @@ SideValues ReadSideValues(const std::vector<std::string_view>& lines, SideReader
             s.count = f.points;
             if (!normalize && s.problem.empty() && (f.format == "1" || f.format == "2") &&
                 (ParseInt64(f.count) < ondex::kShapeMinRadii || ParseInt64(f.count) > ondex::kShapeMaxRadii)) {
-                s.problem = "TRCFMT announces " + f.count + " radii, outside " + std::to_string(ondex::kShapeMinRadii) + " to " +
-                            std::to_string(ondex::kShapeMaxRadii);
+                s.problem = {LUMETRA_REASON("lumetra::ShapeReason", "TRCFMT announces %1 radii, outside %2 to %3"),
+                             {f.count, std::to_string(ondex::kShapeMinRadii), std::to_string(ondex::kShapeMaxRadii)}};
             }
             if (f.fieldCount > 2) {
                 if (f.kind == "U") {

@@ -1,6 +1,7 @@
 #pragma once
 #include "shape/binary_value.h"
 #include "shape/polar_point.h"
+#include "shape/reason.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -78,7 +79,7 @@ struct SideValues {
     double dbl = 0;  // DBL record (file import only)
     // File import only: the first count or radius outside what an outline may
     // hold, named with its value; empty when there is none.
-    std::string problem;
+    Reason problem;
 };
 // Normalise reads formats 1 (with the difference mode), 2, 3 and 5 and
 // repairs R= values with variant B; Import reads formats 1 and 2, repairs

@@ -1,5 +1,6 @@
 #pragma once
 #include "shape/polar_point.h"
+#include "shape/reason.h"
 #include "shape/shape_calc.h"
 
 #include <optional>
@@ -67,7 +68,7 @@ struct ImportedOma {
     // first count or radius outside what an outline may hold (formats 1 and
     // 2; "" when there is none), named with its value.
     std::string format;
-    std::string problem;
+    Reason problem;
 };
 // An OMA file's text, lines ended by CR LF (formats 1 and 2 are converted;
 // other formats pass through with box 0 x 0). A longer text with the same

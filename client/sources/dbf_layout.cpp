@@ -34,9 +34,9 @@ const DbfField* DbfLayout::Find(std::string_view name) const {
 
 bool DbfLayout::FoxProMemo() const { return version == 0xF5 || version == 0xFB || (version >= 0x30 && version <= 0x32); }
 
-bool ParseDbfLayout(std::string_view bytes, DbfLayout& layout, std::string& error) {
+bool ParseDbfLayout(std::string_view bytes, DbfLayout& layout, Reason& error) {
     if (bytes.size() < 32) {
-        error = "not a DBF table: shorter than a table header";
+        error = LUMETRA_REASON("lumetra::SourceReason", "not a DBF table: shorter than a table header");
         return false;
     }
     DbfLayout result;
@@ -45,8 +45,8 @@ bool ParseDbfLayout(std::string_view bytes, DbfLayout& layout, std::string& erro
     result.headerLength = Le16(bytes, 8);
     result.recordLength = Le16(bytes, 10);
     if (result.headerLength < 33 || result.headerLength > bytes.size() || result.recordLength < 1) {
-        error = "not a DBF table: header length " + std::to_string(result.headerLength) + ", record length " +
-                std::to_string(result.recordLength);
+        error = {LUMETRA_REASON("lumetra::SourceReason", "not a DBF table: header length %1, record length %2"),
+                 {std::to_string(result.headerLength), std::to_string(result.recordLength)}};
         return false;
     }
     // Character field lengths with the decimal-count byte as high byte
@@ -57,7 +57,7 @@ bool ParseDbfLayout(std::string_view bytes, DbfLayout& layout, std::string& erro
         std::size_t offset = 1;  // after the deletion flag
         for (std::size_t pos = 32; pos < result.headerLength && bytes[pos] != '\x0D'; pos += 32) {
             if (pos + 32 > result.headerLength) {
-                error = "the field descriptors run past the table header";
+                error = LUMETRA_REASON("lumetra::SourceReason", "the field descriptors run past the table header");
                 return false;
             }
             const std::string_view descriptor = bytes.substr(pos, 32);
@@ -77,8 +77,8 @@ bool ParseDbfLayout(std::string_view bytes, DbfLayout& layout, std::string& erro
         }
         if (offset <= result.recordLength) break;
         if (!extended) {
-            error =
-                "the fields need " + std::to_string(offset) + " bytes but a record has " + std::to_string(result.recordLength);
+            error = {LUMETRA_REASON("lumetra::SourceReason", "the fields need %1 bytes but a record has %2"),
+                     {std::to_string(offset), std::to_string(result.recordLength)}};
             return false;
         }
     }
@@ -96,20 +96,20 @@ bool MemoFile::ReadAt(std::uint64_t offset, std::size_t count, std::string& out)
     return out.size() == count;
 }
 
-bool MemoFile::Open(std::string& error) {
+bool MemoFile::Open(Reason& error) {
     in_.clear();
     in_.seekg(0, std::ios::end);
     const std::streamoff end = in_.tellg();
     size_ = end > 0 ? static_cast<std::uint64_t>(end) : 0;
     std::string header;
     if (size_ < kMemoHeaderBytes || !ReadAt(0, 32, header)) {
-        error = "the memo file is shorter than its header";
+        error = LUMETRA_REASON("lumetra::SourceReason", "the memo file is shorter than its header");
         return false;
     }
     if (kind_ == MemoKind::FoxPro) {
         blockSize_ = Be16(header, 6);
         if (blockSize_ == 0) {
-            error = "the memo file gives a block size of 0";
+            error = LUMETRA_REASON("lumetra::SourceReason", "the memo file gives a block size of 0");
             return false;
         }
     } else {
@@ -120,7 +120,7 @@ bool MemoFile::Open(std::string& error) {
     return true;
 }
 
-bool MemoFile::Read(std::string_view fieldBytes, std::string& text, std::string& error) {
+bool MemoFile::Read(std::string_view fieldBytes, std::string& text, Reason& error) {
     text.clear();
     std::uint64_t block = 0;
     if (fieldBytes.size() == 4) {
@@ -129,7 +129,7 @@ bool MemoFile::Read(std::string_view fieldBytes, std::string& text, std::string&
         const std::string_view digits = TrimText(fieldBytes);
         if (digits.size() > 10 ||
             !std::all_of(digits.begin(), digits.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); })) {
-            error = "the memo field holds no block number";
+            error = LUMETRA_REASON("lumetra::SourceReason", "the memo field holds no block number");
             return false;
         }
         for (char c : digits) block = block * 10 + static_cast<std::uint64_t>(c - '0');
@@ -137,11 +137,13 @@ bool MemoFile::Read(std::string_view fieldBytes, std::string& text, std::string&
     if (block == 0) return true;  // no memo
     const std::uint64_t offset = block * blockSize_;
     if (offset < kMemoHeaderBytes) {
-        error = "memo block " + std::to_string(block) + " lies inside the memo file's header";
+        error = {LUMETRA_REASON("lumetra::SourceReason", "memo block %1 lies inside the memo file's header"),
+                 {std::to_string(block)}};
         return false;
     }
     const auto truncated = [&] {
-        error = "memo block " + std::to_string(block) + " runs past the end of the memo file (truncated?)";
+        error = {LUMETRA_REASON("lumetra::SourceReason", "memo block %1 runs past the end of the memo file (truncated?)"),
+                 {std::to_string(block)}};
         return false;
     };
     if (offset >= size_) return truncated();

@@ -2,6 +2,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <istream>
+#include "shape/reason.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,7 +41,7 @@ inline constexpr std::size_t kMaxDbfHeaderBytes = 65535;
 
 // The layout from the table's first bytes (at least its header). Every field
 // must lie inside the record; false with a reason otherwise.
-bool ParseDbfLayout(std::string_view bytes, DbfLayout& layout, std::string& error);
+bool ParseDbfLayout(std::string_view bytes, DbfLayout& layout, Reason& error);
 
 // Memo text is read up to this many bytes; the shape needs about 2 KB.
 inline constexpr std::size_t kMaxMemoTextBytes = 64 * 1024;
@@ -53,11 +55,11 @@ class MemoFile {
 public:
     MemoFile(std::istream& in, MemoKind kind) : in_(in), kind_(kind) {}
     // Reads the memo header (block size); false with a reason when it is bad.
-    bool Open(std::string& error);
+    bool Open(Reason& error);
     // The text of the memo that fieldBytes points to (empty for none). Text
     // beyond kMaxMemoTextBytes is dropped. False with a reason when the field
     // is no block number or the block lies outside the file (truncated).
-    bool Read(std::string_view fieldBytes, std::string& text, std::string& error);
+    bool Read(std::string_view fieldBytes, std::string& text, Reason& error);
     // Bytes read from the memo file so far.
     std::uint64_t bytesRead() const { return bytesRead_; }
 

@@ -44,38 +44,41 @@ public:
         if (handle_) DBFClose(handle_);
     }
 
-    bool Open(const std::string& path, std::string& error) {
+    bool Open(const std::string& path, Reason& error) {
         name_ = Utf8FromPath(PathFromUtf8(path).filename());
-        error = CheckSourceFile(path, kMaxDbfTableBytes);
-        if (!error.empty()) return Fail(error, error);
+        if (Reason why = CheckSourceFile(path, kMaxDbfTableBytes); !why.empty()) return Fail(error, std::move(why));
         std::string head(kMaxDbfHeaderBytes, '\0');
         {
             std::ifstream in(PathFromUtf8(path), std::ios::binary);
             in.read(head.data(), static_cast<std::streamsize>(head.size()));
             head.resize(static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
         }
-        if (!ParseDbfLayout(head, layout_, error)) return Fail(error, error);
+        if (Reason why; !ParseDbfLayout(head, layout_, why)) return Fail(error, std::move(why));
         std::error_code ec;
         const std::uintmax_t size = fs::file_size(PathFromUtf8(path), ec);
         const std::uintmax_t needed = layout_.headerLength + std::uintmax_t{layout_.recordCount} * layout_.recordLength;
         if (ec || size < needed) {
-            return Fail(error, "the table announces " + std::to_string(layout_.recordCount) +
-                                   " records but the file ends before them (truncated)");
+            return Fail(error, {LUMETRA_REASON("lumetra::SourceReason",
+                                               "the table announces %1 records but the file ends before them (truncated)"),
+                                {std::to_string(layout_.recordCount)}});
         }
         SAHooks hooks;
         SetupFileHooks(&hooks);
         hooks.Error = KeepShapelibMessage;
         g_shapelibMessage.clear();
         handle_ = DBFOpenLL(path.c_str(), "rb", &hooks);
-        if (!handle_) return Fail(error, "shapelib cannot open the table: " + g_shapelibMessage);
+        if (!handle_)
+            return Fail(error,
+                        {LUMETRA_REASON("lumetra::SourceReason", "shapelib cannot open the table: %1"), {g_shapelibMessage}});
         path_ = path;
         return true;
     }
 
     // The field, or a message naming the table and the field.
-    const DbfField* Require(std::string_view name, std::string& error) {
+    const DbfField* Require(std::string_view name, Reason& error) {
         const DbfField* field = layout_.Find(name);
-        if (!field) error = name_ + ": the table has no field " + std::string(name);
+        if (!field)
+            error = {LUMETRA_REASON("lumetra::SourceReason", "%1: the table has no field %2"), {name_, std::string(name)}};
         if (field && field->type == 'M' && !memo_ && !OpenMemo(error)) return nullptr;
         return field;
     }
@@ -85,7 +88,7 @@ public:
 
     // The field's text with blanks trimmed, as shapelib gives character
     // fields; valid until the next call on this table.
-    std::optional<std::string_view> Text(int record, const DbfField& field, std::string& error) {
+    std::optional<std::string_view> Text(int record, const DbfField& field, Reason& error) {
         const int index = ShapelibIndex(field);
         if (index >= 0) {
             const char* value = DBFReadStringAttribute(handle_, record, index);
@@ -98,7 +101,8 @@ public:
                 return Memo(record, raw, error);
             }
         }
-        error = name_ + ": cannot read record " + std::to_string(record + 1) + " " + g_shapelibMessage;
+        error = {LUMETRA_REASON("lumetra::SourceReason", "%1: cannot read record %2 %3"),
+                 {name_, std::to_string(record + 1), g_shapelibMessage}};
         return std::nullopt;
     }
 
@@ -109,24 +113,25 @@ private:
     }
 
     // Many records may point at one memo block: each block is read once.
-    std::optional<std::string_view> Memo(int record, std::string_view reference, std::string& error) {
+    std::optional<std::string_view> Memo(int record, std::string_view reference, Reason& error) {
         const auto cached = memoTexts_.find(std::string(reference));
         if (cached != memoTexts_.end()) return cached->second;
         std::string text;
-        if (!memo_->Read(reference, text, error)) {
-            error = name_ + " record " + std::to_string(record + 1) + ": " + error;
+        if (Reason why; !memo_->Read(reference, text, why)) {
+            error = {LUMETRA_REASON("lumetra::SourceReason", "%1 record %2: %3"),
+                     {name_, std::to_string(record + 1), std::move(why)}};
             return std::nullopt;
         }
         if (memo_->bytesRead() > kMaxMemoBytesRead) {
-            error = name_ + ": its memo texts exceed " + std::to_string(kMaxMemoBytesRead / (1024 * 1024)) +
-                    " MB; the table is not read";
+            error = {LUMETRA_REASON("lumetra::SourceReason", "%1: its memo texts exceed %2 MB; the table is not read"),
+                     {name_, std::to_string(kMaxMemoBytesRead / (1024 * 1024))}};
             return std::nullopt;
         }
         return memoTexts_.emplace(std::string(reference), std::string(TrimText(text))).first->second;
     }
 
-    bool Fail(std::string& error, const std::string& why) {
-        error = name_ + ": " + why;
+    bool Fail(Reason& error, Reason why) {
+        error = {LUMETRA_REASON("lumetra::SourceReason", "%1: %2"), {name_, std::move(why)}};
         return false;
     }
 
@@ -146,20 +151,22 @@ private:
         return -1;
     }
 
-    bool OpenMemo(std::string& error) {
+    bool OpenMemo(Reason& error) {
         const bool foxPro = layout_.FoxProMemo();
         const fs::path table = PathFromUtf8(path_);
         const std::string memoName = Utf8FromPath(table.stem()) + (foxPro ? ".fpt" : ".dbt");
         const std::string memoPath = FindInDirectory(Utf8FromPath(table.parent_path()), memoName);
-        if (memoPath.empty()) return Fail(error, "its memo file " + memoName + " is missing");
+        if (memoPath.empty())
+            return Fail(error, {LUMETRA_REASON("lumetra::SourceReason", "its memo file %1 is missing"), {memoName}});
         // A FIFO or device in its place would block the import for ever.
-        if (const std::string why = CheckSourceFile(memoPath, std::numeric_limits<std::uintmax_t>::max()); !why.empty())
-            return Fail(error, memoName + ": " + why);
+        if (Reason why = CheckSourceFile(memoPath, std::numeric_limits<std::uintmax_t>::max()); !why.empty())
+            return Fail(error, {LUMETRA_REASON("lumetra::SourceReason", "%1: %2"), {memoName, std::move(why)}});
         memoStream_.open(PathFromUtf8(memoPath), std::ios::binary);
-        if (!memoStream_) return Fail(error, "cannot open its memo file " + memoName);
+        if (!memoStream_)
+            return Fail(error, {LUMETRA_REASON("lumetra::SourceReason", "cannot open its memo file %1"), {memoName}});
         auto memo = std::make_unique<MemoFile>(memoStream_, foxPro ? MemoKind::FoxPro : MemoKind::Dbase);
-        std::string why;
-        if (!memo->Open(why)) return Fail(error, memoName + ": " + why);
+        if (Reason why; !memo->Open(why))
+            return Fail(error, {LUMETRA_REASON("lumetra::SourceReason", "%1: %2"), {memoName, std::move(why)}});
         memo_ = std::move(memo);
         return true;
     }
@@ -174,19 +181,20 @@ private:
     std::string scratch_;
 };
 
-ShapeList Failed(std::string error) { return {{}, false, std::move(error)}; }
+ShapeList Failed(Reason error) { return {{}, false, std::move(error)}; }
 
 }  // namespace
 
 ShapeList ReadDbfOrders(const std::string& chosenFile) {
-    std::string error = CheckSourceFile(chosenFile, std::numeric_limits<std::uintmax_t>::max());
+    Reason error = CheckSourceFile(chosenFile, std::numeric_limits<std::uintmax_t>::max());
     if (!error.empty()) return Failed(error);
     const std::string dir = Utf8FromPath(PathFromUtf8(chosenFile).parent_path());
     OrderTable header;
     OrderTable shapes;
     for (auto [table, name] : {std::pair{&header, "order_header.dbf"}, std::pair{&shapes, "order_shape.dbf"}}) {
         const std::string path = FindInDirectory(dir, name);
-        if (path.empty()) return Failed(std::string(name) + " is missing beside the chosen file");
+        if (path.empty())
+            return Failed({LUMETRA_REASON("lumetra::SourceReason", "%1 is missing beside the chosen file"), {std::string(name)}});
         if (!table->Open(path, error)) return Failed(error);
     }
     const DbfField* headerNumber = header.Require("ORDNUMB", error);

@@ -64,7 +64,10 @@ ShapeList ParseLabExport(std::string_view text) {
         }
         ShapeEntry entry = ParseRecord(line);
         if (TrimText(entry.shapeNr).empty()) {
-            return {{}, false, "line " + std::to_string(lineNumber) + ": an order record without ORDNUMBER="};
+            return {{},
+                    false,
+                    {LUMETRA_REASON("lumetra::SourceReason", "line %1: an order record without ORDNUMBER="),
+                     {std::to_string(lineNumber)}}};
         }
         list.entries.push_back(std::move(entry));
     }
@@ -73,7 +76,7 @@ ShapeList ParseLabExport(std::string_view text) {
 
 ShapeList ReadLabExport(const std::string& path) {
     std::string bytes;
-    std::string error;
+    Reason error;
     if (!ReadWholeFile(path, kMaxLabExportBytes, bytes, error)) return {{}, false, error};
     return ParseLabExport(bytes);
 }

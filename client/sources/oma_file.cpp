@@ -12,21 +12,24 @@
 namespace lumetra {
 namespace {
 
-bool CompleteOma(const ImportedOma& imported, ImportForms forms, ImportedShape& shape, std::string& error) {
+bool CompleteOma(const ImportedOma& imported, ImportForms forms, ImportedShape& shape, Reason& error) {
     if (!imported.problem.empty()) {
-        error = "no outline could be read: " + imported.problem;
+        error = {LUMETRA_REASON("lumetra::SourceReason", "no outline could be read: %1"), {imported.problem}};
         return false;
     }
     if (imported.binary.empty() && imported.fineR.empty()) {
-        error = "the file holds no shape";
+        error = LUMETRA_REASON("lumetra::SourceReason", "the file holds no shape");
         return false;
     }
     ImportedShape done = imported.fineR.empty() ? ShapeFromBinaryOma(imported.binary, imported.dbl, forms)
                                                 : ShapeFromFineSides(imported.fineR, imported.fineL, imported.dbl, forms);
     if (!SidePresent(done.shapeR)) {
         error = imported.format.empty()
-                    ? std::string("no outline could be read (no TRCFMT record in its first 1000 lines)")
-                    : "no outline could be read: radius format " + imported.format + " (TRCFMT) is not supported";
+                    ? Reason(LUMETRA_REASON("lumetra::SourceReason",
+                                            "no outline could be read (no TRCFMT record in its first 1000 lines)"))
+                    : Reason(LUMETRA_REASON("lumetra::SourceReason",
+                                            "no outline could be read: radius format %1 (TRCFMT) is not supported"),
+                             {imported.format});
         return false;
     }
     shape = std::move(done);
@@ -34,7 +37,7 @@ bool CompleteOma(const ImportedOma& imported, ImportForms forms, ImportedShape& 
 }
 
 // text: the file's bytes, its lines made CR LF in place.
-bool ImportOmaText(std::string& text, ImportForms forms, ImportedShape& shape, std::string& error) {
+bool ImportOmaText(std::string& text, ImportForms forms, ImportedShape& shape, Reason& error) {
     MakeLinesCrLf(text);
     return CompleteOma(ReadOmaFileSides(text), forms, shape, error);
 }
@@ -61,13 +64,13 @@ bool ImportOmaShape(const std::string& fileText, ImportedShape& shape) {
     return true;
 }
 
-bool ImportOmaFileAt(const std::string& path, ImportedShape& shape, std::string& error, ImportForms forms) {
+bool ImportOmaFileAt(const std::string& path, ImportedShape& shape, Reason& error, ImportForms forms) {
     std::uintmax_t size = 0;
     error = CheckSourceFile(path, kMaxOmaFileBytes, &size);
     if (!error.empty()) return false;
     const InputFile file(path);
     if (!file.ok()) {
-        error = "cannot open the file";
+        error = LUMETRA_REASON("lumetra::SourceReason", "cannot open the file");
         return false;
     }
     // Formats 1 and 2 use only the first lines of a file, which may be long
@@ -81,7 +84,7 @@ bool ImportOmaFileAt(const std::string& path, ImportedShape& shape, std::string&
     bool atEnd = false;
     for (std::size_t part = 64 * 1024; part <= 1024 * 1024; part *= 4) {
         if (!file.ReadUpTo(bytes, part, atEnd)) {
-            error = "read error";
+            error = LUMETRA_REASON("lumetra::SourceReason", "read error");
             return false;
         }
         if (atEnd) break;
@@ -94,18 +97,19 @@ bool ImportOmaFileAt(const std::string& path, ImportedShape& shape, std::string&
     if (!atEnd) {
         bytes.reserve(kMaxOmaFileBytes + kMaxOmaFileBytes / 8 + 2);
         if (!file.ReadUpTo(bytes, kMaxOmaFileBytes + 1, atEnd)) {
-            error = "read error";
+            error = LUMETRA_REASON("lumetra::SourceReason", "read error");
             return false;
         }
         if (bytes.size() > kMaxOmaFileBytes) {
-            error = "the file grew beyond " + std::to_string(kMaxOmaFileBytes) + " bytes while it was read";
+            error = {LUMETRA_REASON("lumetra::SourceReason", "the file grew beyond %1 bytes while it was read"),
+                     {std::to_string(kMaxOmaFileBytes)}};
             return false;
         }
     }
     return ImportOmaText(bytes, forms, shape, error);
 }
 
-bool ImportOmaBytes(std::string bytes, ImportedShape& shape, std::string& error, ImportForms forms) {
+bool ImportOmaBytes(std::string bytes, ImportedShape& shape, Reason& error, ImportForms forms) {
     return ImportOmaText(bytes, forms, shape, error);
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "shape/reason.h"
 #include "sources/imported_shape.h"
 
 #include <string>
@@ -14,10 +15,10 @@ bool ImportOmaShape(const std::string& fileText, ImportedShape& shape);
 // An OMA file by path, at most kMaxOmaFileBytes. Only a file with an outline
 // fills shape (with the forms asked for); otherwise error says why and shape
 // is left as it was.
-bool ImportOmaFileAt(const std::string& path, ImportedShape& shape, std::string& error, ImportForms forms = ImportForms::All);
+bool ImportOmaFileAt(const std::string& path, ImportedShape& shape, Reason& error, ImportForms forms = ImportForms::All);
 
 // The same for an OMA file's bytes already in memory (standard input); they
 // are taken over and converted in place.
-bool ImportOmaBytes(std::string bytes, ImportedShape& shape, std::string& error, ImportForms forms = ImportForms::All);
+bool ImportOmaBytes(std::string bytes, ImportedShape& shape, Reason& error, ImportForms forms = ImportForms::All);
 
 }  // namespace lumetra

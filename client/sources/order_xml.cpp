@@ -24,10 +24,10 @@ std::string NodeText(pugi::xml_node node) { return node ? node.text().get() : ""
 pugi::xml_node FindXmlNode(pugi::xml_node node, std::string_view name) { return FindBelow(node, name, 0); }
 
 bool ParseOrderXml(std::string_view xml, const OrderRow& row, std::vector<ShapeEntry>& entries, std::size_t room, bool& cut,
-                   std::string& error) {
+                   Reason& error) {
     if (xml.size() > kMaxOrderXmlBytes) {
-        error = "order " + row.oid + ": its XML has " + std::to_string(xml.size()) + " bytes; at most " +
-                std::to_string(kMaxOrderXmlBytes) + " are read";
+        error = {LUMETRA_REASON("lumetra::SourceReason", "order %1: its XML has %2 bytes; at most %3 are read"),
+                 {row.oid, std::to_string(xml.size()), std::to_string(kMaxOrderXmlBytes)}};
         return false;
     }
     pugi::xml_document document;
@@ -35,8 +35,8 @@ bool ParseOrderXml(std::string_view xml, const OrderRow& row, std::vector<ShapeE
     // predefined and numeric entities: nothing is fetched, nothing grows.
     const pugi::xml_parse_result parsed = document.load_buffer(xml.data(), xml.size(), pugi::parse_default);
     if (!parsed) {
-        error =
-            "order " + row.oid + ": malformed XML (" + parsed.description() + " at byte " + std::to_string(parsed.offset) + ")";
+        error = {LUMETRA_REASON("lumetra::SourceReason", "order %1: malformed XML (%2 at byte %3)"),
+                 {row.oid, std::string(parsed.description()), std::to_string(parsed.offset)}};
         return false;
     }
     const pugi::xml_node frame = FindXmlNode(document, "frame");

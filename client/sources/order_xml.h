@@ -32,6 +32,6 @@ struct OrderRow {
 // or too large. The parser expands no entities beyond XML's own and reads no
 // DTD.
 bool ParseOrderXml(std::string_view xml, const OrderRow& row, std::vector<ShapeEntry>& entries, std::size_t room, bool& cut,
-                   std::string& error);
+                   Reason& error);
 
 }  // namespace lumetra

@@ -14,8 +14,9 @@ constexpr std::size_t kRadiusDigits = 4 + 2 * 999;
 
 }  // namespace
 
-std::string CutNotice() {
-    return "The list was cut: only the first " + std::to_string(kShapeListCapacity) + " shapes are shown.";
+Reason CutNotice() {
+    return {LUMETRA_REASON("lumetra::SourceReason", "The list was cut: only the first %1 shapes are shown."),
+            {std::to_string(kShapeListCapacity)}};
 }
 
 std::string KeyOfListLine(std::string_view line) {
@@ -23,37 +24,38 @@ std::string KeyOfListLine(std::string_view line) {
     return std::string(TrimText(line.substr(0, bar)));
 }
 
-std::string CheckRadiusString(std::string_view text) {
+Reason CheckRadiusString(std::string_view text) {
     for (std::size_t i = 0; i < text.size() && i < kRadiusDigits; ++i) {
         if (!std::isxdigit(static_cast<unsigned char>(text[i]))) {
-            return "the radius string is not hex (character " + std::to_string(i + 1) + ")";
+            return {LUMETRA_REASON("lumetra::SourceReason", "the radius string is not hex (character %1)"),
+                    {std::to_string(i + 1)}};
         }
     }
     if (text.size() != kRadiusDigits) {
         const std::size_t radii = text.size() < 4 ? 0 : (text.size() - 4) / 2 + 1;
-        return "the radius string holds " + std::to_string(radii) + " radii (" + std::to_string(text.size()) +
-               " hex digits); 1000 radii (" + std::to_string(kRadiusDigits) + " digits) are needed";
+        return {LUMETRA_REASON("lumetra::SourceReason",
+                               "the radius string holds %1 radii (%2 hex digits); 1000 radii (%3 digits) are needed"),
+                {std::to_string(radii), std::to_string(text.size()), std::to_string(kRadiusDigits)}};
     }
     return {};
 }
 
-bool ChooseShape(const ShapeList& list, std::string_view key, ImportedShape& shape, std::string& error) {
+bool ChooseShape(const ShapeList& list, std::string_view key, ImportedShape& shape, Reason& error) {
     const ShapeEntry* chosen = nullptr;
     for (const ShapeEntry& entry : list.entries) {
         if (entry.shapeNr == key) chosen = &entry;
     }
     if (!chosen) {
-        error = "no shape " + std::string(key) + " in the list";
+        error = {LUMETRA_REASON("lumetra::SourceReason", "no shape %1 in the list"), {std::string(key)}};
         return false;
     }
     return ImportShapeEntry(*chosen, shape, error);
 }
 
-bool ImportShapeEntry(const ShapeEntry& entry, ImportedShape& shape, std::string& error, ImportForms forms) {
+bool ImportShapeEntry(const ShapeEntry& entry, ImportedShape& shape, Reason& error, ImportForms forms) {
     const ShapeEntry* chosen = &entry;
-    error = CheckRadiusString(chosen->shapeData);
-    if (!error.empty()) {
-        error = "shape " + chosen->shapeNr + ": " + error;
+    if (Reason why = CheckRadiusString(chosen->shapeData); !why.empty()) {
+        error = {LUMETRA_REASON("lumetra::SourceReason", "shape %1: %2"), {chosen->shapeNr, std::move(why)}};
         return false;
     }
     // Slots beyond the string's points are radius 0, angle 0, as the binary
@@ -64,7 +66,8 @@ bool ImportShapeEntry(const ShapeEntry& entry, ImportedShape& shape, std::string
         if (!(right[static_cast<std::size_t>(i)].radius > 0)) {
             char radius[32];
             std::snprintf(radius, sizeof radius, "%.2f", right[static_cast<std::size_t>(i)].radius);
-            error = "shape " + chosen->shapeNr + ": the radius string runs to " + radius + " mm at point " + std::to_string(i);
+            error = {LUMETRA_REASON("lumetra::SourceReason", "shape %1: the radius string runs to %2 mm at point %3"),
+                     {chosen->shapeNr, std::string(radius), std::to_string(i)}};
             return false;
         }
     }
@@ -72,7 +75,7 @@ bool ImportShapeEntry(const ShapeEntry& entry, ImportedShape& shape, std::string
     MirrorShape(left, 1000);
     ImportedShape done = ShapeFromFineSides(std::span(right).first(1000), std::span(left).first(1000), chosen->stegbreite, forms);
     if (!SidePresent(done.shapeR)) {
-        error = "shape " + chosen->shapeNr + ": its first radius lies outside 10-100 mm";
+        error = {LUMETRA_REASON("lumetra::SourceReason", "shape %1: its first radius lies outside 10-100 mm"), {chosen->shapeNr}};
         return false;
     }
     shape = std::move(done);

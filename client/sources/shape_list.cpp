@@ -11,8 +11,12 @@ SourceKind SourceKindOf(const std::string& path) {
 
 ShapeList ReadShapeList(const std::string& path, const std::atomic<bool>* cancel) {
     const SourceKindInfo* info = SourceKindInfoOf(path);
-    if (!info) return {{}, false, "not a file type the import takes (" + SourceExtensionList() + ")"};
-    if (!info->readList) return {{}, false, "an OMA file holds one shape and no list"};
+    if (!info) {
+        return {{},
+                false,
+                {LUMETRA_REASON("lumetra::SourceReason", "not a file type the import takes (%1)"), {SourceExtensionList()}}};
+    }
+    if (!info->readList) return {{}, false, LUMETRA_REASON("lumetra::SourceReason", "an OMA file holds one shape and no list")};
     return info->readList(path, cancel);
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "shape/reason.h"
 #include "sources/imported_shape.h"
 
 #include <array>
@@ -28,12 +29,12 @@ struct ShapeEntry {
 struct ShapeList {
     std::vector<ShapeEntry> entries;
     bool cut = false;
-    std::string error;
+    Reason error;
 };
 inline constexpr std::size_t kShapeListCapacity = 10000;
 
 // What the list shows when it was cut.
-std::string CutNotice();
+Reason CutNotice();
 
 // The four kinds of file the import takes, by extension without regard to case.
 enum class SourceKind { Oma, LabExport, Dbf, Sqlite, Unknown };
@@ -51,12 +52,12 @@ std::string KeyOfListLine(std::string_view line);
 // positive; the binary OMA then carries the entry's distance between lenses,
 // and the box comes from the points. On failure error says why and shape is
 // left as it was.
-bool ChooseShape(const ShapeList& list, std::string_view key, ImportedShape& shape, std::string& error);
+bool ChooseShape(const ShapeList& list, std::string_view key, ImportedShape& shape, Reason& error);
 // The same for one entry of a list, as a batch takes them all, with the
 // forms asked for.
-bool ImportShapeEntry(const ShapeEntry& entry, ImportedShape& shape, std::string& error, ImportForms forms = ImportForms::All);
+bool ImportShapeEntry(const ShapeEntry& entry, ImportedShape& shape, Reason& error, ImportForms forms = ImportForms::All);
 
 // Why a radius string cannot be taken (empty when it can).
-std::string CheckRadiusString(std::string_view text);
+Reason CheckRadiusString(std::string_view text);
 
 }  // namespace lumetra

@@ -10,31 +10,30 @@
 namespace lumetra {
 namespace fs = std::filesystem;
 
-std::string CheckSourceFile(const std::string& path, std::uintmax_t maxBytes, std::uintmax_t* size) {
+Reason CheckSourceFile(const std::string& path, std::uintmax_t maxBytes, std::uintmax_t* size) {
     const fs::path file = PathFromUtf8(path);
     std::error_code ec;
     const fs::file_status status = fs::status(file, ec);
-    if (!fs::exists(status)) return "no such file";
-    if (!fs::is_regular_file(status)) return "not a regular file";
+    if (!fs::exists(status)) return LUMETRA_REASON("lumetra::SourceReason", "no such file");
+    if (!fs::is_regular_file(status)) return LUMETRA_REASON("lumetra::SourceReason", "not a regular file");
     const std::uintmax_t bytes = fs::file_size(file, ec);
-    if (ec) return "no such file";
+    if (ec) return LUMETRA_REASON("lumetra::SourceReason", "no such file");
     if (bytes > maxBytes) {
-        return "the file has " + std::to_string(bytes) + " bytes; at most " + std::to_string(maxBytes) + " bytes (" +
-               std::to_string(maxBytes / (1024 * 1024)) + " MB) are read";
+        return {LUMETRA_REASON("lumetra::SourceReason", "the file has %1 bytes; at most %2 bytes (%3 MB) are read"),
+                {std::to_string(bytes), std::to_string(maxBytes), std::to_string(maxBytes / (1024 * 1024))}};
     }
     if (size != nullptr) *size = bytes;
     return {};
 }
 
-bool ReadWholeFile(const std::string& path, std::uintmax_t maxBytes, std::string& bytes, std::string& error,
-                   std::uintmax_t spare) {
+bool ReadWholeFile(const std::string& path, std::uintmax_t maxBytes, std::string& bytes, Reason& error, std::uintmax_t spare) {
     std::uintmax_t size = 0;
     error = CheckSourceFile(path, maxBytes, &size);
     if (!error.empty()) return false;
     bytes.reserve(static_cast<std::size_t>(size + std::min(size / 8 + 2, spare)));
     std::ifstream in(PathFromUtf8(path), std::ios::binary);
     if (!in) {
-        error = "cannot open the file";
+        error = LUMETRA_REASON("lumetra::SourceReason", "cannot open the file");
         return false;
     }
     bytes.clear();
@@ -43,13 +42,14 @@ bool ReadWholeFile(const std::string& path, std::uintmax_t maxBytes, std::string
         in.read(buffer, sizeof buffer);
         bytes.append(buffer, static_cast<std::size_t>(in.gcount()));
         if (bytes.size() > maxBytes) {
-            error = "the file grew beyond " + std::to_string(maxBytes) + " bytes while it was read";
+            error = {LUMETRA_REASON("lumetra::SourceReason", "the file grew beyond %1 bytes while it was read"),
+                     {std::to_string(maxBytes)}};
             bytes.clear();
             return false;
         }
     }
     if (in.bad()) {
-        error = "read error";
+        error = LUMETRA_REASON("lumetra::SourceReason", "read error");
         bytes.clear();
         return false;
     }

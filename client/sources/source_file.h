@@ -1,4 +1,6 @@
 #pragma once
+#include "shape/reason.h"
+
 #include <cstdint>
 #include <string>
 
@@ -14,14 +16,13 @@ inline constexpr std::uintmax_t kMaxLabExportBytes = 64u * 1024 * 1024;
 // maxBytes, whose size then goes to size when given; otherwise why not: "no
 // such file", "not a regular file" (a directory, FIFO, device or socket), or
 // the size against the bound.
-std::string CheckSourceFile(const std::string& path, std::uintmax_t maxBytes, std::uintmax_t* size = nullptr);
+Reason CheckSourceFile(const std::string& path, std::uintmax_t maxBytes, std::uintmax_t* size = nullptr);
 
 // The whole file's bytes after CheckSourceFile; error says why not. The read
 // stops at maxBytes even when the file grows meanwhile. bytes is allocated
 // once, for the file's size plus at most spare bytes (for a caller that
 // makes the text longer in place).
-bool ReadWholeFile(const std::string& path, std::uintmax_t maxBytes, std::string& bytes, std::string& error,
-                   std::uintmax_t spare = 0);
+bool ReadWholeFile(const std::string& path, std::uintmax_t maxBytes, std::string& bytes, Reason& error, std::uintmax_t spare = 0);
 
 // name inside dir: the exact name when it exists, else the first entry whose
 // name equals it without regard to case (tables copied from other systems

@@ -33,7 +33,7 @@ std::string ColumnText(sqlite3_stmt* statement, int column) {
                 : std::string();
 }
 
-ShapeList Failed(std::string error) { return {{}, false, std::move(error)}; }
+ShapeList Failed(Reason error) { return {{}, false, std::move(error)}; }
 
 // Called by SQLite every few thousand steps of a statement: a non-zero answer
 // interrupts it.
@@ -52,29 +52,34 @@ int CheckWatch(void* user) {
 }
 
 // Only an ordinary table named ClientOrder is read.
-std::string CheckOrderTable(sqlite3* db) {
+Reason CheckOrderTable(sqlite3* db) {
     sqlite3_stmt* raw = nullptr;
     if (sqlite3_prepare_v2(db,
                            "SELECT type, sql FROM sqlite_master WHERE name = 'ClientOrder' COLLATE NOCASE "
                            "AND type IN ('table', 'view')",
                            -1, &raw, nullptr) != SQLITE_OK) {
-        return "cannot read the orders: " + std::string(sqlite3_errmsg(db));
+        return {LUMETRA_REASON("lumetra::SourceReason", "cannot read the orders: %1"), {std::string(sqlite3_errmsg(db))}};
     }
     const std::unique_ptr<sqlite3_stmt, FinalizeStatement> statement(raw);
     const int step = sqlite3_step(statement.get());
-    if (step == SQLITE_DONE) return "cannot read the orders: no such table: ClientOrder";
-    if (step != SQLITE_ROW) return "cannot read the orders: " + std::string(sqlite3_errmsg(db));
+    if (step == SQLITE_DONE)
+        return {LUMETRA_REASON("lumetra::SourceReason", "cannot read the orders: %1"),
+                {std::string("no such table: ClientOrder")}};
+    if (step != SQLITE_ROW)
+        return {LUMETRA_REASON("lumetra::SourceReason", "cannot read the orders: %1"), {std::string(sqlite3_errmsg(db))}};
     const std::string type = ColumnText(statement.get(), 0);
     const std::string sql = ColumnText(statement.get(), 1);
-    if (type != "table") return "ClientOrder is a " + type + ", not a table; it is not read";
-    if (strncasecmp(sql.c_str(), "CREATE VIRTUAL", 14) == 0) return "ClientOrder is a virtual table; it is not read";
+    if (type != "table")
+        return {LUMETRA_REASON("lumetra::SourceReason", "ClientOrder is a %1, not a table; it is not read"), {type}};
+    if (strncasecmp(sql.c_str(), "CREATE VIRTUAL", 14) == 0)
+        return LUMETRA_REASON("lumetra::SourceReason", "ClientOrder is a virtual table; it is not read");
     return {};
 }
 
 }  // namespace
 
 ShapeList ReadSqliteOrders(const std::string& path, const SqliteBounds& bounds, const std::atomic<bool>* cancel) {
-    std::string error = CheckSourceFile(path, bounds.fileBytes);
+    Reason error = CheckSourceFile(path, bounds.fileBytes);
     if (!error.empty()) return Failed(error);
     sqlite3* raw = nullptr;
     // Read-only: the database is never changed. A name that starts like a URI
@@ -83,7 +88,8 @@ ShapeList ReadSqliteOrders(const std::string& path, const SqliteBounds& bounds, 
     const int opened = sqlite3_open_v2(name.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);
     const std::unique_ptr<sqlite3, CloseDatabase> db(raw);
     if (opened != SQLITE_OK) {
-        return Failed("cannot open the database: " + std::string(raw ? sqlite3_errmsg(raw) : sqlite3_errstr(opened)));
+        return Failed({LUMETRA_REASON("lumetra::SourceReason", "cannot open the database: %1"),
+                       {std::string(raw ? sqlite3_errmsg(raw) : sqlite3_errstr(opened))}});
     }
     // Nothing the file brings (functions in views, triggers, defaults) runs
     // with trust, and no value or statement grows past the bounds.
@@ -100,26 +106,29 @@ ShapeList ReadSqliteOrders(const std::string& path, const SqliteBounds& bounds, 
     sqlite3_exec(db.get(), "PRAGMA trusted_schema=OFF", nullptr, nullptr, nullptr);
     Watch watch{std::chrono::steady_clock::now() + bounds.time, cancel};
     sqlite3_progress_handler(db.get(), 1000, CheckWatch, &watch);
-    auto interrupted = [&](const std::string& what) {
-        if (watch.cancelled) return Failed("reading the orders was cancelled");
+    // what: a template whose %1 is SQLite's message.
+    auto interrupted = [&](ReasonText what) {
+        if (watch.cancelled) return Failed(LUMETRA_REASON("lumetra::SourceReason", "reading the orders was cancelled"));
         if (watch.timedOut) {
             const auto ms = bounds.time.count();
-            return Failed("reading the orders took longer than " +
-                          (ms % 1000 == 0 ? std::to_string(ms / 1000) + " s" : std::to_string(ms) + " ms") + "; given up");
+            return Failed({LUMETRA_REASON("lumetra::SourceReason", "reading the orders took longer than %1; given up"),
+                           {ms % 1000 == 0 ? std::to_string(ms / 1000) + " s" : std::to_string(ms) + " ms"}});
         }
-        return Failed(what + std::string(sqlite3_errmsg(db.get())));
+        return Failed({what, {std::string(sqlite3_errmsg(db.get()))}});
     };
     if (error = CheckOrderTable(db.get()); !error.empty()) {
-        return watch.cancelled || watch.timedOut ? interrupted({}) : Failed(error);
+        return watch.cancelled || watch.timedOut
+                   ? interrupted(LUMETRA_REASON("lumetra::SourceReason", "cannot read the orders: %1"))
+                   : Failed(error);
     }
     sqlite3_stmt* rawStatement = nullptr;
     const int prepared = sqlite3_prepare_v2(db.get(), "SELECT * FROM ClientOrder ORDER BY OID DESC", -1, &rawStatement, nullptr);
     const std::unique_ptr<sqlite3_stmt, FinalizeStatement> statement(rawStatement);
-    if (prepared != SQLITE_OK) return interrupted("cannot read the orders: ");
+    if (prepared != SQLITE_OK) return interrupted(LUMETRA_REASON("lumetra::SourceReason", "cannot read the orders: %1"));
     const int oidColumn = ColumnIndex(statement.get(), "OID");
     const int xmlColumn = ColumnIndex(statement.get(), "XML");
-    if (xmlColumn < 0) return Failed("the table ClientOrder has no column XML");
-    if (oidColumn < 0) return Failed("the table ClientOrder has no column OID");
+    if (xmlColumn < 0) return Failed(LUMETRA_REASON("lumetra::SourceReason", "the table ClientOrder has no column XML"));
+    if (oidColumn < 0) return Failed(LUMETRA_REASON("lumetra::SourceReason", "the table ClientOrder has no column OID"));
     const int referenceColumn = ColumnIndex(statement.get(), "reference");
     const int dateColumn = ColumnIndex(statement.get(), "Date");
 
@@ -131,7 +140,7 @@ ShapeList ReadSqliteOrders(const std::string& path, const SqliteBounds& bounds, 
         }
         const int step = sqlite3_step(statement.get());
         if (step == SQLITE_DONE) break;
-        if (step != SQLITE_ROW) return interrupted("reading the orders failed: ");
+        if (step != SQLITE_ROW) return interrupted(LUMETRA_REASON("lumetra::SourceReason", "reading the orders failed: %1"));
         OrderRow row;
         row.oid = ColumnText(statement.get(), oidColumn);
         row.referenceColumn = referenceColumn >= 0;

@@ -130,6 +130,57 @@ BreloOndex-Tracertreiber %3</translation>
     </message>
 </context>
 <context>
+    <name>lumetra::ConvertReason</name>
+    <message>
+        <source>the file holds no shapes</source>
+        <translation>die Datei enthält keine Formen</translation>
+    </message>
+    <message>
+        <source>a later entry has the same key</source>
+        <translation>ein späterer Eintrag hat denselben Schlüssel</translation>
+    </message>
+    <message>
+        <source>written as %1: an earlier shape of the input has the name %2</source>
+        <translation>gespeichert als %1: eine frühere Form der Eingabe hat den Namen %2</translation>
+    </message>
+    <message>
+        <source>the output %1 would replace the input; give --out</source>
+        <translation>die Ausgabe %1 würde die Eingabe ersetzen; geben Sie --out an</translation>
+    </message>
+    <message>
+        <source>the output %1 is that of another input of this run</source>
+        <translation>die Ausgabe %1 gehört zu einer anderen Eingabe dieses Laufs</translation>
+    </message>
+    <message>
+        <source>%1 exists (--force replaces it)</source>
+        <translation>%1 ist schon vorhanden (--force ersetzt sie)</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>cannot create the folder %1: %2</source>
+        <translation>der Ordner %1 lässt sich nicht anlegen: %2</translation>
+    </message>
+    <message>
+        <source>cannot create the folder %1</source>
+        <translation>der Ordner %1 lässt sich nicht anlegen</translation>
+    </message>
+    <message>
+        <source>the folder could not be read to the end: %1</source>
+        <translation>der Ordner ließ sich nicht bis zum Ende lesen: %1</translation>
+    </message>
+    <message>
+        <source>no such file or folder</source>
+        <translation>keine solche Datei und kein solcher Ordner</translation>
+    </message>
+    <message>
+        <source>not a kind of file convert takes (*.oma, *.dat, *.dbf, *.db3, folders)</source>
+        <translation>keine Dateiart, die convert liest (*.oma, *.dat, *.dbf, *.db3, Ordner)</translation>
+    </message>
+</context>
+<context>
     <name>lumetra::DigitizeDialog</name>
     <message>
         <source>Right</source>
@@ -190,6 +241,18 @@ BreloOndex-Tracertreiber %3</translation>
     <message>
         <source>Trace the lens outline on the tablet in one stroke, choose the side, enter the box width, height and the distance between lenses, then press Confirm.</source>
         <translation>Fahren Sie die Glasform auf dem Tablett in einem Zug nach, wählen Sie die Seite, geben Sie Formbreite, Formhöhe und Stegbreite ein und drücken Sie dann Übernehmen.</translation>
+    </message>
+    <message>
+        <source>The drawing has no width or no height. Please draw the whole outline.</source>
+        <translation>Die Zeichnung hat keine Breite oder keine Höhe. Bitte zeichnen Sie die ganze Kontur.</translation>
+    </message>
+    <message>
+        <source>The drawing has no outline around its centre. Please draw it again.</source>
+        <translation>Die Zeichnung hat keine Kontur um ihre Mitte. Bitte zeichnen Sie sie noch einmal.</translation>
+    </message>
+    <message>
+        <source>The drawing cannot be turned into an outline. Please draw it again.</source>
+        <translation>Aus der Zeichnung lässt sich keine Kontur machen. Bitte zeichnen Sie sie noch einmal.</translation>
     </message>
 </context>
 <context>
@@ -743,6 +806,10 @@ Umfang L: %5 mm</translation>
         <source>digitized shape</source>
         <translation>digitalisierte Form</translation>
     </message>
+    <message>
+        <source>holds no shape</source>
+        <translation>enthält keine Form</translation>
+    </message>
 </context>
 <context>
     <name>lumetra::ProblemReport</name>
@@ -841,6 +908,17 @@ Umfang L: %5 mm</translation>
     </message>
 </context>
 <context>
+    <name>lumetra::ShapeReason</name>
+    <message>
+        <source>radius %1 (1/100 mm) outside 0 to %2</source>
+        <translation>Radius %1 (1/100 mm) außerhalb von 0 bis %2</translation>
+    </message>
+    <message>
+        <source>TRCFMT announces %1 radii, outside %2 to %3</source>
+        <translation>TRCFMT kündigt %1 Radien an, außerhalb von %2 bis %3</translation>
+    </message>
+</context>
+<context>
     <name>lumetra::SourceKinds</name>
     <message>
         <source>OMA file</source>
@@ -857,6 +935,209 @@ Umfang L: %5 mm</translation>
     <message>
         <source>Pentoral SQLite Database</source>
         <translation>Pentoral-SQLite-Datenbank</translation>
+    </message>
+</context>
+<context>
+    <name>lumetra::SourceReason</name>
+    <message>
+        <source>not a DBF table: shorter than a table header</source>
+        <translation>keine DBF-Tabelle: kürzer als ein Tabellenkopf</translation>
+    </message>
+    <message>
+        <source>not a DBF table: header length %1, record length %2</source>
+        <translation>keine DBF-Tabelle: Kopflänge %1, Satzlänge %2</translation>
+    </message>
+    <message>
+        <source>the field descriptors run past the table header</source>
+        <translation>die Feldbeschreibungen reichen über den Tabellenkopf hinaus</translation>
+    </message>
+    <message>
+        <source>the fields need %1 bytes but a record has %2</source>
+        <translation>die Felder brauchen %1 Bytes, ein Satz hat aber %2</translation>
+    </message>
+    <message>
+        <source>the memo file is shorter than its header</source>
+        <translation>die Memodatei ist kürzer als ihr Kopf</translation>
+    </message>
+    <message>
+        <source>the memo file gives a block size of 0</source>
+        <translation>die Memodatei gibt eine Blockgröße von 0 an</translation>
+    </message>
+    <message>
+        <source>the memo field holds no block number</source>
+        <translation>das Memofeld enthält keine Blocknummer</translation>
+    </message>
+    <message>
+        <source>memo block %1 lies inside the memo file&apos;s header</source>
+        <translation>Memoblock %1 liegt im Kopf der Memodatei</translation>
+    </message>
+    <message>
+        <source>memo block %1 runs past the end of the memo file (truncated?)</source>
+        <translation>Memoblock %1 reicht über das Ende der Memodatei hinaus (abgeschnitten?)</translation>
+    </message>
+    <message>
+        <source>the table announces %1 records but the file ends before them (truncated)</source>
+        <translation>die Tabelle kündigt %1 Sätze an, aber die Datei endet vorher (abgeschnitten)</translation>
+    </message>
+    <message>
+        <source>shapelib cannot open the table: %1</source>
+        <translation>shapelib kann die Tabelle nicht öffnen: %1</translation>
+    </message>
+    <message>
+        <source>%1: the table has no field %2</source>
+        <translation>%1: die Tabelle hat kein Feld %2</translation>
+    </message>
+    <message>
+        <source>%1: cannot read record %2 %3</source>
+        <translation>%1: Satz %2 lässt sich nicht lesen %3</translation>
+    </message>
+    <message>
+        <source>%1 record %2: %3</source>
+        <translation>%1 Satz %2: %3</translation>
+    </message>
+    <message>
+        <source>%1: its memo texts exceed %2 MB; the table is not read</source>
+        <translation>%1: ihre Memotexte sind größer als %2 MB; die Tabelle wird nicht gelesen</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>its memo file %1 is missing</source>
+        <translation>ihre Memodatei %1 fehlt</translation>
+    </message>
+    <message>
+        <source>cannot open its memo file %1</source>
+        <translation>ihre Memodatei %1 lässt sich nicht öffnen</translation>
+    </message>
+    <message>
+        <source>%1 is missing beside the chosen file</source>
+        <translation>%1 fehlt neben der gewählten Datei</translation>
+    </message>
+    <message>
+        <source>line %1: an order record without ORDNUMBER=</source>
+        <translation>Zeile %1: ein Auftragssatz ohne ORDNUMBER=</translation>
+    </message>
+    <message>
+        <source>no outline could be read: %1</source>
+        <translation>keine Kontur lesbar: %1</translation>
+    </message>
+    <message>
+        <source>the file holds no shape</source>
+        <translation>die Datei enthält keine Form</translation>
+    </message>
+    <message>
+        <source>no outline could be read (no TRCFMT record in its first 1000 lines)</source>
+        <translation>keine Kontur lesbar (kein TRCFMT-Satz in den ersten 1000 Zeilen)</translation>
+    </message>
+    <message>
+        <source>no outline could be read: radius format %1 (TRCFMT) is not supported</source>
+        <translation>keine Kontur lesbar: das Radienformat %1 (TRCFMT) wird nicht unterstützt</translation>
+    </message>
+    <message>
+        <source>cannot open the file</source>
+        <translation>die Datei lässt sich nicht öffnen</translation>
+    </message>
+    <message>
+        <source>read error</source>
+        <translation>Lesefehler</translation>
+    </message>
+    <message>
+        <source>the file grew beyond %1 bytes while it was read</source>
+        <translation>die Datei wuchs beim Lesen über %1 Bytes hinaus</translation>
+    </message>
+    <message>
+        <source>order %1: its XML has %2 bytes; at most %3 are read</source>
+        <translation>Auftrag %1: sein XML hat %2 Bytes; höchstens %3 werden gelesen</translation>
+    </message>
+    <message>
+        <source>order %1: malformed XML (%2 at byte %3)</source>
+        <translation>Auftrag %1: fehlerhaftes XML (%2 bei Byte %3)</translation>
+    </message>
+    <message>
+        <source>The list was cut: only the first %1 shapes are shown.</source>
+        <translation>Die Liste wurde gekürzt: nur die ersten %1 Formen werden gezeigt.</translation>
+    </message>
+    <message>
+        <source>the radius string is not hex (character %1)</source>
+        <translation>die Radienkette ist nicht hexadezimal (Zeichen %1)</translation>
+    </message>
+    <message>
+        <source>the radius string holds %1 radii (%2 hex digits); 1000 radii (%3 digits) are needed</source>
+        <translation>die Radienkette enthält %1 Radien (%2 Hex-Ziffern); nötig sind 1000 Radien (%3 Ziffern)</translation>
+    </message>
+    <message>
+        <source>no shape %1 in the list</source>
+        <translation>keine Form %1 in der Liste</translation>
+    </message>
+    <message>
+        <source>shape %1: %2</source>
+        <translation>Form %1: %2</translation>
+    </message>
+    <message>
+        <source>shape %1: the radius string runs to %2 mm at point %3</source>
+        <translation>Form %1: die Radienkette erreicht %2 mm bei Punkt %3</translation>
+    </message>
+    <message>
+        <source>shape %1: its first radius lies outside 10-100 mm</source>
+        <translation>Form %1: ihr erster Radius liegt außerhalb von 10 bis 100 mm</translation>
+    </message>
+    <message>
+        <source>not a file type the import takes (%1)</source>
+        <translation>keine Dateiart, die der Import liest (%1)</translation>
+    </message>
+    <message>
+        <source>an OMA file holds one shape and no list</source>
+        <translation>eine OMA-Datei enthält eine Form und keine Liste</translation>
+    </message>
+    <message>
+        <source>no such file</source>
+        <translation>Datei nicht vorhanden</translation>
+    </message>
+    <message>
+        <source>not a regular file</source>
+        <translation>keine gewöhnliche Datei</translation>
+    </message>
+    <message>
+        <source>the file has %1 bytes; at most %2 bytes (%3 MB) are read</source>
+        <translation>die Datei hat %1 Bytes; höchstens %2 Bytes (%3 MB) werden gelesen</translation>
+    </message>
+    <message>
+        <source>cannot read the orders: %1</source>
+        <translation>die Aufträge lassen sich nicht lesen: %1</translation>
+    </message>
+    <message>
+        <source>ClientOrder is a %1, not a table; it is not read</source>
+        <translation>ClientOrder ist ein(e) %1, keine Tabelle; sie wird nicht gelesen</translation>
+    </message>
+    <message>
+        <source>ClientOrder is a virtual table; it is not read</source>
+        <translation>ClientOrder ist eine virtuelle Tabelle; sie wird nicht gelesen</translation>
+    </message>
+    <message>
+        <source>cannot open the database: %1</source>
+        <translation>die Datenbank lässt sich nicht öffnen: %1</translation>
+    </message>
+    <message>
+        <source>reading the orders was cancelled</source>
+        <translation>das Lesen der Aufträge wurde abgebrochen</translation>
+    </message>
+    <message>
+        <source>reading the orders took longer than %1; given up</source>
+        <translation>das Lesen der Aufträge dauerte länger als %1; aufgegeben</translation>
+    </message>
+    <message>
+        <source>the table ClientOrder has no column XML</source>
+        <translation>die Tabelle ClientOrder hat keine Spalte XML</translation>
+    </message>
+    <message>
+        <source>the table ClientOrder has no column OID</source>
+        <translation>die Tabelle ClientOrder hat keine Spalte OID</translation>
+    </message>
+    <message>
+        <source>reading the orders failed: %1</source>
+        <translation>das Lesen der Aufträge schlug fehl: %1</translation>
     </message>
 </context>
 <context>
@@ -888,6 +1169,25 @@ Umfang L: %5 mm</translation>
     <message>
         <source>The section PORTS of the settings names no usable device for this port: %1</source>
         <translation>Der Abschnitt PORTS der Einstellungen nennt für diesen Anschluss kein nutzbares Gerät: %1</translation>
+    </message>
+</context>
+<context>
+    <name>lumetra::webshop::AccountReason</name>
+    <message>
+        <source>The password of %1 cannot be read: %2</source>
+        <translation>Das Passwort von %1 lässt sich nicht lesen: %2</translation>
+    </message>
+    <message>
+        <source>The password of %1 cannot be stored: %2</source>
+        <translation>Das Passwort von %1 lässt sich nicht speichern: %2</translation>
+    </message>
+    <message>
+        <source>Every account section is taken.</source>
+        <translation>Alle Kontoabschnitte sind belegt.</translation>
+    </message>
+    <message>
+        <source>The password of %1 cannot be moved to the secret store: %2</source>
+        <translation>Das Passwort von %1 lässt sich nicht in den Schlüsselbund verschieben: %2</translation>
     </message>
 </context>
 <context>

@@ -1,5 +1,6 @@
 #include "ui/accounts_widget.h"
 
+#include "core/translated_reason.h"
 #include "ui/add_user_dialog.h"
 
 #include <QHBoxLayout>
@@ -55,7 +56,7 @@ void AccountsWidget::SetNotice(const QString& text) {
 }
 
 void AccountsWidget::ShowError() {
-    const QString error = QString::fromStdString(accounts_.lastError());
+    const QString error = TranslatedReason(accounts_.lastError());
     const QString text = error.isEmpty() ? baseNotice_ : (baseNotice_.isEmpty() ? error : baseNotice_ + "\n" + error);
     notice_->setText(text);
     notice_->setVisible(!text.isEmpty());

@@ -24,6 +24,9 @@ constexpr int kBarHeight = 98;
 [[maybe_unused]] constexpr const char* kRuleMessages[] = {
     QT_TRANSLATE_NOOP("lumetra::DigitizeDialog", "Boxing and Distance between lenses required."),
     QT_TRANSLATE_NOOP("lumetra::DigitizeDialog", "Too few points for a good result. Please try to draw slower."),
+    QT_TRANSLATE_NOOP("lumetra::DigitizeDialog", "The drawing has no width or no height. Please draw the whole outline."),
+    QT_TRANSLATE_NOOP("lumetra::DigitizeDialog", "The drawing has no outline around its centre. Please draw it again."),
+    QT_TRANSLATE_NOOP("lumetra::DigitizeDialog", "The drawing cannot be turned into an outline. Please draw it again."),
 };
 
 // Red in the lower half, green from three quarters.

@@ -1,5 +1,6 @@
 #include "ui/import_shape_dialog.h"
 
+#include "core/translated_reason.h"
 #include "sources/oma_file.h"
 #include "sources/source_kinds.h"
 #include "ui/shape_list_model.h"
@@ -141,9 +142,9 @@ void ImportShapeDialog::importFile(const QString& path) {
     const SourceKind kind = SourceKindOf(file);
     if (kind == SourceKind::Oma) {
         ImportedShape shape;
-        std::string error;
+        Reason error;
         if (!ImportOmaFileAt(file, shape, error)) {
-            showMessage(path + ": " + SourceText(error));
+            showMessage(path + ": " + TranslatedReason(error));
             return;
         }
         chosen_ = std::move(shape);
@@ -179,12 +180,12 @@ void ImportShapeDialog::finishReading() {
 void ImportShapeDialog::showList() {
     showMessage({});
     if (!list_.error.empty()) {
-        showMessage(readingPath_ + ": " + SourceText(list_.error));
+        showMessage(readingPath_ + ": " + TranslatedReason(list_.error));
         return;
     }
     model_->show(&list_.entries);
     if (list_.cut) {
-        showMessage(QString::fromStdString(CutNotice()));
+        showMessage(TranslatedReason(CutNotice()));
     } else if (list_.entries.empty()) {
         showMessage(tr("The file holds no shapes."));
     }
@@ -194,12 +195,12 @@ void ImportShapeDialog::takeRow(int row) {
     if (row < 0 || static_cast<std::size_t>(row) >= list_.entries.size()) return;
     const auto index = static_cast<std::size_t>(row);
     ImportedShape shape;
-    std::string error;
+    Reason error;
     // The key is the line's text before "|", which is the entry's number;
     // taken from the entry itself so that no text conversion can change it.
     const std::string key = KeyOfListLine(list_.entries[index].listLine);
     if (!ChooseShape(list_, key, shape, error)) {
-        showMessage(SourceText(error));
+        showMessage(TranslatedReason(error));
         return;
     }
     chosen_ = std::move(shape);

@@ -7,6 +7,7 @@
 #include "core/ondex_host.h"
 #include "core/shape_measures.h"
 #include "core/session_recorder.h"
+#include "core/translated_reason.h"
 #include "ui/about_box.h"
 #include "ui/problem_report_dialog.h"
 #include "ui/shape_view.h"
@@ -664,9 +665,9 @@ void MainWindow::showShape() {
 
 bool MainWindow::openShapeFile(const QString& path, QString* error) {
     ImportedShape imported;
-    std::string why;
+    Reason why;
     if (!ImportOmaFileAt(S(path), imported, why) || imported.webOmaHex.empty()) {
-        if (error) *error = path + QStringLiteral(": ") + Q(why.empty() ? "holds no shape" : why);
+        if (error) *error = path + QStringLiteral(": ") + (why.empty() ? tr("holds no shape") : TranslatedReason(why));
         return false;
     }
     log("Opening shape file " + S(path));

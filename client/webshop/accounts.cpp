@@ -26,7 +26,7 @@ std::vector<Account> AccountBook::List() const {
 std::string AccountBook::ListEntry(const Account& account) { return account.eMail + " (" + account.companyId + ")"; }
 
 Account AccountBook::Load(int n) {
-    lastError_.clear();
+    lastError_ = {};
     const std::string section = SectionName(n);
     Account account{n, settings_.Get(section, kCompanyId), settings_.Get(section, kEMail), {}};
     SecretStore::Result r = secrets_.Read(section);
@@ -36,7 +36,8 @@ Account AccountBook::Load(int n) {
         // Not migrated yet because no lasting store was there.
         account.password = settings_.Get(section, kClearPassword);
     } else if (r.status != SecretStore::Status::NotFound) {
-        lastError_ = "The password of " + section + " cannot be read: " + r.error;
+        lastError_ = {LUMETRA_REASON("lumetra::webshop::AccountReason", "The password of %1 cannot be read: %2"),
+                      {section, r.error}};
     }
     return account;
 }
@@ -45,7 +46,8 @@ bool AccountBook::StorePassword(int n, const std::string& password) {
     const std::string section = SectionName(n);
     SecretStore::Result r = password.empty() ? secrets_.Remove(section) : secrets_.Write(section, password);
     if (r.status != SecretStore::Status::Ok) {
-        lastError_ = "The password of " + section + " cannot be stored: " + r.error;
+        lastError_ = {LUMETRA_REASON("lumetra::webshop::AccountReason", "The password of %1 cannot be stored: %2"),
+                      {section, r.error}};
         return false;
     }
     if (secrets_.Persistent()) settings_.DeleteKey(section, kClearPassword);
@@ -53,7 +55,7 @@ bool AccountBook::StorePassword(int n, const std::string& password) {
 }
 
 int AccountBook::Add(const Account& account) {
-    lastError_.clear();
+    lastError_ = {};
     if (account.companyId.empty() || account.eMail.empty() || account.password.empty()) return 0;
     for (int n = 1; n <= kMaxAccounts; ++n) {
         if (Exists(n)) continue;
@@ -62,12 +64,12 @@ int AccountBook::Add(const Account& account) {
         settings_.Set(SectionName(n), kEMail, account.eMail);
         return n;
     }
-    lastError_ = "Every account section is taken.";
+    lastError_ = LUMETRA_REASON("lumetra::webshop::AccountReason", "Every account section is taken.");
     return 0;
 }
 
 bool AccountBook::Edit(int n, const Account& account) {
-    lastError_.clear();
+    lastError_ = {};
     if (n < 1 || n > kMaxAccounts) return false;
     if (!StorePassword(n, account.password)) return false;
     settings_.Set(SectionName(n), kCompanyId, account.companyId);
@@ -84,15 +86,16 @@ void AccountBook::MoveAccount(int from, int to) {
     SecretStore::Result r = secrets_.Read(src);
     SecretStore::Result w = r.status == SecretStore::Status::Ok ? secrets_.Write(dst, r.value) : secrets_.Remove(dst);
     if (r.status != SecretStore::Status::Ok && r.status != SecretStore::Status::NotFound)
-        lastError_ = "The password of " + src + " cannot be read: " + r.error;
+        lastError_ = {LUMETRA_REASON("lumetra::webshop::AccountReason", "The password of %1 cannot be read: %2"), {src, r.error}};
     else if (w.status != SecretStore::Status::Ok)
-        lastError_ = "The password of " + dst + " cannot be stored: " + w.error;
+        lastError_ = {LUMETRA_REASON("lumetra::webshop::AccountReason", "The password of %1 cannot be stored: %2"),
+                      {dst, w.error}};
     secrets_.Remove(src);
     settings_.EraseSection(src);
 }
 
 bool AccountBook::Remove(int n) {
-    lastError_.clear();
+    lastError_ = {};
     if (n < 1 || n > kMaxAccounts) return false;
     settings_.EraseSection(SectionName(n));
     secrets_.Remove(SectionName(n));
@@ -102,7 +105,7 @@ bool AccountBook::Remove(int n) {
 }
 
 int AccountBook::MigrateClearPasswords() {
-    lastError_.clear();
+    lastError_ = {};
     int moved = 0;
     for (int n = 1; n <= kMaxAccounts; ++n) {
         const std::string section = SectionName(n);
@@ -115,7 +118,9 @@ int AccountBook::MigrateClearPasswords() {
         SecretStore::Result r = secrets_.Write(section, password);
         if (!secrets_.Persistent()) return moved;
         if (r.status != SecretStore::Status::Ok) {
-            lastError_ = "The password of " + section + " cannot be moved to the secret store: " + r.error;
+            lastError_ = {
+                LUMETRA_REASON("lumetra::webshop::AccountReason", "The password of %1 cannot be moved to the secret store: %2"),
+                {section, r.error}};
             continue;
         }
         settings_.DeleteKey(section, kClearPassword);

@@ -1,4 +1,5 @@
 #pragma once
+#include "shape/reason.h"
 #include "webshop/key_value_store.h"
 #include "webshop/secret_store.h"
 
@@ -49,7 +50,7 @@ public:
     // how many passwords were moved.
     int MigrateClearPasswords();
 
-    const std::string& lastError() const { return lastError_; }
+    const Reason& lastError() const { return lastError_; }
 
 private:
     bool StorePassword(int n, const std::string& password);
@@ -57,7 +58,7 @@ private:
 
     KeyValueStore& settings_;
     SecretStore& secrets_;
-    std::string lastError_;
+    Reason lastError_;
 };
 
 }  // namespace lumetra::webshop

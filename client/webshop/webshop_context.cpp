@@ -1,5 +1,7 @@
 #include "webshop/webshop_context.h"
 
+#include "core/translated_reason.h"
+
 #include <QCoreApplication>
 
 namespace lumetra::webshop {
@@ -20,7 +22,7 @@ std::string WebshopContext::notice() const {
                    .arg(QString::fromStdString(secrets_.fallbackReason()))
                    .toStdString();
     }
-    if (!migration_.empty()) text += (text.empty() ? "" : "\n") + migration_;
+    if (!migration_.empty()) text += (text.empty() ? "" : "\n") + TranslatedReason(migration_).toStdString();
     return text;
 }
 

@@ -27,7 +27,7 @@ private:
     KeychainSecretStore keychain_;
     FallbackSecretStore secrets_{keychain_};
     AccountBook accounts_;
-    std::string migration_;
+    Reason migration_;
 };
 
 }  // namespace lumetra::webshop

@@ -10,7 +10,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     lumetra::DbfLayout layout;
-    std::string error;
+    lumetra::Reason error;
     if (lumetra::ParseDbfLayout(bytes, layout, error)) {
         for (const lumetra::DbfField& field : layout.fields) {
             if (field.offset + field.length > layout.recordLength) __builtin_trap();

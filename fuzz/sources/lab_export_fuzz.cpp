@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (list.entries.empty()) return 0;
     lumetra::ImportedShape shape;
-    std::string error;
+    lumetra::Reason error;
     lumetra::ChooseShape(list, lumetra::KeyOfListLine(list.entries[0].listLine), shape, error);
     return 0;
 }

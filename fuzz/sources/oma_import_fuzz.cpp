@@ -12,14 +12,14 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     lumetra::ImportedShape shape;
-    std::string error;
+    lumetra::Reason error;
     const bool taken = lumetra::ImportOmaBytes(bytes, shape, error);
     // A shape is taken with its outline, or refused with a reason and nothing taken.
     if (taken && !lumetra::SidePresent(shape.shapeR)) __builtin_trap();
     if (!taken && (error.empty() || !shape.webOmaHex.empty())) __builtin_trap();
     lumetra::ImportedShape batch;
-    std::string why;
-    if (lumetra::ImportOmaBytes(bytes, batch, why, lumetra::ImportForms::WebOmaText) != taken || why != error) __builtin_trap();
+    lumetra::Reason why;
+    if (lumetra::ImportOmaBytes(bytes, batch, why, lumetra::ImportForms::WebOmaText) != taken || why.English() != error.English()) __builtin_trap();
     const auto same = [](const std::vector<lumetra::PolarPoint>& a, const std::vector<lumetra::PolarPoint>& b) {
         return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof a[0]) == 0;
     };

@@ -13,7 +13,7 @@ namespace {
 
 void ChooseAll(lumetra::ShapeList& list) {
     lumetra::ImportedShape shape;
-    std::string error;
+    lumetra::Reason error;
     for (const lumetra::ShapeEntry& entry : list.entries) lumetra::ChooseShape(list, entry.shapeNr, shape, error);
 }
 
@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     lumetra::OrderRow row;
     row.oid = "7";
-    std::string error;
+    lumetra::Reason error;
     const std::size_t half = size / 2;
     const std::string wrapped = "<o><frame><boxWidth>" + std::string(bytes.substr(0, half)) +
                                 "</boxWidth></frame><tracerData><binaries format=\"NIDEK\">" + std::string(bytes.substr(half)) +

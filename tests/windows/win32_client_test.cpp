@@ -242,7 +242,7 @@ TEST(Win32Sources, OmaFileAndDbfTablesAreReadFromAFolderWithUmlauts) {
     const fs::path data = PathFromUtf8(LUMETRA_TEST_DATA_DIR);
     fs::copy_file(data / "oma-public/lens_protocol/R360_3.oma", PathFromUtf8(folder + "\\" + kUmlauts + ".oma"));
     ImportedShape shape;
-    std::string error;
+    Reason error;
     ASSERT_TRUE(ImportOmaFileAt(folder + "\\" + kUmlauts + ".oma", shape, error)) << error;
     EXPECT_NEAR(shape.boxWidth, 51.0, 0.01);
 
@@ -260,11 +260,11 @@ TEST(Win32Sources, OmaFileAndDbfTablesAreReadFromAFolderWithUmlauts) {
     for (const char* name : {"order_header.dbf", "order_shape.dbf", "order_shape.dbt", "orders.db3"})
         fs::rename(name, PathFromUtf8(folder + "\\" + name));
     const ShapeList tables = ReadDbfOrders(folder + "\\order_shape.dbf");
-    ASSERT_EQ(tables.error, "");
+    ASSERT_EQ(tables.error.English(), "");
     ASSERT_EQ(tables.entries.size(), 1u);
     EXPECT_EQ(tables.entries[0].shapeData, test::EllipseHex(25, 20));
     const ShapeList database = ReadSqliteOrders(folder + "\\orders.db3");
-    ASSERT_EQ(database.error, "");
+    ASSERT_EQ(database.error.English(), "");
     ASSERT_EQ(database.entries.size(), 1u);
     EXPECT_EQ(database.entries[0].shapeData, test::EllipseHex(25, 20));
 }

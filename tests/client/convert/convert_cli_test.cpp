@@ -67,13 +67,13 @@ void MakeArchive() {
 // What each output of the archive must show: the shape as the import reads it.
 ImportedShape FromOmaFile(const std::string& path) {
     ImportedShape shape;
-    std::string error;
+    Reason error;
     EXPECT_TRUE(ImportOmaFileAt(path, shape, error)) << error;
     return shape;
 }
 ImportedShape FromList(const std::string& path, const std::string& key) {
     ImportedShape shape;
-    std::string error;
+    Reason error;
     EXPECT_TRUE(ChooseShape(ReadShapeList(path), key, shape, error)) << error;
     return shape;
 }

@@ -12,6 +12,7 @@
 #include "webshop/keychain_secret_store.h"
 #include "webshop/secret_store.h"
 #include "ui/add_user_dialog.h"
+#include "ui/digitize_canvas.h"
 #include "ui/digitize_dialog.h"
 #include "ui/import_shape_dialog.h"
 #include "ui/upload_dialog.h"
@@ -27,6 +28,7 @@
 #include <QGroupBox>
 #include <QInputDialog>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QTimer>
 #include <QRegularExpression>
@@ -40,6 +42,7 @@
 #include <QStatusBar>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -107,6 +110,20 @@ TEST(Language, EnglishByDefaultGermanByLocaleOrSetting) {
     EXPECT_EQ(digitize.boxWidthEdit()->text(), "0,0");
     QTest::mouseClick(digitize.confirmButton(), Qt::LeftButton);
     EXPECT_EQ(digitize.message(), "Formbreite, Formhöhe und Stegbreite werden benötigt.");
+    // The drawing rule's reasons too: a flat stroke has no height.
+    digitize.boxWidthEdit()->setText("50");
+    digitize.boxHeightEdit()->setText("40");
+    digitize.distanceEdit()->setText("18");
+    for (int x = 200; x <= 600; x += 10) {
+        const bool first = x == 200, last = x == 600;
+        const QEvent::Type type = first ? QEvent::MouseButtonPress : last ? QEvent::MouseButtonRelease : QEvent::MouseMove;
+        QMouseEvent event(type, QPointF(x, 300), digitize.canvas()->mapToGlobal(QPointF(x, 300)),
+                          type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, last ? Qt::NoButton : Qt::LeftButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(digitize.canvas(), &event);
+    }
+    QTest::mouseClick(digitize.confirmButton(), Qt::LeftButton);
+    EXPECT_EQ(digitize.message(), "Die Zeichnung hat keine Breite oder keine Höhe. Bitte zeichnen Sie die ganze Kontur.");
     // Qt's own texts (standard buttons, file dialogs) are German too.
     QMessageBox box(QMessageBox::Warning, "x", "y", QMessageBox::Ok | QMessageBox::Cancel);
     EXPECT_EQ(box.button(QMessageBox::Cancel)->text(), "Abbrechen");
@@ -219,6 +236,12 @@ QStringList EnglishIn(const QStringList& shown, const TranslationTexts& t, const
     return found;
 }
 
+void WriteText(const QString& path, const QByteArray& text) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text);
+}
+
 // A trace as the driver reports it, without a distance between lenses.
 class ScriptedTrace : public TraceControl {
 public:
@@ -315,6 +338,26 @@ TEST(Language, EveryWindowAndDialogIsGerman) {
             // What it says when something is missing.
             QTest::mouseClick(w.uploadDialog()->uploadButton(), Qt::LeftButton);
             shown << w.uploadDialog()->hint();
+        }
+        if (window == w.importDialog()) {
+            // Why a file cannot be taken: the readers' reasons, one inside another.
+            // Outside the settings folder, whose files the problem report lists.
+            ImportShapeDialog* import = w.importDialog();
+            QTemporaryDir files;
+            ASSERT_TRUE(files.isValid());
+            const QString folder = files.path();
+            names += {folder, "order_header.dbf"};
+            WriteText(folder + "/order_header.dbf", "garbage");
+            QSignalSpy read(import, &ImportShapeDialog::listRead);
+            import->importFile(folder + "/order_header.dbf");
+            ASSERT_TRUE(read.wait(20000));
+            EXPECT_EQ(import->message(),
+                      folder + "/order_header.dbf: order_header.dbf: keine DBF-Tabelle: k\u00fcrzer als ein Tabellenkopf");
+            shown << import->message();
+            WriteText(folder + "/bad.oma", "REQ=FIL\r\nJOB=1\r\n");
+            import->importFile(folder + "/bad.oma");
+            EXPECT_EQ(import->message(), folder + "/bad.oma: keine Kontur lesbar (kein TRCFMT-Satz in den ersten 1000 Zeilen)");
+            shown << import->message();
         }
         for (const QString& text : CutLabels(window)) {
             ADD_FAILURE() << window->metaObject()->className() << ": cut off: " << text.toStdString();

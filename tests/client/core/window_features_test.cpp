@@ -96,7 +96,7 @@ protected:
 TEST_F(WindowFeatures, ImportedOmaFileBecomesTheCurrentShapeAndIsDrawn) {
     const std::string file = std::string(LUMETRA_TEST_DATA_DIR) + "/oma-public/lens_protocol/R360_3.oma";
     ImportedShape expected;
-    std::string error;
+    Reason error;
     ASSERT_TRUE(ImportOmaFileAt(file, expected, error)) << error;
     MainWindow& w = Open();
     CurrentShape previous;

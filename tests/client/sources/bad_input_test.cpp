@@ -146,7 +146,7 @@ TEST(BadSources, GiveAClearMessageAndNothingToChoose) {
         ondex::test::ScopedTempDir dir;
         c.make();
         const ShapeList list = ReadShapeList(c.file);
-        EXPECT_THAT(list.error, HasSubstr(c.message));
+        EXPECT_THAT(list.error.English(), HasSubstr(c.message));
         EXPECT_TRUE(list.entries.empty());
     }
 }
@@ -162,7 +162,7 @@ TEST(BadSources, MemoBlocksAreReadOnceAndWithinTheirBound) {
     const std::vector<DbfRow> same(1100, DbfRow{"A1", refs[0], "50", "40", "16"});
     WriteTableBytes("order_shape.dbf", 0x83, kMemoShape, same);
     ShapeList list = ReadShapeList("order_header.dbf");
-    ASSERT_EQ(list.error, "");
+    ASSERT_EQ(list.error.English(), "");
     ASSERT_EQ(list.entries.size(), 1u);
     EXPECT_EQ(list.entries[0].shapeData, EllipseHex(25, 20));
 
@@ -173,7 +173,7 @@ TEST(BadSources, MemoBlocksAreReadOnceAndWithinTheirBound) {
     for (const std::string& ref : refs) distinct.push_back({"A1", ref, "50", "40", "16"});
     WriteTableBytes("order_shape.dbf", 0x83, kMemoShape, distinct);
     list = ReadShapeList("order_header.dbf");
-    EXPECT_THAT(list.error, HasSubstr("order_shape.dbf: its memo texts exceed 64 MB"));
+    EXPECT_THAT(list.error.English(), HasSubstr("order_shape.dbf: its memo texts exceed 64 MB"));
     EXPECT_TRUE(list.entries.empty());
 }
 
@@ -190,10 +190,10 @@ TEST(BadSources, SlowDatabaseReadsEndInTheirTimeOrOnCancel) {
     SqliteBounds bounds;
     bounds.time = std::chrono::milliseconds(300);
     ShapeList list = ReadSqliteOrders("o.db3", bounds);
-    EXPECT_EQ(list.error, "reading the orders took longer than 300 ms; given up");
+    EXPECT_EQ(list.error.English(), "reading the orders took longer than 300 ms; given up");
     std::atomic<bool> cancel{true};
     list = ReadSqliteOrders("o.db3", {}, &cancel);
-    EXPECT_EQ(list.error, "reading the orders was cancelled");
+    EXPECT_EQ(list.error.English(), "reading the orders was cancelled");
     EXPECT_TRUE(list.entries.empty());
 }
 
@@ -215,17 +215,17 @@ TEST(BadSources, RadiusStringsThatAreNoShape) {
         list.entries.push_back({"K", c.data, "NIDEK", 1, 1, 1, {}, "K | "});
         ImportedShape shape;
         shape.boxWidth = 7;
-        std::string error;
+        Reason error;
         EXPECT_FALSE(ChooseShape(list, "K", shape, error));
-        EXPECT_THAT(error, HasSubstr(c.message));
+        EXPECT_THAT(error.English(), HasSubstr(c.message));
         EXPECT_EQ(shape.boxWidth, 7);  // left as it was
         EXPECT_TRUE(shape.shapeOmaHex.empty());
     }
     ShapeList list;
     ImportedShape shape;
-    std::string error;
+    Reason error;
     EXPECT_FALSE(ChooseShape(list, "K", shape, error));
-    EXPECT_EQ(error, "no shape K in the list");
+    EXPECT_EQ(error.English(), "no shape K in the list");
 }
 
 // The list holds at most 10,000 entries and says when it was cut.
@@ -260,7 +260,7 @@ TEST(BadSources, OutsizedSourcesAreCutAtTheListCapacity) {
     EXPECT_TRUE(list.cut);
     EXPECT_EQ(list.entries.size(), kShapeListCapacity);
     EXPECT_EQ(list.entries.back().shapeNr, "2-original");
-    EXPECT_THAT(CutNotice(), HasSubstr("only the first 10000 shapes"));
+    EXPECT_THAT(CutNotice().English(), HasSubstr("only the first 10000 shapes"));
 }
 
 TEST(OrderXml, NodesAreFoundChildrenFirstThenDepthFirstAndDeepNestingIsBounded) {
@@ -278,7 +278,7 @@ TEST(OrderXml, NodesAreFoundChildrenFirstThenDepthFirstAndDeepNestingIsBounded) 
     // Entities declared in a DTD are not expanded.
     std::vector<ShapeEntry> entries;
     bool cut = false;
-    std::string error;
+    Reason error;
     const std::string xml =
         "<!DOCTYPE o [<!ENTITY x \"50000000000000\">]><o><tracerData><binaries format=\"NIDEK\">&x;</binaries>"
         "</tracerData></o>";

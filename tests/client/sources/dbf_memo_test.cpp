@@ -15,7 +15,7 @@ using ::testing::HasSubstr;
 struct MemoRead {
     bool ok = false;
     std::string text;
-    std::string error;
+    Reason error;
 };
 
 MemoRead Read(const std::string& file, MemoKind kind, const std::string& field) {
@@ -47,17 +47,17 @@ TEST(MemoFile, TextsOfEachKindAndTheirBounds) {
     EXPECT_TRUE(r.ok) << r.error;
     EXPECT_EQ(r.text, "fiveX");
     dbase4[517] = 0x7F;  // longer than the file
-    EXPECT_THAT(Read(dbase4, MemoKind::Dbase, "1").error, HasSubstr("memo block 1 runs past the end"));
+    EXPECT_THAT(Read(dbase4, MemoKind::Dbase, "1").error.English(), HasSubstr("memo block 1 runs past the end"));
 
     const std::string fox = FoxProMemoFile({"alpha", longText}, 32, refs);
     EXPECT_EQ(Read(fox, MemoKind::FoxPro, refs[0]).text, "alpha");
     EXPECT_EQ(Read(fox, MemoKind::FoxPro, refs[1]).text.size(), kMaxMemoTextBytes);
-    EXPECT_THAT(Read(fox.substr(0, fox.size() - 200), MemoKind::FoxPro, refs[1]).error,
+    EXPECT_THAT(Read(fox.substr(0, fox.size() - 200), MemoKind::FoxPro, refs[1]).error.English(),
                 HasSubstr("runs past the end of the memo file"));
-    EXPECT_THAT(Read(fox, MemoKind::FoxPro, "         3").error, HasSubstr("lies inside the memo file's header"));
+    EXPECT_THAT(Read(fox, MemoKind::FoxPro, "         3").error.English(), HasSubstr("lies inside the memo file's header"));
     std::string noBlocks = fox;
     noBlocks[6] = noBlocks[7] = 0;
-    EXPECT_THAT(Read(noBlocks, MemoKind::FoxPro, refs[0]).error, HasSubstr("block size of 0"));
+    EXPECT_THAT(Read(noBlocks, MemoKind::FoxPro, refs[0]).error.English(), HasSubstr("block size of 0"));
 }
 
 }  // namespace

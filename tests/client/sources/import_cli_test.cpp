@@ -174,5 +174,60 @@ TEST(ImportCommand, SpeaksTheLocalesLanguage) {
     EXPECT_EQ(o.out, "A=50.00 B=40.00 DBL=18.50\n");
 }
 
+// The reasons of the readers and of the conversion follow the locale as the
+// commands' own words do: the German sentence under a German locale, the
+// English one unchanged otherwise (other tools compare it byte for byte).
+TEST(ShapeCommands, ReasonsFollowTheLocale) {
+    ondex::test::ScopedTempDir dir;
+    LabExport();
+    WriteFile("bad.oma", "REQ=FIL\r\nJOB=1\r\n");
+    WriteFile("few.oma", "REQ=FIL\r\nDBL=18.00\r\nTRCFMT=1;1;E;R;F\r\nR=2500\r\n");
+    fs::create_directories("dbf");
+    WriteFile("dbf/order_header.dbf", "garbage");
+    fs::create_directories("folder");
+    WriteFile("folder/bad.oma", "REQ=FIL\r\nJOB=1\r\n");
+    const struct {
+        const char* args;
+        bool onStandardOutput;  // convert reports there; import on standard error
+        std::string english;
+        std::string german;
+    } cases[] = {
+        {"import bad.oma", false,
+         "lumetra import: bad.oma: no outline could be read (no TRCFMT record in its first 1000 lines)\n",
+         "lumetra import: bad.oma: keine Kontur lesbar (kein TRCFMT-Satz in den ersten 1000 Zeilen)\n"},
+        {"import few.oma", false,
+         "lumetra import: few.oma: no outline could be read: TRCFMT announces 1 radii, outside 3 to 4096\n",
+         "lumetra import: few.oma: keine Kontur lesbar: TRCFMT k\u00fcndigt 1 Radien an, au\u00dferhalb von 3 bis 4096\n"},
+        {"import dbf/order_header.dbf", false,
+         "lumetra import: dbf/order_header.dbf: order_header.dbf: not a DBF table: shorter than a table header\n",
+         "lumetra import: dbf/order_header.dbf: order_header.dbf: keine DBF-Tabelle: k\u00fcrzer als ein Tabellenkopf\n"},
+        {"import orders.dat --pick B2", false,
+         "lumetra import: orders.dat: shape B2: the radius string holds 249 radii (500 hex digits); 1000 radii (2002 "
+         "digits) are needed\n",
+         "lumetra import: orders.dat: Form B2: die Radienkette enth\u00e4lt 249 Radien (500 Hex-Ziffern); n\u00f6tig sind "
+         "1000 Radien (2002 Ziffern)\n"},
+        {"import none.oma", false, "lumetra import: none.oma: no such file\n",
+         "lumetra import: none.oma: Datei nicht vorhanden\n"},
+        {"convert folder nothere --to svg --out out", true,
+         "failed  folder/bad.oma: no outline could be read (no TRCFMT record in its first 1000 lines)\n",
+         "fehlgeschlagen folder/bad.oma: keine Kontur lesbar (kein TRCFMT-Satz in den ersten 1000 Zeilen)\n"},
+        {"convert folder nothere --to svg --out out", true, "failed  nothere: no such file or folder\n",
+         "fehlgeschlagen nothere: keine solche Datei und kein solcher Ordner\n"},
+    };
+    const std::string english = "LANG=C.UTF-8 LC_ALL= LC_MESSAGES= LANGUAGE= " LUMETRA_PROGRAM;
+    const std::string german = "LANG=de_DE.UTF-8 LC_ALL= LC_MESSAGES= LANGUAGE= " LUMETRA_PROGRAM;
+    for (const auto& c : cases) {
+        for (const auto& [program, expected] : {std::pair{english, c.english}, std::pair{german, c.german}}) {
+            const Outcome o = RunProgram(program, c.args);
+            EXPECT_EQ(o.status, 1) << c.args;
+            if (c.onStandardOutput) {
+                EXPECT_THAT(o.out, HasSubstr(expected)) << c.args;
+            } else {
+                EXPECT_EQ(o.err, expected) << c.args;
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace lumetra

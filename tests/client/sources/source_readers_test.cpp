@@ -32,7 +32,7 @@ std::vector<std::string> Lines(const ShapeList& list) {
 
 ImportedShape Choose(const ShapeList& list, const std::string& key) {
     ImportedShape shape;
-    std::string error;
+    Reason error;
     EXPECT_TRUE(ChooseShape(list, key, shape, error)) << error;
     return shape;
 }
@@ -59,13 +59,13 @@ TEST(OmaFile, AbsurdCountsAndRadiiAreRefusedByValue) {
     for (const Case& c : cases) {
         WriteFile("absurd.oma", c.text);
         ImportedShape read;
-        std::string error;
+        Reason error;
         EXPECT_FALSE(ImportOmaFileAt("absurd.oma", read, error)) << c.text;
-        EXPECT_EQ(error, c.error) << c.text;
+        EXPECT_EQ(error.English(), c.error) << c.text;
     }
     WriteFile("plausible.oma", side("1;4", "10000;0;2500;2500"));
     ImportedShape read;
-    std::string error;
+    Reason error;
     EXPECT_TRUE(ImportOmaFileAt("plausible.oma", read, error)) << error;
 }
 
@@ -102,12 +102,12 @@ TEST(OmaFile, ALongFileImportsAsItsWholeText) {
         ImportedShape expected;
         ASSERT_TRUE(ImportOmaShape(whole, expected)) << c.name;
         ImportedShape read;
-        std::string error;
+        Reason error;
         const bool taken = ImportOmaFileAt("long.oma", read, error);
         if (c.dbl == 0) {
             EXPECT_FALSE(SidePresent(expected.shapeR)) << c.name;
             EXPECT_FALSE(taken) << c.name;
-            EXPECT_EQ(error, "no outline could be read (no TRCFMT record in its first 1000 lines)") << c.name;
+            EXPECT_EQ(error.English(), "no outline could be read (no TRCFMT record in its first 1000 lines)") << c.name;
             continue;
         }
         ASSERT_TRUE(taken) << c.name << ": " << error;
@@ -134,7 +134,7 @@ TEST(LabExport, RecordsByPrefixAndTheLastOfEqualNumbersWins) {
                                 "ORDCPYID;ORDNUMBER= A7 ;PATTERN=" +
                                 EllipseHex(25, 20) + ";FRAMEWIDTH=99;FRAMEHEIGHT=98;DBL=18,5;OFLD:7=x;OFLD:8=ignored\n");
     const ShapeList list = ReadShapeList("orders.DAT");
-    ASSERT_EQ(list.error, "");
+    ASSERT_EQ(list.error.English(), "");
     EXPECT_FALSE(list.cut);
     EXPECT_THAT(Lines(list), ElementsAre("A7 | Smith,Ray,,,,,,", "A7 | ,,,,,,x,"));
     EXPECT_DOUBLE_EQ(list.entries[1].boxingA, 99);
@@ -164,16 +164,16 @@ TEST(DbfOrders, ShapelibTablesListEachOrderOnceWithItsLastFiftyRecord) {
                         {"k2", form, "45", "35", "20"}});
     // Any .dbf of the directory stands for the two tables.
     const ShapeList list = ReadShapeList(dir.path() + "/order_header.dbf");
-    ASSERT_EQ(list.error, "");
+    ASSERT_EQ(list.error.English(), "");
     EXPECT_THAT(Lines(list), ElementsAre("K2 | Ref two (20240201)", "k1 | Ref one (20240131)"));
     EXPECT_DOUBLE_EQ(list.entries[1].boxingA, 41);
     EXPECT_DOUBLE_EQ(list.entries[1].boxingB, 31);
     EXPECT_DOUBLE_EQ(list.entries[1].stegbreite, 17);
     // A dBase III character field holds at most 254 characters: too few for a shape.
     ImportedShape shape;
-    std::string error;
+    Reason error;
     EXPECT_FALSE(ChooseShape(list, "k1", shape, error));
-    EXPECT_THAT(error, HasSubstr("holds 120 radii (242 hex digits); 1000 radii (2002 digits) are needed"));
+    EXPECT_THAT(error.English(), HasSubstr("holds 120 radii (242 hex digits); 1000 radii (2002 digits) are needed"));
     EXPECT_TRUE(shape.shapeOmaHex.empty());
     // A stray decimal count on a dBase III character field that would
     // overrun the record as a length high byte is ignored.
@@ -190,7 +190,7 @@ TEST(DbfOrders, LongCharacterFieldIsReadWholeAndTheFieldsBehindItStayInPlace) {
                     {{"ORDNUMB", 'C', 10}, {"FORM", 'C', 2100}, {"HBOX", 'N', 6, 2}, {"VBOX", 'N', 6, 2}, {"DBL", 'N', 5, 2}},
                     {{"K1", DatabaseForm(25, 20), "51.30", "30.10", "18.25"}});
     const ShapeList list = ReadDbfOrders(dir.path() + "/order_shape.dbf");
-    ASSERT_EQ(list.error, "");
+    ASSERT_EQ(list.error.English(), "");
     ASSERT_THAT(Lines(list), ElementsAre("k1 | Ref one (20240131)"));
     EXPECT_DOUBLE_EQ(list.entries[0].boxingA, 51.3);
     EXPECT_DOUBLE_EQ(list.entries[0].stegbreite, 18.25);
@@ -232,7 +232,7 @@ TEST(DbfOrders, MemoFieldsOfDbaseAndFoxProTables) {
              {"K2", refs[2], "60", "40", "18"},
              {"K2", std::string(static_cast<std::size_t>(c.fieldWidth), c.fieldWidth == 4 ? '\0' : ' '), "1", "1", "1"}});
         const ShapeList list = ReadShapeList(dir.path() + "/order_header.dbf");
-        ASSERT_EQ(list.error, "");
+        ASSERT_EQ(list.error.English(), "");
         ASSERT_THAT(Lines(list), ElementsAre("K2 | Ref two (20240201)", "k1 | Ref one (20240131)"));
         EXPECT_DOUBLE_EQ(list.entries[0].stegbreite, 18);
         EXPECT_NEAR(Choose(list, "K2").boxWidth, 60, 0.05);
@@ -250,7 +250,7 @@ TEST(SqliteOrders, BothTracerNodesGiveTwoLinesOfTheirOwn) {
                                            "</binaries></tracerData></order>"}});
     const std::string before = ReadFile("orders.DB3");
     const ShapeList list = ReadShapeList("orders.DB3");
-    ASSERT_EQ(list.error, "");
+    ASSERT_EQ(list.error.English(), "");
     EXPECT_THAT(Lines(list), ElementsAre("2-edited | second (2024-06-01)", "2-original | second (2024-06-01)",
                                          "1 | first (2024-05-06 07:08:09)"));
     EXPECT_DOUBLE_EQ(list.entries[0].boxingA, 51.5);
@@ -283,7 +283,7 @@ TEST(SqliteOrders, ReferenceAndDateFromTheXmlWhenTheTableHasNoSuchColumns) {
         sqlite3_close(db);
     }
     const ShapeList list = ReadShapeList("q.db3");
-    ASSERT_EQ(list.error, "");
+    ASSERT_EQ(list.error.English(), "");
     EXPECT_THAT(Lines(list), ElementsAre(" 9  | R-77 (2023-01-02T03:04:05)"));
     EXPECT_NEAR(Choose(list, KeyOfListLine(list.entries[0].listLine)).boxWidth, 50, 0.05);
 }
