@@ -19,7 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!taken && (error.empty() || !shape.webOmaHex.empty())) __builtin_trap();
     lumetra::ImportedShape batch;
     lumetra::Reason why;
-    if (lumetra::ImportOmaBytes(bytes, batch, why, lumetra::ImportForms::WebOmaText) != taken || why.English() != error.English()) __builtin_trap();
+    if (lumetra::ImportOmaBytes(bytes, batch, why, lumetra::ImportForms::WebOmaText) != taken || why.English() != error.English())
+        __builtin_trap();
     const auto same = [](const std::vector<lumetra::PolarPoint>& a, const std::vector<lumetra::PolarPoint>& b) {
         return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof a[0]) == 0;
     };
