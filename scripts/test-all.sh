@@ -8,8 +8,8 @@
 #   tidy     clang-tidy over the sources, with the plain tree's compile database
 #   asan     clang with AddressSanitizer + UndefinedBehaviorSanitizer: the whole
 #            suite, and the libFuzzer targets built in the same tree
-#   fuzz     a short run of every fuzz target of the asan tree, then a longer
-#            one of the slow decoders built without sanitizers
+#   fuzz     a short run of every fuzz target of the asan tree, and beside it a
+#            longer one of the slow decoders built without sanitizers
 #   tsan     GCC with ThreadSanitizer: the whole suite
 #   options  the packagers' build (driver only): it must find none of the
 #            client's libraries, and its ondex traces the simulated tracers
@@ -51,8 +51,11 @@ launcher=()
 if command -v ccache >/dev/null; then
   launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
   # Paths below the tree are hashed relative to it, so that another clone (or
-  # CI's fresh one) finds what this one compiled.
-  export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
+  # CI's fresh one) finds what this one compiled. The plain preset, like the
+  # package build, maps the tree's own path to "." (-ffile-prefix-map), so its
+  # objects are the same in every clone: that option is left out of the hash,
+  # or each clone and the package build would compile everything again.
+  export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1 CCACHE_IGNOREOPTIONS='-ffile-prefix-map=*'
   export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-10G}"
 fi
 
@@ -117,15 +120,17 @@ suite_plain() {
 suite_asan() { build_preset asan && run_tests asan; }
 suite_tsan() { build_preset tsan && run_tests tsan; }
 
-# Runs fuzz targets, as many at once as there are cores; each starts from its
-# own corpus folder and the seed folders given, and stops after its time.
-run_fuzzers() {  # tree seconds "seed folders" targets...
-  local tree=$1 seconds=$2 seeds=$3 target name running=0
-  shift 3
-  mkdir -p "$tree/fuzz-logs"
-  for target in "$@"; do
+# Runs fuzz targets, as many at once as there are cores, the longest first.
+# Each job is "seconds path seeds": the target starts from its own corpus
+# folder beside it and the seed folders (space-separated, or none), and stops
+# after its time.
+run_fuzzers() {  # jobs...
+  local job seconds target seeds tree name running=0
+  for job in "$@"; do
+    read -r seconds target seeds <<<"$job"
+    tree=${target%%/fuzz/*}
     name=$(basename "$target")
-    mkdir -p "$tree/corpus/$name"
+    mkdir -p "$tree/fuzz-logs" "$tree/corpus/$name"
     # shellcheck disable=SC2086
     ( if "$target" -max_total_time="$seconds" -rss_limit_mb=2048 -print_final_stats=1 \
            -artifact_prefix="$tree/$name-" "$tree/corpus/$name" $seeds >"$tree/fuzz-logs/$name.log" 2>&1; then
@@ -135,39 +140,41 @@ run_fuzzers() {  # tree seconds "seed folders" targets...
     if [ "$running" -ge "$jobs" ]; then wait -n || true; running=$((running - 1)); fi
   done
   wait
-  for target in "$@"; do
+  for job in "$@"; do
+    read -r seconds target seeds <<<"$job"
+    tree=${target%%/fuzz/*}
     name=$(basename "$target")
-    echo "-- $name"
+    echo "-- $name ($tree, $seconds s)"
     if [ -e "$tree/fuzz-logs/$name.ok" ]; then
       tail -3 "$tree/fuzz-logs/$name.log"
+      rm -f "$tree/fuzz-logs/$name.ok"
     else
       tail -30 "$tree/fuzz-logs/$name.log"
       broken "fuzz target $target failed"
     fi
   done
-  rm -f "$tree"/fuzz-logs/*.ok
 }
 
 suite_fuzz() {
-  echo "== fuzz targets (clang, libFuzzer, ASan+UBSan), ${FUZZ_SECONDS:-20} s each"
+  echo "== fuzz targets: with ASan+UBSan ${FUZZ_SECONDS:-20} s each, the slow decoders also without sanitizers ${FUZZ_LONG_SECONDS:-60} s each"
   build_preset asan fuzz_targets || return 0
   # The slow decoders run about 200 inputs a second under the sanitizers: a
-  # longer lane without them reaches much further into their input space.
-  local slow_targets=(x92_answer_fuzz weco_record_fuzz excelon_answer_fuzz) name
+  # longer run without them reaches much further into their input space.
+  local slow_targets=(x92_answer_fuzz weco_record_fuzz excelon_answer_fuzz) name target
   build_preset fuzz-fast "${slow_targets[@]}" || return 0
   # The fuzzers take every core: the tests running beside the builds end first.
   finish_tests
-  # The targets start from the OMA files under tests/data (read only) and keep
-  # what they find in their own corpus folders.
-  local seeds fuzz_targets
+  # The sanitized targets start from the OMA files under tests/data (read
+  # only) and keep what they find in their own corpus folders.
+  local seeds jobs_list=()
   seeds=$(find tests/data -type f -name '*.oma' -printf '%h\n' | sort -u | tr '\n' ' ')
-  mapfile -t fuzz_targets < <(find build-asan/fuzz -type f -executable -name '*_fuzz' | sort)
-  run_fuzzers build-asan "${FUZZ_SECONDS:-20}" "$seeds" "${fuzz_targets[@]}"
-
-  echo "== slow decoders' fuzz targets without sanitizers, ${FUZZ_LONG_SECONDS:-60} s each"
-  local slow_paths=()
-  for name in "${slow_targets[@]}"; do slow_paths+=("$(find build-fuzz-fast/fuzz -type f -executable -name "$name")"); done
-  run_fuzzers build-fuzz-fast "${FUZZ_LONG_SECONDS:-60}" "" "${slow_paths[@]}"
+  for name in "${slow_targets[@]}"; do
+    jobs_list+=("${FUZZ_LONG_SECONDS:-60} $(find build-fuzz-fast/fuzz -type f -executable -name "$name")")
+  done
+  while IFS= read -r target; do
+    jobs_list+=("${FUZZ_SECONDS:-20} $target $seeds")
+  done < <(find build-asan/fuzz -type f -executable -name '*_fuzz' | sort)
+  run_fuzzers "${jobs_list[@]}"
 }
 
 # Runs one of the suites' own scripts and counts its closing line "NAME: N passed, N failed".
