@@ -54,8 +54,10 @@ if command -v ccache >/dev/null; then
   # CI's fresh one) finds what this one compiled. The plain preset, like the
   # package build, maps the tree's own path to "." (-ffile-prefix-map), so its
   # objects are the same in every clone: that option is left out of the hash,
-  # or each clone and the package build would compile everything again.
-  export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1 CCACHE_IGNOREOPTIONS='-ffile-prefix-map=*'
+  # or each clone and the package build would compile everything again. So is
+  # the locale, which debhelper sets for its builds (it only changes the
+  # language of warnings, and a build with warnings fails).
+  export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1 CCACHE_IGNOREOPTIONS='-ffile-prefix-map=*' CCACHE_SLOPPINESS=locale
   export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-10G}"
 fi
 

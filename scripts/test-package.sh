@@ -55,11 +55,13 @@ copy_tree() {
 
 # debhelper gives the build a HOME of its own: the compiler cache is named
 # explicitly so that the build shares the user's. The build maps its own
-# path to "." as the plain preset does (scripts/test-all.sh says why that
-# option stays out of the hash), so it finds the plain tree's objects.
+# path to "." as the plain preset does, and debhelper sets LC_ALL: both stay
+# out of the hash (scripts/test-all.sh says why), so that the build finds the
+# plain tree's objects.
 build_packages() {
   cd "$src" &&
     CCACHE_DIR="$(ccache -k cache_dir)" CCACHE_BASEDIR="$src" CCACHE_NOHASHDIR=1 CCACHE_IGNOREOPTIONS='-ffile-prefix-map=*' \
+      CCACHE_SLOPPINESS=locale \
       PATH="/usr/lib/ccache:$PATH" \
       DEB_BUILD_OPTIONS="parallel=2" \
       ONDEX_CMAKE_EXTRA="-DONDEX_WERROR=ON" dpkg-buildpackage -us -uc -b &&
