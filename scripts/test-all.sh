@@ -159,13 +159,14 @@ run_fuzzers() {  # jobs...
 
 suite_fuzz() {
   echo "== fuzz targets: with ASan+UBSan ${FUZZ_SECONDS:-20} s each, the slow decoders also without sanitizers ${FUZZ_LONG_SECONDS:-60} s each"
-  build_preset asan fuzz_targets || return 0
   # The slow decoders run about 200 inputs a second under the sanitizers: a
   # longer run without them reaches much further into their input space.
   local slow_targets=(x92_answer_fuzz weco_record_fuzz excelon_answer_fuzz) name target
   build_preset fuzz-fast "${slow_targets[@]}" || return 0
-  # The fuzzers take every core: the tests running beside the builds end first.
+  # The fuzzers take every core, and configuring the asan tree rewrites the
+  # test lists its tests read: the tests running beside the builds end first.
   finish_tests
+  build_preset asan fuzz_targets || return 0
   # The sanitized targets start from the OMA files under tests/data (read
   # only) and keep what they find in their own corpus folders.
   local seeds jobs_list=()
