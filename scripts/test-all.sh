@@ -75,6 +75,8 @@ broken() {  # message
 # yield the cores to the tests running beside them.
 build_preset() {  # preset [targets...]
   local preset=$1; shift
+  # A configure rewrites the test lists that a running ctest of the tree reads.
+  [ "$tests_preset" = "$preset" ] && finish_tests
   local targets=()
   [ $# -gt 0 ] && targets=(--target "$@")
   if ! cmake --preset "$preset" "${launcher[@]}" >/dev/null ||
@@ -89,6 +91,7 @@ build_preset() {  # preset [targets...]
 # with them for the cores and for fixed ports.
 tests_pid=""
 tests_name=""
+tests_preset=""
 tests_log=$(mktemp)
 trap 'rm -f "$summary" "$timings" "$tests_log"' EXIT
 run_tests() {  # preset [label]
@@ -96,6 +99,7 @@ run_tests() {  # preset [label]
   local args=(--preset "$1" -j "$test_jobs")
   [ -n "${2:-}" ] && args+=(-L "^$2\$")
   tests_name="$1${2:+ (label $2)}"
+  tests_preset=$1
   ( started=$(date +%s); status=0; ctest "${args[@]}" >"$tests_log" 2>&1 || status=$?
     echo "tests of $tests_name took $(($(date +%s) - started)) s" >>"$tests_log"; exit "$status" ) &
   tests_pid=$!
@@ -105,6 +109,7 @@ finish_tests() {
   local status=0
   wait "$tests_pid" || status=$?
   tests_pid=""
+  tests_preset=""
   echo "== tests of $tests_name"
   tee -a "$summary" <"$tests_log"
   [ "$status" -eq 0 ] || failures=$((failures + 1))
@@ -163,8 +168,7 @@ suite_fuzz() {
   # longer run without them reaches much further into their input space.
   local slow_targets=(x92_answer_fuzz weco_record_fuzz excelon_answer_fuzz) name target
   build_preset fuzz-fast "${slow_targets[@]}" || return 0
-  # The fuzzers take every core, and configuring the asan tree rewrites the
-  # test lists its tests read: the tests running beside the builds end first.
+  # The fuzzers take every core: the tests running beside the builds end first.
   finish_tests
   build_preset asan fuzz_targets || return 0
   # The sanitized targets start from the OMA files under tests/data (read
