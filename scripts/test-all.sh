@@ -59,6 +59,9 @@ if command -v ccache >/dev/null; then
   # language of warnings, and a build with warnings fails).
   export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1 CCACHE_IGNOREOPTIONS='-ffile-prefix-map=*' CCACHE_SLOPPINESS=locale
   export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-10G}"
+  # This run's hits and misses, apart from the cache's totals.
+  CCACHE_STATSLOG=$(mktemp)
+  export CCACHE_STATSLOG
 fi
 
 failures=0
@@ -235,7 +238,11 @@ finish_tests
 echo "== time per suite (a suite's tests run on during the next suite)"
 awk '{ printf "%-10s %4d min %02d s\n", $1, $2 / 60, $2 % 60; t += $2 } END { printf "%-10s %4d min %02d s\n", "all", t / 60, t % 60 }' "$timings"
 grep -h "^tests of .* took" "$summary" || true
-command -v ccache >/dev/null && ccache -s | grep -E '^ *(Hits|Misses):' || true
+if [ -n "${CCACHE_STATSLOG:-}" ]; then
+  echo "== compiler cache, this run"
+  ccache --show-log-stats | grep -E '^ *(Hits|Misses):' || true
+  rm -f "$CCACHE_STATSLOG"
+fi
 
 # One closing line over the suites that ran. A build, check or fuzz target
 # that failed counts as one failure of its own.

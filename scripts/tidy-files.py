@@ -55,9 +55,12 @@ def main():
                 file_hashes[path] = "missing"
         return file_hashes[path]
 
-    # Paths inside the tree are hashed relative to it, as the compiler cache does.
+    # Paths inside the tree are hashed relative to it, as the compiler cache
+    # does; so is the tree's own path (the option that maps it to ".").
+    inside = re.compile(re.escape(root) + r"(?=[/=\s]|$)")
+
     def relative(text):
-        return text.replace(root + "/", "./")
+        return inside.sub(".", text)
 
     jobs = []
     for entry in entries:
