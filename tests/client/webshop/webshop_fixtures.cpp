@@ -2,14 +2,12 @@
 
 #include "support/loopback.h"
 
-#include <arpa/inet.h>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <netinet/in.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/x509.h>
@@ -38,17 +36,6 @@ TempDir::~TempDir() {
 }
 namespace {
 
-bool CanConnect(int port) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(static_cast<uint16_t>(port));
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
-    ::close(fd);
-    return ok;
-}
-
 pid_t Spawn(const std::vector<std::string>& args, char** envp, const std::string& in, const std::string& out,
             const std::string& err) {
     std::vector<char*> argv;
@@ -70,43 +57,47 @@ pid_t Spawn(const std::vector<std::string>& args, char** envp, const std::string
 
 int UnusedPort() { return ondex::test::FreeLoopbackPort(SOCK_STREAM | SOCK_CLOEXEC); }
 
-// pyftpdlib with its throttled data channel: argv port, directory, user,
-// password, bytes a second.
-constexpr const char* kDrippingFtp = R"(import sys
+// pyftpdlib on a port of its own choosing, written to a file once it
+// listens: a port picked beforehand could be taken by another test's server
+// in between. argv: port file, directory, user, password, bytes a second (0:
+// no limit; more: the data channel throttled to that rate).
+constexpr const char* kFtpServer = R"(import os, sys
 from pyftpdlib.authorizers import DummyAuthorizer
 from pyftpdlib.handlers import FTPHandler, ThrottledDTPHandler
 from pyftpdlib.servers import FTPServer
-port, root, user, password, rate = sys.argv[1:]
+port_file, root, user, password, rate = sys.argv[1:]
 authorizer = DummyAuthorizer()
 authorizer.add_user(user, password, root, perm="elr")
-ThrottledDTPHandler.write_limit = int(rate)
 FTPHandler.authorizer = authorizer
-FTPHandler.dtp_handler = ThrottledDTPHandler
-FTPServer(("127.0.0.1", int(port)), FTPHandler).serve_forever()
+if int(rate) > 0:
+    ThrottledDTPHandler.write_limit = int(rate)
+    FTPHandler.dtp_handler = ThrottledDTPHandler
+server = FTPServer(("127.0.0.1", 0), FTPHandler)
+with open(port_file + ".part", "w") as f:
+    f.write(str(server.socket.getsockname()[1]))
+os.rename(port_file + ".part", port_file)
+server.serve_forever()
 )";
 
 FtpServer::FtpServer(const std::string& directory, const std::string& user, const std::string& password, int dripBytesPerSecond) {
-    for (int attempt = 0; attempt < 3 && port_ == 0; ++attempt) {
-        const int port = UnusedPort();
-        pid_ = dripBytesPerSecond > 0 ? Spawn({"/usr/bin/python3", "-c", kDrippingFtp, std::to_string(port), directory, user,
-                                               password, std::to_string(dripBytesPerSecond)},
-                                              environ, {}, "/dev/null", "/dev/null")
-                                      : Spawn({"/usr/bin/python3", "-m", "pyftpdlib", "-i", "127.0.0.1", "-p",
-                                               std::to_string(port), "-d", directory, "-u", user, "-P", password},
-                                              environ, {}, "/dev/null", "/dev/null");
-        if (pid_ < 0) return;
-        for (int i = 0; i < 100; ++i) {
-            if (CanConnect(port)) {
-                port_ = port;
-                return;
-            }
-            if (waitpid(pid_, nullptr, WNOHANG) == pid_) break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const TempDir scratch("ftp-port");
+    const std::string portFile = scratch.path + "/port";
+    pid_ = Spawn({"/usr/bin/python3", "-c", kFtpServer, portFile, directory, user, password, std::to_string(dripBytesPerSecond)},
+                 environ, {}, "/dev/null", "/dev/null");
+    if (pid_ < 0) return;
+    for (int i = 0; i < 200; ++i) {
+        std::ifstream in(portFile);
+        if (in >> port_) return;
+        port_ = 0;
+        if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
+            pid_ = -1;
+            return;
         }
-        ::kill(pid_, SIGKILL);
-        waitpid(pid_, nullptr, 0);
-        pid_ = -1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
+    ::kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
 }
 
 FtpServer::~FtpServer() {
