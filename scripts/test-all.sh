@@ -2,19 +2,21 @@
 # Installs what is needed, builds and runs every test, each tree built once:
 #   plain    GCC with the Debian packages' flags, every test; first checks
 #            that every source is formatted
+#   tidy     clang-tidy over the sources, with the plain tree's compile
+#            database, in the background at the lowest priority until the end
 #   package  the Debian packages built by dpkg-buildpackage in a copy of the
 #            tree (from the plain tree's compiler cache), lintian, installed
 #            and run (scripts/test-package.sh)
-#   tidy     clang-tidy over the sources, with the plain tree's compile database
 #   asan     clang with AddressSanitizer + UndefinedBehaviorSanitizer: the whole
 #            suite, and the libFuzzer targets built in the same tree
 #   fuzz     a short run of every fuzz target of the asan tree, and beside it a
 #            longer one of the slow decoders built without sanitizers
 #   tsan     GCC with ThreadSanitizer: the whole suite
-#   options  the packagers' build (driver only): it must find none of the
-#            client's libraries, and its ondex traces the simulated tracers
 #   windows  the driver cross-built for 64-bit and 32-bit Windows, its tests,
 #            the COM control and the installer under Wine
+#   options  the packagers' build (driver only, from the plain tree's compiler
+#            cache): it must find none of the client's libraries, and its ondex
+#            traces the simulated tracers
 #
 #   scripts/test-all.sh                  every suite
 #   scripts/test-all.sh --suite NAME     one suite (repeatable), or a ctest
@@ -29,12 +31,12 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-all_suites=(plain package tidy asan fuzz tsan options windows)
+all_suites=(plain tidy package asan fuzz tsan windows options)
 suites=()
 while [ $# -gt 0 ]; do
   case "$1" in
     --suite) suites+=("${2:?--suite needs a name}"); shift 2 ;;
-    -h|--help) sed -n '2,26p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,30p' "$0"; exit 0 ;;
     *) echo "test-all.sh: unknown argument $1 (see --help)" >&2; exit 2 ;;
   esac
 done
@@ -96,7 +98,8 @@ tests_pid=""
 tests_name=""
 tests_preset=""
 tests_log=$(mktemp)
-trap 'rm -f "$summary" "$timings" "$tests_log"' EXIT
+tidy_log=$(mktemp)
+trap 'rm -f "$summary" "$timings" "$tests_log" "$tidy_log"' EXIT
 run_tests() {  # preset [label]
   finish_tests
   local args=(--preset "$1" -j "$test_jobs")
@@ -122,10 +125,11 @@ check() {  # description command...
   if "$@"; then echo "ok: $what"; else broken "FAILED: $what"; fi
 }
 
+plain_built=0
 suite_plain() {
   check "sources formatted (clang-format-14)" \
     bash -c 'set -o pipefail; git ls-files -z "*.cpp" "*.h" "*.c" | xargs -0 clang-format-14 --dry-run --Werror'
-  build_preset plain && run_tests plain
+  build_preset plain && plain_built=1 && run_tests plain
 }
 suite_asan() { build_preset asan && run_tests asan; }
 suite_tsan() { build_preset tsan && run_tests tsan; }
@@ -211,7 +215,25 @@ suite_windows() {
 }
 
 # clang-tidy needs the plain build's compile database and generated headers.
-suite_tidy() { build_preset plain && check "clang-tidy finds nothing" nice -n 10 bash scripts/check-tidy.sh build; }
+# It runs in the background at the lowest priority, on the cores the other
+# suites leave idle (tests waiting on time-outs, the Wine runs), and ends
+# with the run: it has a fixed amount of work and no timing of its own.
+tidy_pid=""
+suite_tidy() {
+  [ "$plain_built" -eq 1 ] || build_preset plain || return 0
+  tidy_started=$(date +%s)
+  nice -n 19 bash scripts/check-tidy.sh build >"$tidy_log" 2>&1 &
+  tidy_pid=$!
+}
+finish_tidy() {
+  [ -n "$tidy_pid" ] || return 0
+  local status=0
+  wait "$tidy_pid" || status=$?
+  tidy_pid=""
+  echo "== clang-tidy, in the background for $(($(date +%s) - tidy_started)) s"
+  cat "$tidy_log"
+  if [ "$status" -eq 0 ]; then echo "ok: clang-tidy finds nothing"; else broken "FAILED: clang-tidy finds nothing"; fi
+}
 
 # The packagers' build: the driver alone finds none of the client's libraries.
 # Its code is the plain tree's, whose suite runs every driver test; here its
@@ -233,9 +255,12 @@ for suite in "${suites[@]}"; do
   esac
   echo "$suite $(($(date +%s) - started))" >>"$timings"
 done
+started=$(date +%s)
 finish_tests
+finish_tidy
+echo "at-end $(($(date +%s) - started))" >>"$timings"
 
-echo "== time per suite (a suite's tests run on during the next suite)"
+echo "== time per suite (a suite's tests run on during the next suite; clang-tidy beside all; at-end is the wait for the last tests and clang-tidy)"
 awk '{ printf "%-10s %4d min %02d s\n", $1, $2 / 60, $2 % 60; t += $2 } END { printf "%-10s %4d min %02d s\n", "all", t / 60, t % 60 }' "$timings"
 grep -h "^tests of .* took" "$summary" || true
 if [ -n "${CCACHE_STATSLOG:-}" ]; then
