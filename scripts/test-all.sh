@@ -139,7 +139,9 @@ suite_tsan() { build_preset tsan && run_tests tsan; }
 # folder beside it and the seed folders (space-separated, or none), and stops
 # after its time.
 run_fuzzers() {  # jobs...
-  local job seconds target seeds tree name running=0
+  # The fuzzers' own processes are waited for by number: clang-tidy runs in
+  # the background too.
+  local job seconds target seeds tree name running=() ended pid left
   for job in "$@"; do
     read -r seconds target seeds <<<"$job"
     tree=${target%%/fuzz/*}
@@ -150,10 +152,15 @@ run_fuzzers() {  # jobs...
            -artifact_prefix="$tree/$name-" "$tree/corpus/$name" $seeds >"$tree/fuzz-logs/$name.log" 2>&1; then
         touch "$tree/fuzz-logs/$name.ok"
       fi ) &
-    running=$((running + 1))
-    if [ "$running" -ge "$jobs" ]; then wait -n || true; running=$((running - 1)); fi
+    running+=($!)
+    if [ "${#running[@]}" -ge "$jobs" ]; then
+      wait -n -p ended "${running[@]}" || true
+      left=()
+      for pid in "${running[@]}"; do [ "$pid" = "$ended" ] || left+=("$pid"); done
+      running=("${left[@]}")
+    fi
   done
-  wait
+  [ "${#running[@]}" -eq 0 ] || wait "${running[@]}" || true
   for job in "$@"; do
     read -r seconds target seeds <<<"$job"
     tree=${target%%/fuzz/*}
