@@ -44,9 +44,11 @@ done
 
 bash scripts/install-deps.sh
 jobs=$(nproc)
-# The tests mostly wait on simulated tracers, time-outs and sockets: more of
-# them at once than there are cores keeps the cores busy.
-test_jobs=$((jobs * 3))
+# The tests mostly wait on simulated tracers, time-outs and sockets: the plain
+# tree's use a fifth of two cores. Eight at a time per core keeps the cores
+# busy (on two cores, 16 at a time took the plain tests from 83 to 36 s, the
+# asan tests from 96 to 49 s, beside two busy processes of a build's priority).
+test_jobs=$((jobs * 8))
 summary=$(mktemp)
 timings=$(mktemp)
 launcher=()
