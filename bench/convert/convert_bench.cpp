@@ -2,6 +2,7 @@
 #include "convert/batch_convert.h"
 #include "convert/output_file.h"
 #include "sources/source_file.h"
+#include "support/test_paths.h"
 
 #include <benchmark/benchmark.h>
 
@@ -23,6 +24,8 @@ using namespace lumetra;
 
 // An archive of OMA files in folders of 1000, copies of the public files
 // with an outline.
+fs::path Samples() { return fs::path(test_paths::kData) / "oma-public" / "lens_protocol"; }
+
 fs::path Archive(int shapes) {
     const fs::path dir = fs::temp_directory_path() / ("lumetra-convert-bench-" + std::to_string(shapes));
     if (fs::exists(dir / "done")) return dir;
@@ -31,7 +34,7 @@ fs::path Archive(int shapes) {
     for (int i = 0; i < shapes; ++i) {
         const fs::path folder = dir / "in" / std::to_string(i / 1000);
         fs::create_directories(folder);
-        fs::copy_file(fs::path(LUMETRA_OMA_DATA_DIR) / names[i % 6], folder / ("shape" + std::to_string(i) + ".oma"));
+        fs::copy_file(Samples() / names[i % 6], folder / ("shape" + std::to_string(i) + ".oma"));
     }
     std::ofstream(dir / "done") << "";
     return dir;
@@ -123,7 +126,7 @@ long ImportPeakKb(const std::string& file) {
     const pid_t child = fork();
     if (child == 0) {
         if (!freopen("/dev/null", "w", stdout)) _exit(3);
-        execl(LUMETRA_PROGRAM, "lumetra", "import", "--box", file.c_str(), static_cast<char*>(nullptr));
+        execl(test_paths::kLumetraProgram, "lumetra", "import", "--box", file.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
     int status = 0;
@@ -138,7 +141,7 @@ long ImportPeakKb(const std::string& file) {
 void BM_ImportLargeOmaPeakMemory(benchmark::State& state) {
     const fs::path file = fs::temp_directory_path() / "lumetra-import-bench.oma";
     {
-        std::ifstream in(fs::path(LUMETRA_OMA_DATA_DIR) / "R1000_1.oma", std::ios::binary);
+        std::ifstream in(Samples() / "R1000_1.oma", std::ios::binary);
         const std::string shape((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         // The shape, then comment records up to the bound.
         std::ofstream out(file, std::ios::binary);
@@ -149,7 +152,7 @@ void BM_ImportLargeOmaPeakMemory(benchmark::State& state) {
         }
     }
     const double fileMb = static_cast<double>(fs::file_size(file)) / (1024 * 1024);
-    const long baseKb = ImportPeakKb((fs::path(LUMETRA_OMA_DATA_DIR) / "R1000_1.oma").string());
+    const long baseKb = ImportPeakKb((Samples() / "R1000_1.oma").string());
     long peakKb = 0;
     for (auto _ : state) {
         const long kb = ImportPeakKb(file.string());

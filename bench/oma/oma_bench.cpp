@@ -11,6 +11,7 @@
 
 #include "oma/oma_parser.h"
 #include "oma/tracer_oma.h"
+#include "support/test_paths.h"
 
 namespace {
 
@@ -120,10 +121,12 @@ void BM_GetShape(benchmark::State& state) {
 // The public OMA files as every real use parses them: a new parser per file
 // (its construction and reset included), the file's text framed as the
 // buffer import frames it (FS in front when missing, RS GS behind).
+std::filesystem::path OmaSamples() { return std::filesystem::path(test_paths::kData) / "oma-public"; }
+
 void BM_ParseRealFilesNewParserEach(benchmark::State& state) {
     std::vector<std::string> files;
     std::size_t bytes = 0;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(ONDEX_OMA_DATA_DIR)) {
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(OmaSamples())) {
         if (entry.path().extension() != ".oma") continue;
         std::ifstream in(entry.path(), std::ios::binary);
         std::ostringstream text;
@@ -140,7 +143,7 @@ void BM_ParseRealFilesNewParserEach(benchmark::State& state) {
         withOutline += parser.radiiCount > 0;
     }
     if (files.empty()) {
-        state.SkipWithError("no OMA files under " ONDEX_OMA_DATA_DIR);
+        state.SkipWithError(("no OMA files under " + OmaSamples().string()).c_str());
         return;
     }
     for (auto _ : state) {

@@ -11,6 +11,7 @@
 
 #include "e2e_host.h"
 #include "support/temp_dir.h"
+#include "support/test_paths.h"
 #include "tracer_sim.h"
 #include "transport.h"
 
@@ -27,7 +28,7 @@ struct Replayed {
 };
 
 Replayed RunReplay(const std::string& args) {
-    const std::string cmd = std::string(ONDEX_BINARY) + " replay " + args + " 2>&1";
+    const std::string cmd = std::string(test_paths::kOndexProgram) + " replay " + args + " 2>&1";
     FILE* p = popen(cmd.c_str(), "r");
     std::string out;
     char chunk[4096];

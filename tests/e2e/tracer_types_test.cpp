@@ -8,6 +8,7 @@
 #include "hex_codec.h"
 #include "e2e_host.h"
 #include "support/temp_dir.h"
+#include "support/test_paths.h"
 #include "tracer_sim.h"
 #include "transport.h"
 
@@ -102,7 +103,7 @@ TEST(RecordedShapeTest, OutlineFromAnOmaFileArrivesUnchanged) {
     tracersim::PtyTransport link;
     setenv(("BRELOONDEX_COM" + std::to_string(kTypesComPort)).c_str(), link.SlavePath().c_str(), 1);
     tracersim::SimConfig config = Config({13, Role::TracerDriven, 4, Sides::Both});
-    config.outline = tracersim::LoadOmaOutline(std::string(ONDEX_TEST_DATA) + "/oma-public/lens_protocol/R1000_2.oma");
+    config.outline = tracersim::LoadOmaOutline(std::string(test_paths::kData) + "/oma-public/lens_protocol/R1000_2.oma");
     config.count = config.zCount = static_cast<int>(config.outline.radii.size());
     Host host;
     host.Set(ONDEX_DISPID_TRACER_TYP, 13);

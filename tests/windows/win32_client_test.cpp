@@ -25,6 +25,7 @@
 #include "sources/sqlite_orders.h"
 #include "source_fixtures.h"
 #include "support/temp_dir.h"
+#include "support/test_paths.h"
 #include "webshop/keychain_secret_store.h"
 
 namespace lumetra {
@@ -239,7 +240,7 @@ TEST(Win32ClientPaths, TheProgramFolderIsTheTestProgramsOwn) {
 TEST(Win32Sources, OmaFileAndDbfTablesAreReadFromAFolderWithUmlauts) {
     ondex::test::ScopedTempDir dir;
     const std::string folder = UmlautFolder(dir);
-    const fs::path data = PathFromUtf8(LUMETRA_TEST_DATA_DIR);
+    const fs::path data = PathFromUtf8(test_paths::kData);
     fs::copy_file(data / "oma-public/lens_protocol/R360_3.oma", PathFromUtf8(folder + "\\" + kUmlauts + ".oma"));
     ImportedShape shape;
     Reason error;

@@ -3,6 +3,7 @@
 #include "sources/oma_file.h"
 #include "sources/shape_list.h"
 #include "support/temp_dir.h"
+#include "support/test_paths.h"
 
 #include <dxflib/dl_creationadapter.h>
 #include <dxflib/dl_dxf.h>
@@ -34,11 +35,11 @@ constexpr double kTolerance = 0.01;  // mm
 
 // environment: variables set for the run ("NAME=value ...").
 Outcome Lumetra(const std::string& args, const std::string& environment = {}) {
-    return RunProgram(environment.empty() ? LUMETRA_PROGRAM : environment + " " LUMETRA_PROGRAM, args);
+    return RunProgram((environment.empty() ? "" : environment + " ") + test_paths::kLumetraProgram, args);
 }
 
 std::string PublicOma(const std::string& name) {
-    return std::string(LUMETRA_TEST_DATA_DIR) + "/oma-public/lens_protocol/" + name;
+    return std::string(test_paths::kData) + "/oma-public/lens_protocol/" + name;
 }
 
 // An archive with every kind of input, a broken file and a file of no kind.

@@ -1,3 +1,4 @@
+#include "support/test_paths.h"
 #include "ui/main_window.h"
 #include "breloondex.h"
 #include "core/shape_layout.h"
@@ -277,7 +278,7 @@ TEST_F(WindowTest, HelpMenuHoldsTheUpdateCheckAndAbout) {
 // `lumetra FILE.oma`: the window opens showing that shape.
 TEST_F(WindowTest, OpeningAnOmaFileShowsItsShape) {
     MainWindow& w = Open();
-    const QString sample = LUMETRA_TEST_DATA_DIR "/oma-public/lens_protocol/R360_3.oma";
+    const QString sample = QString::fromUtf8(test_paths::kData) + "/oma-public/lens_protocol/R360_3.oma";
     QString error;
     ASSERT_TRUE(w.openShapeFile(sample, &error)) << error.toStdString();
     EXPECT_NEAR(w.currentShape().boxWidth, 51.0, 0.01);
@@ -724,7 +725,7 @@ TEST_F(SimulatorTest, TraceFillsMemoShapeAndView) {
 TEST_F(SimulatorTest, TitleNamesATracedShapeWithoutOrder) {
     WriteSettings({}, "TraceTimeout=3\r\n");
     MainWindow& w = Open();
-    EXPECT_TRUE(w.openShapeFile(LUMETRA_TEST_DATA_DIR "/oma-public/lens_protocol/R360_3.oma", nullptr));
+    EXPECT_TRUE(w.openShapeFile(QString::fromUtf8(test_paths::kData) + "/oma-public/lens_protocol/R360_3.oma", nullptr));
     EXPECT_EQ(w.windowTitle(), "Lumetra \u2014 R360_3.oma");
     StartSimulator(tracersim::SimConfig());
     QSignalSpy finished(&w.traceWorkflow(), &TraceWorkflow::finished);

@@ -2,6 +2,7 @@
 // import, tablet, upload to the reference webshop, accounts, remote help and
 // the update check against an FTP server on loopback.
 #include "core/shape_test_shapes.h"
+#include "support/test_paths.h"
 #include "ui/shape_view.h"
 #include "qt_test_support.h"
 #include "reference_webshop.h"
@@ -94,7 +95,7 @@ protected:
 };
 
 TEST_F(WindowFeatures, ImportedOmaFileBecomesTheCurrentShapeAndIsDrawn) {
-    const std::string file = std::string(LUMETRA_TEST_DATA_DIR) + "/oma-public/lens_protocol/R360_3.oma";
+    const std::string file = std::string(test_paths::kData) + "/oma-public/lens_protocol/R360_3.oma";
     ImportedShape expected;
     Reason error;
     ASSERT_TRUE(ImportOmaFileAt(file, expected, error)) << error;
@@ -413,7 +414,7 @@ TEST_F(WindowFeatures, AccountsAreAddedEditedAndDeletedFromTheConfigPage) {
 // The file dialog of the import starts in the folder last chosen from, also
 // after a restart.
 TEST_F(WindowFeatures, ImportRemembersItsFolder) {
-    const std::string sample = std::string(LUMETRA_TEST_DATA_DIR) + "/oma-public/lens_protocol/R360_3.oma";
+    const std::string sample = std::string(test_paths::kData) + "/oma-public/lens_protocol/R360_3.oma";
     const QString sampleFolder = QFileInfo(QString::fromStdString(sample)).absolutePath();
     for (const QString& expected : {QString(), sampleFolder}) {
         MainWindow& w = Open(expected.isEmpty() ? "[MAIN]\r\nNOUPDATECHECK=1\r\n" : Ini());
@@ -444,7 +445,7 @@ TEST_F(WindowFeatures, ImportRemembersItsFolder) {
 TEST_F(WindowFeatures, ExportAddsTheFormatsExtension) {
     MainWindow& w = Open("[MAIN]\r\nNOUPDATECHECK=1\r\n");
     QString error;
-    ASSERT_TRUE(w.openShapeFile(LUMETRA_TEST_DATA_DIR "/oma-public/lens_protocol/R360_3.oma", &error)) << error.toStdString();
+    ASSERT_TRUE(w.openShapeFile(QString::fromUtf8(test_paths::kData) + "/oma-public/lens_protocol/R360_3.oma", &error)) << error.toStdString();
     for (const char* kind : {"svg", "png", "dxf", "oma"}) {
         const QString name = QString::fromStdString(dir_.path() + "/frame-") + kind;
         DialogAnswerer answers({[name](QWidget* dialog) {

@@ -6,6 +6,7 @@
 #include "shape/oma_shape.h"
 #include "shape/text_tools.h"
 #include "support/temp_dir.h"
+#include "support/test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -100,7 +101,7 @@ FileOracle ReadOracle(const std::string& text) {
 }
 
 TEST(ImportChain, PublicOmaFilesGiveTheBoxOfTheirOwnRadii) {
-    const fs::path root = fs::path(LUMETRA_TEST_DATA_DIR) / "oma-public";
+    const fs::path root = fs::path(test_paths::kData) / "oma-public";
     int files = 0;
     for (const auto& entry : fs::recursive_directory_iterator(root)) {
         if (entry.path().extension() != ".oma") continue;
@@ -146,7 +147,7 @@ TEST(ImportChain, PublicOmaFilesGiveTheBoxOfTheirOwnRadii) {
 TEST(ImportChain, RadiusLinesOfAnyLengthGiveTheSameShape) {
     for (const char* name : {"R1000_1.oma", "R360_3.oma"}) {
         SCOPED_TRACE(name);
-        const std::string text = ReadTextFile(std::string(LUMETRA_TEST_DATA_DIR) + "/oma-public/lens_protocol/" + name);
+        const std::string text = ReadTextFile(std::string(test_paths::kData) + "/oma-public/lens_protocol/" + name);
         std::string joined;
         std::size_t longest = 0;
         bool inRadii = false;

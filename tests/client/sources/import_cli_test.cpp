@@ -1,5 +1,6 @@
 #include "source_fixtures.h"
 #include "support/temp_dir.h"
+#include "support/test_paths.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -18,7 +19,7 @@ using namespace lumetra::test;
 using ::testing::HasSubstr;
 namespace fs = std::filesystem;
 
-Outcome Lumetra(const std::string& args) { return RunProgram(LUMETRA_PROGRAM, args); }
+Outcome Lumetra(const std::string& args) { return RunProgram(test_paths::kLumetraProgram, args); }
 
 void LabExport() {
     WriteFile("orders.dat", "ORDCPYID;ORDNUMBER=A7;PATTERN=" + EllipseHex(20, 20) + ";DBL=16;OFLD:1=Smith\r\n" +
@@ -113,7 +114,7 @@ namespace {
 // codes), 1 for a failure, 0 for success.
 TEST(CommandLine, ExitStatusOverTheSubcommands) {
     ondex::test::ScopedTempDir dir;
-    const std::string sample = std::string(LUMETRA_TEST_DATA_DIR) + "/oma-public/lens_protocol/R360_3.oma";
+    const std::string sample = std::string(test_paths::kData) + "/oma-public/lens_protocol/R360_3.oma";
     WriteFile("empty.ini", "");
     struct Case {
         const char* why;
@@ -162,7 +163,7 @@ TEST(ImportCommand, SpeaksTheLocalesLanguage) {
     LabExport();
     WriteFile("x.txt", "");
     WriteFile("x.dat", "HEADER\r\n");
-    const std::string german = "LANG=de_DE.UTF-8 LC_ALL= LC_MESSAGES= LANGUAGE= " LUMETRA_PROGRAM;
+    const std::string german = std::string("LANG=de_DE.UTF-8 LC_ALL= LC_MESSAGES= LANGUAGE= ") + test_paths::kLumetraProgram;
     Outcome o = RunProgram(german, "import x.txt");
     EXPECT_EQ(o.status, 1);
     EXPECT_THAT(o.err, HasSubstr("lumetra import: x.txt: keine Dateiart, die der Import liest ("));
@@ -214,8 +215,8 @@ TEST(ShapeCommands, ReasonsFollowTheLocale) {
         {"convert folder nothere --to svg --out out", true, "failed  nothere: no such file or folder\n",
          "fehlgeschlagen nothere: keine solche Datei und kein solcher Ordner\n"},
     };
-    const std::string english = "LANG=C.UTF-8 LC_ALL= LC_MESSAGES= LANGUAGE= " LUMETRA_PROGRAM;
-    const std::string german = "LANG=de_DE.UTF-8 LC_ALL= LC_MESSAGES= LANGUAGE= " LUMETRA_PROGRAM;
+    const std::string english = std::string("LANG=C.UTF-8 LC_ALL= LC_MESSAGES= LANGUAGE= ") + test_paths::kLumetraProgram;
+    const std::string german = std::string("LANG=de_DE.UTF-8 LC_ALL= LC_MESSAGES= LANGUAGE= ") + test_paths::kLumetraProgram;
     for (const auto& c : cases) {
         for (const auto& [program, expected] : {std::pair{english, c.english}, std::pair{german, c.german}}) {
             const Outcome o = RunProgram(program, c.args);

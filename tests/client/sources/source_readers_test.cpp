@@ -7,6 +7,7 @@
 #include "shape/file_tools.h"
 #include "shape/hex_text.h"
 #include "support/temp_dir.h"
+#include "support/test_paths.h"
 
 #include <sqlite3.h>
 
@@ -74,7 +75,7 @@ TEST(OmaFile, AbsurdCountsAndRadiiAreRefusedByValue) {
 // stops too early or counts lines wrongly would miss it.
 TEST(OmaFile, ALongFileImportsAsItsWholeText) {
     ondex::test::ScopedTempDir dir;
-    const std::string shape = ReadFile(std::string(LUMETRA_TEST_DATA_DIR) + "/oma-public/lens_protocol/R1000_1.oma");
+    const std::string shape = ReadFile(std::string(test_paths::kData) + "/oma-public/lens_protocol/R1000_1.oma");
     const std::string note = "_NOTE=" + std::string(120, 'x') + "\r\n";
     const auto notes = [&note](std::size_t bytes) {
         std::string text;

@@ -1,5 +1,6 @@
 // The webshop commands of the lumetra program, run as a user would.
 #include "reference_webshop.h"
+#include "support/test_paths.h"
 #include "webshop/settings_file_store.h"
 #include "webshop/release_date.h"
 
@@ -19,7 +20,7 @@ namespace {
 const std::map<std::string, std::optional<std::string>> kNoKeyring{{"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus"},
                                                                    {"DISPLAY", std::nullopt}};
 
-const std::string kShapeFile = std::string(LUMETRA_TEST_DATA_DIR) + "/oma-public/lens_protocol/R360_3.oma";
+const std::string kShapeFile = std::string(test_paths::kData) + "/oma-public/lens_protocol/R360_3.oma";
 
 class CommandLineTest : public ::testing::Test {
 protected:
@@ -30,7 +31,7 @@ protected:
     }
     void TearDown() override { std::filesystem::remove_all(dir); }
     webshop_test::ProcessResult Lumetra(std::vector<std::string> args) {
-        args.insert(args.begin(), LUMETRA_PROGRAM);
+        args.insert(args.begin(), test_paths::kLumetraProgram);
         args.push_back("--settings");
         args.push_back(ini);
         return RunProgram(args, kNoKeyring);
@@ -94,7 +95,7 @@ TEST_F(UpdateCommandTest, VerifiedUpdaterStartsOnlyWithYes) {
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "update 31.12.2025 available, signature verified\n");
     for (int i = 0; i < 100 && !std::filesystem::exists(marker); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    const std::string programDir = std::filesystem::path(LUMETRA_PROGRAM).parent_path().string();
+    const std::string programDir = std::filesystem::path(test_paths::kLumetraProgram).parent_path().string();
     EXPECT_EQ(ReadFile(marker), programDir + "|/WCLIP|");
     EXPECT_EQ(LastCheck(), "unset");
 }
@@ -154,7 +155,7 @@ TEST_F(CommandLineTest, UploadAndAccountsAgainstTheReferenceService) {
         auto env = kNoKeyring;
         env["LUMETRA_HOME"] = dir;
         std::filesystem::remove(dir + "/Lumetra.LOG");
-        auto s = RunProgram({LUMETRA_PROGRAM, "upload", "--account", "2", "--name", "piped"}, env, ReadFile(kShapeFile));
+        auto s = RunProgram({test_paths::kLumetraProgram, "upload", "--account", "2", "--name", "piped"}, env, ReadFile(kShapeFile));
         EXPECT_EQ(s.status, 0) << s.err;
         EXPECT_EQ(shop.Uploads().back().service, "b2b");
         EXPECT_EQ(shop.Uploads().back().userName, "shop2@example.com");
@@ -216,8 +217,8 @@ TEST_F(CommandLineTest, UploadAndAccountsSpeakTheUsersLanguage) {
     env["LC_ALL"] = std::nullopt;
     env["LC_MESSAGES"] = std::nullopt;
     env["LANGUAGE"] = std::nullopt;
-    r = RunProgram({LUMETRA_PROGRAM, "upload", "--account", "9", "--name", "n", "--settings", ini, kShapeFile}, env);
+    r = RunProgram({test_paths::kLumetraProgram, "upload", "--account", "9", "--name", "n", "--settings", ini, kShapeFile}, env);
     EXPECT_NE(r.err.find("es gibt kein Konto 9"), std::string::npos) << r.err;
-    r = RunProgram({LUMETRA_PROGRAM, "upload", "--account", "9", "--name", "n", "--settings", ini, kShapeFile}, kNoKeyring);
+    r = RunProgram({test_paths::kLumetraProgram, "upload", "--account", "9", "--name", "n", "--settings", ini, kShapeFile}, kNoKeyring);
     EXPECT_NE(r.err.find("there is no account 9"), std::string::npos) << r.err;
 }

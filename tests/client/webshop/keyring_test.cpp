@@ -1,6 +1,7 @@
 // The desktop secret store: Keyring.* run in a private D-Bus session with
 // gnome-keyring (run_with_keyring.sh), NoSecretStore.* without any bus.
 #include "reference_webshop.h"
+#include "support/test_paths.h"
 #include "webshop/accounts.h"
 #include "webshop/settings_file_store.h"
 #include "webshop/keychain_secret_store.h"
@@ -73,7 +74,7 @@ TEST_F(Keyring, ClearPasswordIsMigratedAndUploadUsesTheStore) {
     webshop_test::WriteFile(ini, "[WEBSHOP]\r\nB2BHost=" + shop.BaseUrl() + "\r\nCalcHost=" + shop.BaseUrl() +
                                      "\r\n[USER0001]\r\nCompanyId=BOW\r\neMail=m@example.com\r\nPassword=migrate-me-42\r\n");
     // The program moves the password on its first look at the accounts.
-    auto r = webshop_test::RunProgram({LUMETRA_PROGRAM, "accounts", "--settings", ini});
+    auto r = webshop_test::RunProgram({test_paths::kLumetraProgram, "accounts", "--settings", ini});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "1  m@example.com (BOW)\n");
     EXPECT_TRUE(r.err.empty()) << r.err;
@@ -82,8 +83,8 @@ TEST_F(Keyring, ClearPasswordIsMigratedAndUploadUsesTheStore) {
     KeychainSecretStore keychain;
     EXPECT_EQ(keychain.Read("USER0001").value, "migrate-me-42");
 
-    r = webshop_test::RunProgram({LUMETRA_PROGRAM, "upload", "--account", "1", "--name", "n", "--settings", ini,
-                                  std::string(LUMETRA_TEST_DATA_DIR) + "/oma-public/lens_protocol/R360_3.oma"});
+    r = webshop_test::RunProgram({test_paths::kLumetraProgram, "upload", "--account", "1", "--name", "n", "--settings", ini,
+                                  std::string(test_paths::kData) + "/oma-public/lens_protocol/R360_3.oma"});
     ASSERT_EQ(r.status, 0) << r.err;
     ASSERT_FALSE(shop.Requests().empty());
     EXPECT_NE(shop.Requests().back().body.find(">migrate-me-42<"), std::string::npos);

@@ -19,6 +19,7 @@
 #include "breloondex.h"
 #include "support/platform.h"
 #include "support/temp_dir.h"
+#include "support/test_paths.h"
 
 // The password database as the library sees it: a test may hide the user's
 // entry (this definition takes the library's calls before the C library's).
@@ -85,7 +86,7 @@ TEST(TracerTypes, OneRecordPerTypeInAscendingOrder) {
 TEST(TracerTypes, RecordedSessionsAreTheOnesOnDisk) {
     std::set<int> onDisk;
     const std::regex name(R"(type([0-9]+)-.*\.session)");
-    for (const auto& entry : fs::directory_iterator(std::string(ONDEX_TEST_DATA) + "/sessions")) {
+    for (const auto& entry : fs::directory_iterator(std::string(test_paths::kData) + "/sessions")) {
         std::smatch m;
         const std::string file = entry.path().filename().string();
         if (std::regex_match(file, m, name)) onDisk.insert(std::stoi(m[1]));

@@ -10,6 +10,7 @@
 
 #include "oma/oma_drivers.h"
 #include "oma/tracer_oma.h"
+#include "support/test_paths.h"
 
 namespace ondex {
 namespace {
@@ -201,7 +202,7 @@ TEST(OmaShape, GenericTypesTakeAMissingBoxFromTheOutline) {
 }
 
 std::string ReadFixture(const std::string& name) {
-    std::ifstream in(std::string(OMA_TEST_DATA_DIR) + "/" + name, std::ios::binary);
+    std::ifstream in(std::string(test_paths::kData) + "/oma-public/lens_protocol/" + name, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 

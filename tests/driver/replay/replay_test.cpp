@@ -16,15 +16,18 @@
 #include "core/recording_link.h"
 #include "session_replay.h"
 #include "support/temp_dir.h"
+#include "support/test_paths.h"
 
 namespace ondex::replay {
 namespace {
 
 namespace fs = std::filesystem;
 
+fs::path SessionsDir() { return fs::path(test_paths::kData) / "sessions"; }
+
 std::vector<fs::path> Sessions() {
     std::vector<fs::path> out;
-    for (const auto& e : fs::directory_iterator(ONDEX_SESSIONS_DIR))
+    for (const auto& e : fs::directory_iterator(SessionsDir()))
         if (e.path().extension() == ".session") out.push_back(e.path());
     std::sort(out.begin(), out.end());
     return out;
@@ -32,7 +35,7 @@ std::vector<fs::path> Sessions() {
 
 TEST(RecordedSessions, ReplayGivesTheGoldenOutputs) {
     const std::vector<fs::path> sessions = Sessions();
-    ASSERT_FALSE(sessions.empty()) << "no sessions in " << ONDEX_SESSIONS_DIR;
+    ASSERT_FALSE(sessions.empty()) << "no sessions in " << SessionsDir().string();
     const bool update = std::getenv("ONDEX_UPDATE_GOLDEN") != nullptr;
     for (const fs::path& path : sessions) {
         SCOPED_TRACE(path.filename().string());

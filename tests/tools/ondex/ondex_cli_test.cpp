@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "support/temp_dir.h"
+#include "support/test_paths.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ CliRun RunOndex(const std::string& args, const std::string& input = "", const Fi
     ondex::test::ScopedTempDir dir;
     dir.Write("in.txt", input);
     for (auto& [name, content] : files) dir.Write(name, content);
-    std::string cmd = std::string(ONDEX_BINARY) + " " + args + " < in.txt 2>err.txt";
+    std::string cmd = std::string(test_paths::kOndexProgram) + " " + args + " < in.txt 2>err.txt";
     FILE* p = popen(cmd.c_str(), "r");
     std::string out;
     char chunk[4096];
@@ -181,12 +182,12 @@ TEST(OndexCli, InterruptAndTerminateStopTheJob) {
         posix_spawn_file_actions_addopen(&actions, 1, "out.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
         posix_spawn_file_actions_addopen(&actions, 2, "err.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
         // Its own port: the time-out test listens on port 1 at the same time under ctest -j.
-        std::vector<std::string> args = {ONDEX_BINARY, "--type", "13", "--port", "98", "--ip-port", "2", "trace"};
+        std::vector<std::string> args = {test_paths::kOndexProgram, "--type", "13", "--port", "98", "--ip-port", "2", "trace"};
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
         pid_t pid = 0;
-        ASSERT_EQ(posix_spawn(&pid, ONDEX_BINARY, &actions, nullptr, argv.data(), environ), 0);
+        ASSERT_EQ(posix_spawn(&pid, test_paths::kOndexProgram, &actions, nullptr, argv.data(), environ), 0);
         posix_spawn_file_actions_destroy(&actions);
         // Signal only once the job runs, so the host has its handling in place.
         auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);

@@ -11,6 +11,7 @@
 #include "scripted_peer.h"
 #include "support/platform.h"
 #include "support/temp_dir.h"
+#include "support/test_paths.h"
 #include "tracer_sim.h"
 #include "transport.h"
 
@@ -20,7 +21,7 @@ namespace {
 TEST(Gt3Job, AnOmaJobRunsOverTheLibrary) {
     test::ScopedTempDir dir;
     tracersim::PtyTransport pty;
-    test::SetEnv(kGt3LibraryVariable, GT3_FAKE);
+    test::SetEnv(kGt3LibraryVariable, test_paths::kGt3Fake);
     test::SetEnv("GT3_FAKE_PORT", pty.SlavePath());
     tracersim::SimConfig config;
     config.count = 400;

@@ -19,6 +19,7 @@
 #include "links/usb/usb_link.h"
 #include "support/platform.h"
 #include "support/temp_dir.h"
+#include "support/test_paths.h"
 
 namespace ondex::usb {
 namespace {
@@ -223,7 +224,7 @@ public:
 
 class Gt3Test : public ::testing::Test {
 protected:
-    Gt3Test() : previous_(SetClock(std::make_shared<Quick>())) { test::SetEnv(kGt3LibraryVariable, GT3_FAKE); }
+    Gt3Test() : previous_(SetClock(std::make_shared<Quick>())) { test::SetEnv(kGt3LibraryVariable, test_paths::kGt3Fake); }
     ~Gt3Test() override {
         SetClock(previous_);
         test::UnsetEnv(kGt3LibraryVariable);
@@ -231,7 +232,7 @@ protected:
     // A test control of the stand-in, which a port has loaded.
     template <typename Fn>
     Fn Hook(const char* name) {
-        Fn fn = reinterpret_cast<Fn>(test::LoadedSymbol(GT3_FAKE, name));
+        Fn fn = reinterpret_cast<Fn>(test::LoadedSymbol(test_paths::kGt3Fake, name));
         EXPECT_NE(fn, nullptr) << name;
         return fn;
     }
@@ -253,13 +254,13 @@ TEST_F(Gt3Test, LibraryAbsentIncompleteOrRefusing) {
     test::SetEnv(kGt3LibraryVariable, "nonexistent_gt3_library");
     EXPECT_EQ(OpenError(p), "GT3_USB.DLL not found");
     EXPECT_EQ(dir.Read(kLastErrorFile), "GT3_USB.DLL not found\r\n");
-    test::SetEnv(kGt3LibraryVariable, GT3_INCOMPLETE);
+    test::SetEnv(kGt3LibraryVariable, test_paths::kGt3Incomplete);
     EXPECT_EQ(OpenError(p), "GT3_USB.DLL init failed");
 
     // A library cut short (its mapped parts past the end of the file) or a
     // folder is refused before the system loader maps it.
     // The stand-in's file: a path, or (Windows) a name beside the test program.
-    const std::string fakeName = GT3_FAKE;
+    const std::string fakeName = test_paths::kGt3Fake;
     std::ifstream fake(fakeName.find_first_of("/\\") == std::string::npos ? test::ProgramFolder() + "/" + fakeName : fakeName,
                        std::ios::binary);
     const std::string whole((std::istreambuf_iterator<char>(fake)), std::istreambuf_iterator<char>());
@@ -275,8 +276,8 @@ TEST_F(Gt3Test, LibraryAbsentIncompleteOrRefusing) {
     // A "gt3:LIBRARY" connection names the library over the setting.
     LinkParams named;
     named.port = 4;
-    named.connection = std::string("gt3:") + GT3_INCOMPLETE;
-    test::SetEnv(kGt3LibraryVariable, GT3_FAKE);
+    named.connection = std::string("gt3:") + test_paths::kGt3Incomplete;
+    test::SetEnv(kGt3LibraryVariable, test_paths::kGt3Fake);
     try {
         OpenDeviceLink(named);
         ADD_FAILURE() << "opened";
