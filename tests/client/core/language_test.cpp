@@ -6,6 +6,7 @@
 #include "core/shape_test_shapes.h"
 #include "qt_test_support.h"
 #include "support/temp_dir.h"
+#include "support/test_paths.h"
 #include "ui/about_box.h"
 #include "ui/problem_report_dialog.h"
 #include "core/problem_report.h"
@@ -143,7 +144,7 @@ QStringList Words(const QString& text) {
 }
 
 TranslationTexts ReadTranslation() {
-    QFile file(LUMETRA_GERMAN_TS);
+    QFile file(QString::fromUtf8(test_paths::kGermanTranslation));
     EXPECT_TRUE(file.open(QIODevice::ReadOnly));
     const QString ts = QString::fromUtf8(file.readAll());
     static const QRegularExpression kMessage(R"(<source>([^<]*)</source>\s*<translation>([^<]*)</translation>)");
@@ -326,6 +327,9 @@ TEST(Language, EveryWindowAndDialogIsGerman) {
     std::vector<QWidget*> windows{&w, w.importDialog(), w.digitizeDialog(), w.uploadDialog(), &addUser};
     for (QWidget* window : windows) {
         window->show();
+        // On an X server the window's final size arrives later; its labels
+        // are laid out for it only then.
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
         QStringList shown = ShownTexts(window);
         if (window == &w) {
             // Both pages, and the status line after a save that is refused.
