@@ -3,10 +3,14 @@
 // Each program defines the ones it uses in a source file CMake writes for it
 // (ondex_test_paths), so that no test source depends on where the tree is.
 namespace test_paths {
-extern const char kData[];                // tests/data
-extern const char kOndexProgram[];        // the ondex command
-extern const char kLumetraProgram[];      // the lumetra program
-extern const char kGt3Fake[];             // stand-in for the GT3000 maker's library
-extern const char kGt3Incomplete[];       // the same, without one entry point
-extern const char kGermanTranslation[];   // client/translations/lumetra_de.ts
+// tests/data
+extern const char kData[];
+// The ondex command and the lumetra program of this build.
+extern const char kOndexProgram[];
+extern const char kLumetraProgram[];
+// Stand-ins for the GT3000 maker's library: a whole one, one without an entry point.
+extern const char kGt3Fake[];
+extern const char kGt3Incomplete[];
+// client/translations/lumetra_de.ts
+extern const char kGermanTranslation[];
 }  // namespace test_paths

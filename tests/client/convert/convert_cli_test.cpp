@@ -38,9 +38,7 @@ Outcome Lumetra(const std::string& args, const std::string& environment = {}) {
     return RunProgram((environment.empty() ? "" : environment + " ") + test_paths::kLumetraProgram, args);
 }
 
-std::string PublicOma(const std::string& name) {
-    return std::string(test_paths::kData) + "/oma-public/lens_protocol/" + name;
-}
+std::string PublicOma(const std::string& name) { return std::string(test_paths::kData) + "/oma-public/lens_protocol/" + name; }
 
 // An archive with every kind of input, a broken file and a file of no kind.
 void MakeArchive() {

@@ -445,7 +445,8 @@ TEST_F(WindowFeatures, ImportRemembersItsFolder) {
 TEST_F(WindowFeatures, ExportAddsTheFormatsExtension) {
     MainWindow& w = Open("[MAIN]\r\nNOUPDATECHECK=1\r\n");
     QString error;
-    ASSERT_TRUE(w.openShapeFile(QString::fromUtf8(test_paths::kData) + "/oma-public/lens_protocol/R360_3.oma", &error)) << error.toStdString();
+    ASSERT_TRUE(w.openShapeFile(QString::fromUtf8(test_paths::kData) + "/oma-public/lens_protocol/R360_3.oma", &error))
+        << error.toStdString();
     for (const char* kind : {"svg", "png", "dxf", "oma"}) {
         const QString name = QString::fromStdString(dir_.path() + "/frame-") + kind;
         DialogAnswerer answers({[name](QWidget* dialog) {

@@ -155,7 +155,8 @@ TEST_F(CommandLineTest, UploadAndAccountsAgainstTheReferenceService) {
         auto env = kNoKeyring;
         env["LUMETRA_HOME"] = dir;
         std::filesystem::remove(dir + "/Lumetra.LOG");
-        auto s = RunProgram({test_paths::kLumetraProgram, "upload", "--account", "2", "--name", "piped"}, env, ReadFile(kShapeFile));
+        auto s =
+            RunProgram({test_paths::kLumetraProgram, "upload", "--account", "2", "--name", "piped"}, env, ReadFile(kShapeFile));
         EXPECT_EQ(s.status, 0) << s.err;
         EXPECT_EQ(shop.Uploads().back().service, "b2b");
         EXPECT_EQ(shop.Uploads().back().userName, "shop2@example.com");
@@ -219,6 +220,7 @@ TEST_F(CommandLineTest, UploadAndAccountsSpeakTheUsersLanguage) {
     env["LANGUAGE"] = std::nullopt;
     r = RunProgram({test_paths::kLumetraProgram, "upload", "--account", "9", "--name", "n", "--settings", ini, kShapeFile}, env);
     EXPECT_NE(r.err.find("es gibt kein Konto 9"), std::string::npos) << r.err;
-    r = RunProgram({test_paths::kLumetraProgram, "upload", "--account", "9", "--name", "n", "--settings", ini, kShapeFile}, kNoKeyring);
+    r = RunProgram({test_paths::kLumetraProgram, "upload", "--account", "9", "--name", "n", "--settings", ini, kShapeFile},
+                   kNoKeyring);
     EXPECT_NE(r.err.find("there is no account 9"), std::string::npos) << r.err;
 }
